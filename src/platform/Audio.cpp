@@ -1,0 +1,90 @@
+#include "platform/Audio.h"
+
+#include "platform/Engine.h"
+
+static AudioDevice* Device()
+{
+    return HasWorld() ? TheWorld().audio : nullptr;
+}
+
+void AudioSource::Play()
+{
+    playbackTime = 0.0f;
+    playing = true;
+    if (AudioDevice* d = Device())
+        d->Play(*this);
+}
+
+void AudioSource::Stop()
+{
+    playing = false;
+    if (AudioDevice* d = Device())
+        d->Stop(*this);
+}
+
+bool AudioSource::IsPlaying() const
+{
+    if (const AudioDevice* d = Device())
+        return d->IsPlaying(*this);
+    return playing;
+}
+
+void AudioSource::Fields(FieldVisitor& v)
+{
+    v.Field("clip", clip);
+    v.Field("loop", loop);
+    v.Field("volume", volume);
+    v.Field("pitch", pitch);
+    v.Field("priority", priority);
+    v.Field("playOnCreate", playOnCreate);
+}
+
+void AudioSource::OnDestroy()
+{
+    if (AudioDevice* d = Device())
+        d->Forget(*this);
+}
+
+namespace
+{
+// Keeps the state only: a playing clip runs on with frame time and ends unless it loops.
+class NullAudioDevice : public AudioDevice
+{
+public:
+    void Play(AudioSource& s) override { s.playing = true; }
+    void Stop(AudioSource& s) override { s.playing = false; }
+    bool IsPlaying(const AudioSource& s) const override { return s.playing; }
+    void Forget(AudioSource&) override {}
+    void Update(World& world, float frameTime) override
+    {
+        if (paused)
+            return;
+        for (AudioSource* s : world.FindObjectsOfType<AudioSource>())
+        {
+            if (!s->playing)
+                continue;
+            s->playbackTime += frameTime * s->pitch;
+            const float length = s->clip ? s->clip->Length() : 0.0f;
+            if (!s->loop && s->playbackTime >= length)
+                s->playing = false;
+        }
+    }
+};
+}
+
+std::unique_ptr<AudioDevice> CreateNullAudioDevice()
+{
+    return std::make_unique<NullAudioDevice>();
+}
+
+void SetAudioPaused(bool paused)
+{
+    if (AudioDevice* d = Device())
+        d->SetPaused(paused);
+}
+
+bool AudioPaused()
+{
+    const AudioDevice* d = Device();
+    return d && d->Paused();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Audio sources with clip, loop, volume, pitch and priority, and a global pause.
+// A real backend plays them through OpenAL Soft; the null backend keeps their state only,
+// so headless runs and tests see the same values.
+
+#include "platform/Object.h"
+#include "platform/Resources.h"
+
+#include <vector>
+
+class AudioClip : public Asset
+{
+public:
+    int sampleRate = 44100;
+    std::vector<short> samples;   // mono, 16-bit
+    float Length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
+    unsigned int gpuHandle = 0;   // backend buffer
+};
+
+class AudioSource : public ComponentOf<AudioSource>
+{
+public:
+    static constexpr const char* kKindName = "AudioSource";
+    AudioClip* clip = nullptr;
+    bool loop = false;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    int priority = 128;   // 0 most important .. 256 least important
+    bool playOnCreate = false;
+
+    void Play();   // from the start
+    void Stop();
+    bool IsPlaying() const;
+    // Seconds into the clip (the null backend advances it with frame time).
+    float playbackTime = 0.0f;
+
+    void Fields(FieldVisitor& v) override;
+    void OnDestroy() override;
+
+    unsigned int backendHandle = 0;
+    bool playing = false;
+};
+
+class AudioDevice
+{
+public:
+    virtual ~AudioDevice() = default;
+    virtual void Play(AudioSource& source) = 0;
+    virtual void Stop(AudioSource& source) = 0;
+    virtual bool IsPlaying(const AudioSource& source) const = 0;
+    virtual void Forget(AudioSource& source) = 0;   // the source is going away
+    // Pushes volume, pitch and the listener once per frame.
+    virtual void Update(World& world, float frameTime) = 0;
+    void SetPaused(bool value) { paused = value; }
+    bool Paused() const { return paused; }
+
+protected:
+    bool paused = false;
+};
+
+std::unique_ptr<AudioDevice> CreateNullAudioDevice();
+// The global audio pause (every source stands still while set).
+void SetAudioPaused(bool paused);
+bool AudioPaused();

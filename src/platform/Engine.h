@@ -1,0 +1,199 @@
+#pragma once
+// The engine: the world of scene objects, the frame, the scene list and the services.
+//
+// One frame, in this order:
+//   1. input: pointer and key state, widget events (button handlers run here, between frames)
+//   2. scene start of components that have not started yet
+//   3. zero or more fixed physics steps (accumulator of scaled time, capped per frame)
+//   4. the frame step of every component
+//   5. the pending steps of timed sequences
+//   6. the late-frame step of every component
+//   7. rendering, then the after-render step
+//   8. deferred destroys, the store's commit of this frame's writes, the pending scene load
+
+#include "platform/Object.h"
+#include "platform/Sequence.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Store;
+class Random;
+class Renderer;
+class AudioDevice;
+class Input;
+class Resources;
+
+struct TimeState
+{
+    float fixedDeltaTime = 0.02f;   // physics step length, seconds of game time
+    int maxStepsPerFrame = 8;       // a slow frame runs at most this many steps and drops the rest
+    float timeScale = 1.0f;
+    float deltaTime = 0.0f;          // scaled time of the current frame
+    float unscaledDeltaTime = 0.0f;
+    double time = 0.0;               // scaled game time at the start of the current frame
+    double unscaledTime = 0.0;
+    long frameCount = 0;
+    bool inPhysicsStep = false;
+    double accumulator = 0.0;
+};
+
+// A scene in the build list: a name and the code that lays out its objects.
+struct SceneDef
+{
+    std::string name;
+    std::function<void()> build;
+};
+
+class World
+{
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- objects ---
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // A deep copy of a template or scene object: references that point inside the original
+    // point into the copy; references to anything outside stay as they are.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                            GameObject* parent = nullptr);
+    // Destroyed at the end of the frame, with its children.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+
+    template <class T>
+    T* FindObjectOfType() const
+    {
+        for (Component* c : components)
+            if (c && !c->gameObject().IsDestroyed())
+                if (T* t = dynamic_cast<T*>(c))
+                    return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const
+    {
+        std::vector<T*> out;
+        for (Component* c : components)
+            if (c && !c->gameObject().IsDestroyed())
+                if (T* t = dynamic_cast<T*>(c))
+                    out.push_back(t);
+        return out;
+    }
+    GameObject* FindWithTag(const std::string& tag) const;    // active objects only
+    std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+    GameObject* Find(const std::string& name) const;           // first active object of that name
+    const std::vector<GameObject*>& Objects() const { return objects; }
+
+    // --- scenes ---
+    void SetBuildList(std::vector<SceneDef> scenes);
+    int SceneCount() const { return static_cast<int>(buildList.size()); }
+    int BuildIndexOf(const std::string& name) const;            // -1 when unknown
+    // Takes effect after the current frame. Unknown scenes are logged and ignored.
+    void LoadScene(int buildIndex);
+    void LoadScene(const std::string& name);
+    void LoadSceneInBackground(const std::string& name);
+    // Loads now; for start-up and tests, never from inside a frame.
+    void LoadSceneNow(int buildIndex);
+    int ActiveSceneIndex() const { return activeScene; }
+    const std::string& ActiveSceneName() const;
+    bool SceneLoadPending() const { return pendingScene >= 0; }
+    long SceneLoadCount() const { return sceneLoads; }
+
+    // --- the frame ---
+    // realDelta: wall-clock (or simulated) seconds since the previous frame.
+    void RunFrame(float realDelta);
+    TimeState time;
+
+    // --- sequences ---
+    void StartSequence(Component& owner, Sequence sequence);
+    void StopAllSequences(const Component& owner);
+    size_t RunningSequenceCount() const;
+
+    // --- services (owned elsewhere; null where a run has none) ---
+    Store* store = nullptr;
+    Random* random = nullptr;
+    Renderer* renderer = nullptr;
+    AudioDevice* audio = nullptr;
+    Input* input = nullptr;
+    Resources* resources = nullptr;
+    // Called at the start of every frame before anything else; the UI and drivers hook in here.
+    std::vector<std::function<void()>> frameStartHooks;
+    // Called after a scene has been built and its objects created.
+    std::vector<std::function<void(int buildIndex)>> sceneLoadedHooks;
+
+    bool quitRequested = false;
+    void Quit() { quitRequested = true; }
+
+    // Engine internals used by GameObject.
+    void OnComponentAdded(Component* component);
+    void OnComponentRemoved(Component* component);
+    // Destroys every object now (tests and shutdown).
+    void Clear();
+
+private:
+    struct Running;
+    void RunStarts();
+    void RunPhysicsSteps();
+    void ForEachActive(void (Component::*entry)());
+    void StepSequences();
+    void FlushDestroys();
+    void UnloadScene();
+    void DestroyNow(GameObject* object);
+    void BuildScene(int buildIndex);
+
+    std::vector<std::unique_ptr<GameObject>> owned;
+    std::vector<GameObject*> objects;      // every live object, in creation order
+    std::vector<Component*> components;    // every live component, in creation order (null = removed)
+    std::vector<GameObject*> pendingDestroy;
+    std::vector<std::unique_ptr<GameObject>> graveyard;   // freed at scene unload, so stale pointers stay readable
+    std::vector<Component*> pendingCreate;   // OnCreate waits while a scene is built or a copy is wired
+    int deferCreate = 0;
+    void RunPendingCreates();
+    GameObject* CopyTree(const GameObject& original, GameObject* parent, std::vector<std::pair<const void*, void*>>& map);
+
+    std::vector<std::unique_ptr<Running>> sequences;
+    Running* current = nullptr;
+
+    std::vector<SceneDef> buildList;
+    int activeScene = -1;
+    int pendingScene = -1;
+    long sceneLoads = 0;
+};
+
+// The world of the running game. Tests make their own and it becomes the current one.
+World& TheWorld();
+bool HasWorld();
+void SetCurrentWorld(World* world);
+
+// Short forms for game code.
+inline const TimeState& Time() { return TheWorld().time; }
+// Frame time in a frame step, step time in a physics step.
+float DeltaTime();
+GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+GameObject* Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                        GameObject* parent = nullptr);
+void Destroy(GameObject* object);
+template <class T>
+T* FindObjectOfType()
+{
+    return TheWorld().FindObjectOfType<T>();
+}
+
+// Templates: objects that belong to no scene, only copied from. They live for the whole run.
+class TemplateLibrary
+{
+public:
+    GameObject* CreateTemplate(const std::string& name, GameObject* parent = nullptr);
+    // Components added to templates get no entry-point calls.
+    const std::vector<std::unique_ptr<GameObject>>& All() const { return owned; }
+
+private:
+    std::vector<std::unique_ptr<GameObject>> owned;
+};
+TemplateLibrary& Templates();

@@ -1,0 +1,149 @@
+#pragma once
+// A component or record lists its designer fields once, in order, in a Fields(FieldVisitor&) function.
+// Visitors walk that list for every generic job: loading designer values from content files,
+// pointing references of a template copy into the copy, finding "every field of a kind" of a panel,
+// and resolving widget paths for the script driver.
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class GameObject;
+class Component;
+class Texture;
+class AudioClip;
+class Material;
+class Mesh;
+
+struct Color
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+    bool operator==(const Color& o) const = default;
+};
+
+class FieldVisitor;
+
+// Records (plain structs) take part by having a member `void Fields(FieldVisitor&)`.
+template <class T>
+concept FieldRecord = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+
+class FieldVisitor
+{
+public:
+    virtual ~FieldVisitor() = default;
+
+    // Plain values.
+    virtual void Field(const char* /*name*/, int& /*value*/) {}
+    virtual void Field(const char* /*name*/, float& /*value*/) {}
+    virtual void Field(const char* /*name*/, bool& /*value*/) {}
+    virtual void Field(const char* /*name*/, std::string& /*value*/) {}
+    virtual void Field(const char* /*name*/, glm::vec2& /*value*/) {}
+    virtual void Field(const char* /*name*/, glm::vec3& /*value*/) {}
+    virtual void Field(const char* /*name*/, glm::quat& /*value*/) {}
+    virtual void Field(const char* /*name*/, Color& /*value*/) {}
+
+    // Packaged resources: shared, never copied with a template.
+    virtual void Field(const char* /*name*/, Texture*& /*value*/) {}
+    virtual void Field(const char* /*name*/, AudioClip*& /*value*/) {}
+    virtual void Field(const char* /*name*/, Material*& /*value*/) {}
+    virtual void Field(const char* /*name*/, Mesh*& /*value*/) {}
+
+    // References into the scene graph.
+    virtual void Field(const char* /*name*/, GameObject*& /*value*/) {}
+    // A reference to a component of a known kind. `accepts` tells whether a candidate is of that kind.
+    virtual void ComponentField(const char* /*name*/, Component*& /*value*/, bool (*/*accepts*/)(const Component*)) {}
+
+    // Enumerations travel as their stored 32-bit value.
+    template <class E>
+        requires std::is_enum_v<E>
+    void Field(const char* name, E& value)
+    {
+        int stored = static_cast<int>(value);
+        Field(name, stored);
+        value = static_cast<E>(stored);
+    }
+
+    template <class T>
+        requires std::is_base_of_v<Component, T>
+    void Field(const char* name, T*& value)
+    {
+        Component* c = value;
+        ComponentField(name, c, &Accepts<T>);
+        value = static_cast<T*>(c);
+    }
+
+    // Nested records and lists. The visitor decides whether to descend.
+    virtual bool BeginRecord(const char* /*name*/) { return true; }
+    virtual void EndRecord() {}
+    // Lists: the visitor may resize the list (a loader does) before the elements are visited.
+    virtual bool BeginList(const char* /*name*/, size_t& /*count*/) { return true; }
+    virtual void EndList() {}
+    virtual void BeginElement(size_t /*index*/) {}
+    virtual void EndElement() {}
+
+    template <FieldRecord R>
+    void Field(const char* name, R& record)
+    {
+        if (BeginRecord(name))
+        {
+            record.Fields(*this);
+            EndRecord();
+        }
+    }
+
+    template <class T>
+    void Field(const char* name, std::vector<T>& list)
+    {
+        size_t count = list.size();
+        if (!BeginList(name, count))
+            return;
+        if (count != list.size())
+            ResizeList(list, count);
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            BeginElement(i);
+            VisitElement(name, list[i]);
+            EndElement();
+        }
+        EndList();
+    }
+
+    template <class T, size_t N>
+    void Field(const char* name, T (&array)[N])
+    {
+        size_t count = N;
+        if (!BeginList(name, count))
+            return;
+        for (size_t i = 0; i < N; ++i)
+        {
+            BeginElement(i);
+            VisitElement(name, array[i]);
+            EndElement();
+        }
+        EndList();
+    }
+
+private:
+    template <class T>
+    static bool Accepts(const Component* c)
+    {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+
+    template <class T>
+    static void ResizeList(std::vector<T>& list, size_t count)
+    {
+        if constexpr (std::is_default_constructible_v<T>)
+            list.resize(count);
+    }
+
+    // Lists of bool are not supported (std::vector<bool> hands out proxies); use int.
+    template <class T>
+    void VisitElement(const char* name, T& element)
+    {
+        Field(name, element);
+    }
+};
