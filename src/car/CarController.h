@@ -1,0 +1,123 @@
+#pragma once
+// The car component that both cars carry: speed model, launch revs and braking, body lean and
+// wheel spin, gears and perfect shifts, nitro, gauges and engine sound. The same component sits
+// on the display models of the menu, where it does nothing at all.
+
+#include "car/CarHelper.h"
+#include "platform/Object.h"
+#include "platform/Sequence.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+class AudioClip;
+class AudioSource;
+class GameManager;
+class RawImage;
+class Text;
+class Texture;
+
+class CarController : public ComponentOf<CarController>
+{
+public:
+    static constexpr const char* kKindName = "CarController";
+
+    // Tells whether the loaded scene is the menu scene (it holds the menu controller). The menu
+    // sets it; until then, and in every race scene, no scene is a menu scene.
+    static bool (*isMenuScene)();
+
+    // --- designer fields, in order ---
+    CarHelper::CarInfo carInfo;
+    GameManager* gameManager = nullptr;
+    GameObject* rotationPart = nullptr;   // required: the body that leans
+    std::vector<GameObject*> wheels;
+    CarHelper::BodyRotationAxis bodyRotationAxis = CarHelper::BodyRotationAxis::X;
+    float bodyRotationSpeed = 0.5f;
+    float drivingRotation = -1.5f;
+    float brakingRotation = 1.5f;
+    float rotationOffset = 0.0f;
+    float defaultEngineVolume = 0.0f;
+    float targetEngineVolume = 0.0f;
+    float maxTransferSpeed = 0.0f;
+    float currentNitro = 0.0f;
+    float currentTacho = 0.0f;
+    float currentSpeed = 0.0f;
+    float startNitroTimeout = 1.0f;
+    int currentTransmission = 1;
+    int predictedTransmission = 0;
+    int currentInspectorTab = 0;
+    bool isNitro = false;
+    bool isFinished = false;
+    bool ai = false;
+    bool multiplayerCar = false;
+    bool startDriving = false;
+    std::string carId;
+    glm::vec3 desiredRotation{0.0f};
+    glm::vec3 defaultBodyRotation{0.0f};
+    glm::vec3 drivingDirection{0.0f};
+    Texture* carImage = nullptr;
+    RawImage* avatarPlaceholder = nullptr;
+    Text* nicknamePlaceholder = nullptr;
+    GameObject* brakeLights = nullptr;        // required
+    GameObject* nitroExhaustEffect = nullptr; // required
+    AudioSource* switchGearAudioSource = nullptr;
+    AudioSource* engineAudioSource = nullptr;
+    AudioSource* nitroAudioSource = nullptr;
+    AudioClip* switchGearAudioClip = nullptr;
+    AudioClip* engineAudioClip = nullptr;
+    AudioClip* nitroAudioClip = nullptr;
+
+    // --- run-time state (not designer fields; open so the race controller and tests can read it) ---
+    float elapsed = 0.0f;
+    float speedInLastFrame = 0.0f;
+    float estimatedSpeed = 0.0f;
+    float currentAcceleration = 0.0f;
+    float switchGearBodyRotation = 0.0f;
+    float currentAngle = 0.0f;
+    float nitroCounterTime = 0.0f;
+    float lowerEngineSoundTimer = 0.0f;
+    float correctPositionTimeout = 0.0f;
+    float networkSpeed = 0.0f;
+    float networkBodyRotation = 0.0f;
+    int randomNitroChance = 90;
+    bool isMenu = false;
+    bool lowerEngineSound = false;
+
+    void Fields(FieldVisitor& v) override;
+
+    // Engine entry points.
+    void OnSceneStart() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+
+    // Speed model, lean and finish.
+    void Driving();
+    void StopDriving();
+    void Finish();
+    void RotateCarBody(float rotationAngle);
+    void DrivingRotation();
+
+    // Gears.
+    void NextTransmission();
+    void PreviousTransmission();
+    void CheckNextGear();
+    Sequence AddSpeedAfterPerfectShift();
+    Sequence AddRotationAfterPerfectShift();
+
+    // Nitro.
+    void EnableNitro();
+    void RandomNitroChance();
+    void ShowNitroArrowAngle();
+    void CalculateNitro();
+
+    // Gauges and engine sound.
+    void CalculateTachometerArrowAngle(float maxTransferSpeed, float currentSpeed);
+    void ShowSpeedometerArrowAngle(float currentSpeed);
+    Sequence ReduceEngineSound();
+
+private:
+    void Advance(float dt);
+    bool IsMoving() const;
+};
