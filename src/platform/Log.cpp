@@ -1,0 +1,115 @@
+#include "platform/Log.h"
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace
+{
+constexpr std::size_t kRecentLimit = 1000;
+
+struct LogState
+{
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    bool quiet = false;
+    std::deque<std::string> recent;
+};
+
+// Never destroyed: destructors of other statics, and background threads still running at
+// exit, may log after this file's statics would have gone.
+LogState& State()
+{
+    static LogState* const state = new LogState;
+    return *state;
+}
+
+// One call is one line: line breaks and other control characters in a message (a file name,
+// a text from the network) would split it or smuggle in a fake line, so they become spaces.
+std::string OneLine(const std::string& text)
+{
+    std::string line = text;
+    for (char& c : line)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            c = ' ';
+    }
+    return line;
+}
+
+void Write(const std::string& line)
+{
+    LogState& s = State();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.quiet)
+        std::fprintf(stderr, "[dragstrip] %s\n", line.c_str());
+    if (s.file != nullptr)
+    {
+        std::fprintf(s.file, "%s\n", line.c_str());
+        // Flushed line by line so that the lines before a crash are on disk.
+        std::fflush(s.file);
+    }
+    s.recent.push_back(line);
+    if (s.recent.size() > kRecentLimit)
+        s.recent.pop_front();
+}
+}   // namespace
+
+void Log(const std::string& line)
+{
+    Write(OneLine(line));
+}
+
+void LogWarning(const std::string& line)
+{
+    Write("warning: " + OneLine(line));
+}
+
+void LogError(const std::string& line)
+{
+    Write("error: " + OneLine(line));
+}
+
+bool OpenLogFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr)
+        return false;
+    LogState& s = State();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.file != nullptr)
+        std::fclose(s.file);
+    s.file = file;
+    return true;
+}
+
+void CloseLogFile()
+{
+    LogState& s = State();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.file != nullptr)
+        std::fclose(s.file);
+    s.file = nullptr;
+}
+
+void SetLogQuiet(bool quiet)
+{
+    LogState& s = State();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.quiet = quiet;
+}
+
+std::vector<std::string> RecentLogLines()
+{
+    LogState& s = State();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return {s.recent.begin(), s.recent.end()};
+}
+
+void ClearRecentLog()
+{
+    LogState& s = State();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.recent.clear();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The one seeded source for every random draw of the game, so that a run started with the
+// same seed repeats exactly.
+
+#include <cstdint>
+
+class Random
+{
+public:
+    explicit Random(uint32_t seed = 0);
+    void Seed(uint32_t seed);
+
+    // An integer in [minInclusive, maxExclusive), every value equally likely; when
+    // maxExclusive <= minInclusive the result is minInclusive.
+    int Range(int minInclusive, int maxExclusive);
+    // A float between the two bounds, both included; the bounds may come in either order.
+    float Range(float minInclusive, float maxInclusive);
+    // A float in [0, 1], both ends included.
+    float Value();
+    uint32_t NextU32();
+
+private:
+    uint64_t state = 0;
+    uint64_t increment = 0;
+};
+
+// The process-wide source; the engine seeds it from --seed.
+Random& GlobalRandom();

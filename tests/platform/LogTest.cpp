@@ -1,0 +1,151 @@
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLogQuiet(true);
+        ClearRecentLog();
+        dir = std::filesystem::temp_directory_path() / ("dragstrip-logtest-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+
+    void TearDown() override
+    {
+        CloseLogFile();
+        ClearRecentLog();
+        std::filesystem::remove_all(dir);
+    }
+
+    static std::vector<std::string> ReadLines(const std::filesystem::path& path)
+    {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::filesystem::path dir;
+};
+}   // namespace
+
+TEST_F(LogTest, KeepsLinesInOrderWithTheirLevel)
+{
+    Log("Player name is empty");
+    LogWarning("no spawn points");
+    LogError("there is no scene named \"x\"");
+    EXPECT_EQ(RecentLogLines(), (std::vector<std::string>{"Player name is empty", "warning: no spawn points",
+                                                          "error: there is no scene named \"x\""}));
+    ClearRecentLog();
+    EXPECT_TRUE(RecentLogLines().empty());
+}
+
+TEST_F(LogTest, KeepsOnlyTheLastThousandLines)
+{
+    for (int i = 0; i < 1005; ++i)
+        Log("line " + std::to_string(i));
+    const std::vector<std::string> lines = RecentLogLines();
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), "line 5");
+    EXPECT_EQ(lines.back(), "line 1004");
+}
+
+TEST_F(LogTest, EveryCallIsOneLine)
+{
+    Log("first\nsecond\r\nthird");
+    LogWarning("tab\there");
+    EXPECT_EQ(RecentLogLines(), (std::vector<std::string>{"first second  third", "warning: tab here"}));
+}
+
+TEST_F(LogTest, WritesStderrWithPrefixUnlessQuiet)
+{
+    SetLogQuiet(false);
+    ::testing::internal::CaptureStderr();
+    Log("hello");
+    LogError("bad");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[dragstrip] hello\n[dragstrip] error: bad\n");
+
+    SetLogQuiet(true);
+    ::testing::internal::CaptureStderr();
+    Log("hidden");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(RecentLogLines().back(), "hidden");
+}
+
+TEST_F(LogTest, AppendsToTheLogFileUntilClosed)
+{
+    const std::filesystem::path path = dir / "dragstrip.log";
+    std::ofstream(path) << "from an earlier run\n";
+
+    ASSERT_TRUE(OpenLogFile(path.string()));
+    Log("one");
+    LogWarning("two");
+    // Written through at once, so a crash keeps it.
+    EXPECT_EQ(ReadLines(path), (std::vector<std::string>{"from an earlier run", "one", "warning: two"}));
+    CloseLogFile();
+    Log("after close");
+    EXPECT_EQ(ReadLines(path).size(), 3u);
+}
+
+TEST_F(LogTest, FailedOpenKeepsTheCurrentFile)
+{
+    const std::filesystem::path path = dir / "current.log";
+    ASSERT_TRUE(OpenLogFile(path.string()));
+    EXPECT_FALSE(OpenLogFile((dir / "missing" / "x.log").string()));
+    Log("still here");
+    EXPECT_EQ(ReadLines(path), (std::vector<std::string>{"still here"}));
+
+    // Opening another file moves the log over to it.
+    const std::filesystem::path next = dir / "next.log";
+    ASSERT_TRUE(OpenLogFile(next.string()));
+    Log("moved");
+    EXPECT_EQ(ReadLines(path).size(), 1u);
+    EXPECT_EQ(ReadLines(next), (std::vector<std::string>{"moved"}));
+}
+
+TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
+{
+    const std::filesystem::path path = dir / "threads.log";
+    ASSERT_TRUE(OpenLogFile(path.string()));
+    const int threads = 4;
+    const int perThread = 200;
+    const std::string filler(200, 'x');
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [t, &filler]
+            {
+                for (int i = 0; i < perThread; ++i)
+                    Log("thread " + std::to_string(t) + " " + filler);
+            });
+    for (std::thread& w : workers)
+        w.join();
+
+    for (const std::vector<std::string>& lines : {RecentLogLines(), ReadLines(path)})
+    {
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(threads * perThread));
+        std::vector<int> counts(threads, 0);
+        for (const std::string& line : lines)
+        {
+            ASSERT_EQ(line.size(), std::string("thread 0 ").size() + filler.size()) << line;
+            ASSERT_EQ(line.substr(9), filler);
+            ++counts[static_cast<std::size_t>(line[7] - '0')];
+        }
+        for (int c : counts)
+            EXPECT_EQ(c, perThread);
+    }
+}
