@@ -1,0 +1,81 @@
+#include "platform/Store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+// A real database file in a directory of its own under /tmp, removed afterwards.
+class BenchDb
+{
+public:
+    BenchDb()
+    {
+        char pattern[] = "/tmp/dragstrip-storebench-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made)
+            throw std::runtime_error("mkdtemp failed");
+        dir = made;
+        store.SetLogFunction([](const std::string&) {});
+        if (!store.Open(dir + "/progress.db"))
+            throw std::runtime_error("cannot open the benchmark database");
+        // About as many keys as a player's progress holds.
+        for (int i = 0; i < 100; ++i)
+            store.SetInt("Car" + std::to_string(i) + "Stage", i);
+        store.SetInt("CurrentMoney", 1500);
+        store.Commit();
+    }
+    ~BenchDb()
+    {
+        store.Commit();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir;
+    Store store;
+};
+}   // namespace
+
+static void BM_StoreGetInt(benchmark::State& state)
+{
+    BenchDb db;
+    const std::string key = "CurrentMoney";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.store.GetInt(key));
+}
+BENCHMARK(BM_StoreGetInt);
+
+// One frame's worth of writes reaching the disk: five changed integers, one transaction.
+static void BM_StoreCommitFrame(benchmark::State& state)
+{
+    BenchDb db;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        ++frame;
+        db.store.SetInt("CurrentSpeed", frame);
+        db.store.SetInt("CurrentMoney", frame * 2);
+        db.store.SetInt("CurrentScore", frame * 3);
+        db.store.SetInt("ContadorIntersticial", frame % 6);
+        db.store.SetInt("Car3Stage", frame % 5);
+        db.store.Commit();
+    }
+}
+BENCHMARK(BM_StoreCommitFrame)->Unit(benchmark::kMicrosecond);
+
+// The frame end when nothing changed, as on most menu frames.
+static void BM_StoreCommitNothingChanged(benchmark::State& state)
+{
+    BenchDb db;
+    for (auto _ : state)
+    {
+        db.store.SetInt("CurrentMoney", 1500);
+        db.store.Commit();
+    }
+}
+BENCHMARK(BM_StoreCommitNothingChanged);
