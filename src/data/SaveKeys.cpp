@@ -1,0 +1,33 @@
+#include "data/SaveKeys.h"
+
+#include "platform/Engine.h"
+#include "platform/Store.h"
+
+namespace SaveKeys
+{
+std::string CarKey(const std::string& carId, const char* suffix)
+{
+    return carId + suffix;
+}
+
+std::string CarOwnedKey(const std::string& carId)
+{
+    return carId;
+}
+
+std::string CarStageKey(const std::string& carId, const char* stageSuffix)
+{
+    return CarKey(carId, stageSuffix);
+}
+
+std::string CarStatisticKey(const std::string& carId, const char* statisticSuffix)
+{
+    return CarKey(carId, statisticSuffix);
+}
+} // namespace SaveKeys
+
+Store& GameStore()
+{
+    // The store is a required service of every world that runs game code.
+    return *TheWorld().store;
+}

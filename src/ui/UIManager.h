@@ -1,0 +1,288 @@
+#pragma once
+// The panel records of the ten screens and their holder, UIManager. A panel record holds
+// references only; every reference may be empty or point at a destroyed object, and every
+// operation here skips such a reference silently.
+//
+// Panels show and hide "every field of a kind" (every button, every text label ...) by walking
+// their own Fields list, so a field added to a record is covered without further change.
+
+#include "platform/Fields.h"
+#include "platform/Object.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+class Button;
+class Dropdown;
+class GameObject;
+class Image;
+class InputField;
+class RawImage;
+class Text;
+class Texture;
+
+// The race display. Angles are arrow rotations about the axis out of the screen, in degrees.
+struct GameUI
+{
+    GameObject* mainObject = nullptr;
+    RawImage* nitrometerArrow = nullptr;
+    RawImage* speedometerArrow = nullptr;
+    RawImage* tachometerArrow = nullptr;
+    RawImage* roadPlaceholder = nullptr;
+    RawImage* playerCarPlaceholder = nullptr;
+    RawImage* opponentCarPlaceholder = nullptr;
+    Text* currentGearText = nullptr;
+    Text* countdownText = nullptr;
+    Text* gamePopUp = nullptr;
+    Button* nextGearButton = nullptr;
+    Button* previousGearButton = nullptr;
+    Button* useNitroButton = nullptr;
+    Button* pauseButton = nullptr;
+    Button* gasButton = nullptr;
+    glm::vec2 perfectStartRange{-50.0f, 50.0f};
+    glm::vec2 perfectShiftRange{-50.0f, 50.0f};
+    glm::vec2 tachometerLimits{-100.0f, 100.0f};
+    glm::vec2 speedometerLimits{-100.0f, 100.0f};
+    glm::vec2 nitrometerLimits{-100.0f, 100.0f};
+    float maxSpeed = 280.0f;
+    float minSpeed = 20.0f;
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+// The results screen.
+struct GameOver
+{
+    GameObject* mainObject = nullptr;
+    Text* result = nullptr;
+    Text* firstPlayerStats = nullptr;
+    Text* secondPlayerStats = nullptr;
+    Text* generalRaceProfit = nullptr;
+    Text* newLevelPopup = nullptr;
+    Text* raceProfit = nullptr;
+    Text* perfectStart = nullptr;
+    Text* perfectShifts = nullptr;
+    Text* distanceBonus = nullptr;
+    RawImage* firstPlayerBackground = nullptr;
+    RawImage* secondPlayerBackground = nullptr;
+    RawImage* firstPlayerAvatarPlaceholder = nullptr;
+    RawImage* secondPlayerAvatarPlaceholder = nullptr;
+    Color currentPlayerHighlight{0.0f, 0.0f, 0.0f, 0.0f};
+    Button* exit = nullptr;
+    Button* restart = nullptr;
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+struct Pause
+{
+    GameObject* mainObject = nullptr;
+    Button* exitButton = nullptr;
+    Button* resumeButton = nullptr;
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+// The wait before the race.
+struct PreGameTimer
+{
+    GameObject* mainObject = nullptr;
+    Text* status = nullptr;
+    Text* timer = nullptr;
+    Button* exitButton = nullptr;
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+struct MainMenu
+{
+    GameObject* mainObject = nullptr;
+    Button* selectCarButton = nullptr;
+    Button* startGameButton = nullptr;
+    Button* profileButton = nullptr;
+    Button* upgradeButton = nullptr;
+    Button* settingsButton = nullptr;
+    Text* connectionStatus = nullptr;     // online mode, hidden by the menu at start
+    Dropdown* regionsDropdown = nullptr;  // online mode, hidden by the menu at start
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+// The car showroom.
+struct SelectCarMenu
+{
+    GameObject* mainObject = nullptr;
+    Button* previousCar = nullptr;
+    Button* nextCar = nullptr;
+    Button* exitButton = nullptr;
+    Button* selectCarButton = nullptr;
+    Text* carStatus = nullptr;
+    Text* nameText = nullptr;
+    Text* selectButtonText = nullptr;
+    Text* maxSpeedText = nullptr;
+    Text* accelerationText = nullptr;
+    Text* powerText = nullptr;
+    Text* nitroTimeText = nullptr;
+    Text* massText = nullptr;
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+struct ProfileMenu
+{
+    GameObject* mainObject = nullptr;
+    Text* currentMoney = nullptr;
+    Text* currentScore = nullptr;
+    Text* currentLevel = nullptr;
+    Text* nextLevel = nullptr;
+    Image* currentLevelFill = nullptr;   // progress towards the next level
+    InputField* nickname = nullptr;
+    Button* backButton = nullptr;
+    Button* changeAvatar = nullptr;
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+// One graphics-quality option of the settings screen.
+struct GraphicsButtons
+{
+    Button* button = nullptr;
+    int qualityIndex = 0;             // the engine quality level this button selects
+    Color normColor{0.0f, 0.0f, 0.0f, 0.0f};   // the button's normal tint, captured when the menu is wired
+    Texture* normSprite = nullptr;    // the button's normal picture, captured likewise
+
+    void Fields(FieldVisitor& v);
+};
+
+struct SettingsMenu
+{
+    GameObject* mainObject = nullptr;
+    Button* resetButton = nullptr;
+    Button* backButton = nullptr;
+    Button* currentSelectedGraphicButton = nullptr;
+    std::vector<GraphicsButtons> graphicsButtons;
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+    // The live button of every option, in list order.
+    std::vector<Button*> GetAllOptionButtons() const;
+};
+
+// The upgrade shop.
+struct UpgradeMenu
+{
+    GameObject* mainObject = nullptr;
+    Button* backButton = nullptr;
+    Button* buyButton = nullptr;
+    Button* engineButton = nullptr;
+    Button* turboButton = nullptr;
+    Button* transmissionButton = nullptr;
+    Button* nitroButton = nullptr;
+    Button* weightButton = nullptr;
+    Text* priceAndLevelText = nullptr;
+    Text* nameText = nullptr;
+    Text* maxSpeedText = nullptr;
+    Text* accelerationText = nullptr;
+    Text* powerText = nullptr;
+    Text* nitroTimeText = nullptr;
+    Text* massText = nullptr;
+    Text* maxSpeedAdditionalText = nullptr;
+    Text* accelerationAdditionalText = nullptr;
+    Text* powerAdditionalText = nullptr;
+    Text* nitroTimeAdditionalText = nullptr;
+    Text* massAdditionalText = nullptr;
+    Color normButtonsColors[5] = {};
+    Texture* normButtonsSprites[5] = {};
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+struct AvatarsMenu
+{
+    GameObject* mainObject = nullptr;
+    Button* backButton = nullptr;
+    RawImage* avatarPlaceholder = nullptr;         // cloned once per avatar, then destroyed by the menu
+    RawImage* avatarSelectionIndicator = nullptr;  // the frame moved onto the chosen avatar
+    GameObject* content = nullptr;                 // container of the avatar clones
+
+    void Fields(FieldVisitor& v);
+    void ActivateAll();
+    void DisableAll();
+};
+
+// The race scene's panels.
+struct InGameUI
+{
+    GameUI gameUI;
+    GameOver gameOver;
+    Pause pauseMenu;
+    PreGameTimer preGameTimer;
+
+    void Fields(FieldVisitor& v);
+};
+
+// The menu scene's panels.
+struct MenuUI
+{
+    MainMenu mainMenu;
+    SelectCarMenu selectCarMenu;
+    ProfileMenu profileMenu;
+    SettingsMenu settingsMenu;
+    UpgradeMenu upgradeMenu;
+    AvatarsMenu avatarsMenu;
+
+    void Fields(FieldVisitor& v);
+};
+
+// The panel holder: one per scene. Both groups are always present; a scene that lacks one group
+// leaves its references empty.
+class UIManager : public ComponentOf<UIManager>
+{
+public:
+    static constexpr const char* kKindName = "UIManager";
+    // The packaged template used when a scene has no UIManager of its own.
+    static constexpr const char* kTemplateName = "UI Manager";
+
+    // Design-tool state; nothing at run time reads or writes these.
+    int currentInspectorTab = 0;
+    int menuTabTop = 0;
+    int menuTabBottom = 0;
+    int currentMenuTab = 0;
+    int currentGameTab = 0;
+    int gameTabTop = 0;
+    int gameTabBottom = 0;
+    bool setTachometerArrowRange = false;
+    bool setSpeedometerArrowRange = false;
+    bool setNitrometerArrowRange = false;
+    bool setPerfectStartRange = false;
+    bool setPerfectShiftRange = false;
+
+    InGameUI inGameUI;
+    MenuUI menuUI;
+
+    void Fields(FieldVisitor& v) override;
+
+    void HideAllInGameUI();
+    void HideAllMenuUI();
+    // Restores every graphics option to its normal look and marks the option of
+    // currentQualityIndex (the last one in the list when several share it) as held down.
+    void ResetGraphicsButtons(int currentQualityIndex);
+};
