@@ -1,8 +1,7 @@
-// Placeholder entry point until the real start-up code lands.
-#include <cstdio>
+// The game's entry point; everything else lives in the dragstrip_core library.
+#include "app/Game.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::puts("dragstrip");
-    return 0;
+    return RunGame(argc, argv);
 }

@@ -1,0 +1,374 @@
+#include "app/Game.h"
+
+#include "app/Scenes.h"
+#include "platform/Audio.h"
+#include "platform/DataDir.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/ScriptDriver.h"
+#include "platform/Store.h"
+#include "platform/UI.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace
+{
+constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+// A seed nobody chose: the clock's nanoseconds folded into 32 bits. It is logged, so a run
+// worth repeating can be started again with --seed.
+uint32_t SeedFromClock()
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    const uint64_t v = static_cast<uint64_t>(ns);
+    return static_cast<uint32_t>(v ^ (v >> 32));
+}
+
+std::string SceneListText(const std::vector<SceneDef>& scenes)
+{
+    std::string text;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(i) + " \"" + scenes[i].name + "\"";
+    return text;
+}
+
+// -1 when the text names no scene of the list; a number is a build index.
+int FindScene(const std::vector<SceneDef>& scenes, const std::string& text)
+{
+    int index = -1;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (!text.empty() && ec == std::errc() && ptr == text.data() + text.size())
+        return index >= 0 && index < int(scenes.size()) ? index : -1;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].name == text)
+            return int(i);
+    return -1;
+}
+
+bool MapKey(SDL_Keycode code, Key& key)
+{
+    switch (code)
+    {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        key = Key::Escape;
+        return true;
+    case SDLK_SPACE:
+        key = Key::Space;
+        return true;
+    case SDLK_w:
+        key = Key::W;
+        return true;
+    case SDLK_UP:
+        key = Key::Up;
+        return true;
+    case SDLK_DOWN:
+        key = Key::Down;
+        return true;
+    case SDLK_e:
+        key = Key::E;
+        return true;
+    case SDLK_q:
+        key = Key::Q;
+        return true;
+    case SDLK_n:
+        key = Key::N;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        key = Key::Enter;
+        return true;
+    case SDLK_F11:
+        key = Key::F11;
+        return true;
+    default:
+        return false;
+    }
+}
+}   // namespace
+
+Game::Game(Options options) : options(std::move(options)) {}
+
+Game::~Game() = default;
+
+int Game::Refuse(const std::string& message) const
+{
+    // Once the log is open the refusal belongs in it too (it also reaches stderr from there).
+    if (logStarted)
+        LogError(message);
+    else
+        std::fprintf(stderr, "dragstrip: %s\n", message.c_str());
+    return 2;
+}
+
+int Game::Start()
+{
+    std::string error;
+
+    // Everything that can refuse the run is checked before anything is created on disk.
+    const std::string settingsPath = options.configPath.empty() ? DefaultSettingsPath() : options.configPath;
+    if (!LoadSettings(settingsPath, settings, error))
+        return Refuse(error);
+    SetBuildSettings(settings);
+
+    std::vector<SceneDef> scenes = BuildList();
+    if (!options.scene.empty())
+    {
+        firstScene = FindScene(scenes, options.scene);
+        if (firstScene < 0)
+            return Refuse("--scene: there is no scene \"" + options.scene +
+                          "\" (the scenes: " + SceneListText(scenes) + ")");
+    }
+
+    if (!options.scriptPath.empty())
+    {
+        if (!LoadScript(options.scriptPath, script, error))
+            return Refuse(error);
+        for (const ScriptCommand& c : script.commands)
+            if (c.op == ScriptOp::WaitScene && FindScene(scenes, c.scene) < 0)
+                return Refuse("script " + script.name + " line " + std::to_string(c.line) + ": " + c.source +
+                              ": there is no scene \"" + c.scene +
+                              "\" (the scenes: " + SceneListText(scenes) + ")");
+        hasScript = true;
+    }
+
+    dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    if (dataDir.empty())
+        return Refuse("no data directory: set XDG_DATA_HOME or HOME, or give --data-dir");
+    if (!EnsureDirectory(dataDir, error))
+        return Refuse("data directory " + dataDir + ": " + error);
+
+    if (!options.dumpStore.empty() && options.dumpStore != "-")
+    {
+        dumpFile.open(options.dumpStore, std::ios::binary | std::ios::trunc);
+        if (!dumpFile.is_open())
+            return Refuse("--dump-store: cannot write " + options.dumpStore);
+    }
+
+    const std::string logPath = (std::filesystem::path(dataDir) / "dragstrip.log").string();
+    if (!OpenLogFile(logPath))
+        LogWarning("cannot open the log file " + logPath + "; logging to stderr only");
+    logStarted = true;
+    Log(std::string("dragstrip ") + kGameVersion + " starting" + (options.headless ? " headless" : "") +
+        ", data directory " + dataDir);
+
+    seed = options.seed ? *options.seed : SeedFromClock();
+    GlobalRandom().Seed(seed);
+    Log("random seed " + std::to_string(seed) +
+        (options.seed ? "" : " (repeat this run with --seed " + std::to_string(seed) + ")"));
+
+    store = std::make_unique<Store>();
+    store->SetLogFunction([](const std::string& line) { LogWarning(line); });
+    const std::string storePath = (std::filesystem::path(dataDir) / "progress.db").string();
+    if (!store->Open(storePath))
+        LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
+
+    input = std::make_unique<Input>();
+    renderer = CreateNullRenderer();
+    audio = CreateNullAudioDevice();
+    world = std::make_unique<World>();
+    world->store = store.get();
+    world->random = &GlobalRandom();
+    world->input = input.get();
+    world->renderer = renderer.get();
+    world->audio = audio.get();
+    world->resources = &TheResources();
+
+    if (options.autoplay)
+        LogWarning("--autoplay: the autoplayer is not part of this build yet; the game runs undriven");
+
+    // The driver's hook comes first, so what it presses is seen by the UI in the same frame.
+    if (hasScript)
+    {
+        driver = std::make_unique<ScriptDriver>(*world, *TheUISystem(), script);
+        driver->Install();
+        Log("running script " + script.name + " (" + std::to_string(script.commands.size()) + " commands)");
+    }
+    InstallUISystem(*world);
+
+    world->SetBuildList(std::move(scenes));
+    world->LoadSceneNow(firstScene);
+    return 0;
+}
+
+bool Game::ShouldStop() const
+{
+    if (world->quitRequested)
+        return true;
+    if (driver && driver->Done())
+        return true;
+    // Frame times are sums of floats: a hair of slack so 60 frames make one second.
+    return options.maxSeconds && world->time.unscaledTime + 1e-6 >= *options.maxSeconds;
+}
+
+int Game::Run()
+{
+    return options.headless ? RunHeadless() : RunWindowed();
+}
+
+int Game::RunHeadless()
+{
+    if (!options.screenshotPath.empty())
+        return Refuse("--screenshot needs a window, and this run has none");
+    while (!ShouldStop())
+        world->RunFrame(kHeadlessFrameSeconds);
+    return Finish();
+}
+
+int Game::RunWindowed()
+{
+    // The window is opened with SDL; drawing into it is the renderer's job, and until the OpenGL
+    // renderer is in, the frame is cleared to the background colour only.
+    SDL_Window* window = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        window = SDL_CreateWindow("dragstrip", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                  SDL_WINDOW_RESIZABLE);
+    if (!window)
+    {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        if (!options.screenshotPath.empty())
+            return Refuse("--screenshot needs a window, and no display could be opened (" + why + ")");
+        Log("no display could be opened (" + why + "); running headless");
+        return RunHeadless();
+    }
+
+    int status = 0;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t last = SDL_GetPerformanceCounter();
+    bool screenshotTaken = false;
+    while (!ShouldStop() && !screenshotTaken)
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+        {
+            int width = 1, height = 1;
+            SDL_GetWindowSize(window, &width, &height);
+            const auto toCanvas = [&](int x, int y)
+            {
+                return glm::vec2(float(x) * 1280.0f / float(std::max(width, 1)),
+                                 float(y) * 720.0f / float(std::max(height, 1)));
+            };
+            Key key;
+            switch (event.type)
+            {
+            case SDL_QUIT:
+                world->Quit();
+                break;
+            case SDL_MOUSEMOTION:
+                input->SetPointer(toCanvas(event.motion.x, event.motion.y), input->pointerHeld);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    input->SetPointer(toCanvas(event.button.x, event.button.y),
+                                      event.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (!event.key.repeat && MapKey(event.key.keysym.sym, key))
+                    input->SetKey(key, event.type == SDL_KEYDOWN);
+                break;
+            default:
+                break;
+            }
+        }
+
+        const uint64_t now = SDL_GetPerformanceCounter();
+        world->RunFrame(float(double(now - last) / double(frequency)));
+        last = now;
+
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window))
+        {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 20, 24, 32));
+            SDL_UpdateWindowSurface(window);
+            if (!options.screenshotPath.empty() && world->time.frameCount >= options.atFrame)
+            {
+                screenshotTaken = true;
+                if (IMG_SavePNG(surface, options.screenshotPath.c_str()) != 0)
+                {
+                    LogError("cannot write the screenshot " + options.screenshotPath + ": " + SDL_GetError());
+                    status = 1;
+                }
+                else
+                    Log("wrote frame " + std::to_string(world->time.frameCount) + " to " +
+                        options.screenshotPath);
+            }
+        }
+        // About 60 frames a second without a vertical sync to wait for.
+        const double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
+        if (spent < kHeadlessFrameSeconds)
+            SDL_Delay(uint32_t((kHeadlessFrameSeconds - spent) * 1000.0));
+    }
+    const int finished = Finish();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status != 0 ? status : finished;
+}
+
+int Game::Finish()
+{
+    int status = 0;
+    if (driver && driver->GetState() == ScriptDriver::State::Failed)
+    {
+        LogError(driver->Failure());
+        status = 1;
+    }
+    store->Commit();
+
+    if (!options.dumpStore.empty())
+    {
+        const std::string json = store->DumpJson() + "\n";
+        if (options.dumpStore == "-")
+        {
+            std::fwrite(json.data(), 1, json.size(), stdout);
+            std::fflush(stdout);
+        }
+        else
+        {
+            dumpFile << json;
+            dumpFile.close();
+            if (!dumpFile)
+            {
+                LogError("cannot write the store dump to " + options.dumpStore);
+                status = status ? status : 1;
+            }
+        }
+    }
+
+    // The next draw of the seeded source sums up every draw of the run: two runs with the same
+    // seed and input end on the same check, or they went different ways somewhere.
+    char check[16];
+    std::snprintf(check, sizeof check, "%08x", GlobalRandom().NextU32());
+    char gameTime[32];
+    std::snprintf(gameTime, sizeof gameTime, "%.3f", world->time.unscaledTime);
+    Log("run ended after " + std::to_string(world->time.frameCount) + " frames (" + gameTime +
+        " s of game time) in scene \"" + world->ActiveSceneName() + "\"; random check " + check);
+    return status;
+}
+
+int RunGame(int argc, const char* const* argv)
+{
+    Options options;
+    const CommandLineResult parsed = ParseCommandLine(argc, argv, options);
+    if (!parsed.run)
+    {
+        std::fputs(parsed.text.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    Game game(std::move(options));
+    if (const int status = game.Start(); status != 0)
+        return status;
+    return game.Run();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Start-up and the main loop: the data directory, the log file, the store, the seed, the world
+// with its services and build list, then frames until the run ends.
+//
+// A run ends when the game asks to quit, when a script has run its last command (or failed),
+// or when --max-seconds of unscaled game time have passed.
+
+#include "app/CommandLine.h"
+#include "app/Settings.h"
+#include "platform/Script.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+class World;
+class Store;
+class Renderer;
+class AudioDevice;
+class Input;
+class ScriptDriver;
+
+class Game
+{
+public:
+    explicit Game(Options options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Everything before the first frame. Returns 0 when the game can run; otherwise the reason has
+    // been printed and the result is the exit status (2).
+    int Start();
+    // Runs frames until the run ends and returns the exit status: 0, or 1 when a script failed.
+    int Run();
+
+    // Frames on a simulated clock of 60 per second of game time, as fast as the machine allows.
+    int RunHeadless();
+    // Frames on the wall clock in a window with pointer and keys from SDL; falls back to a
+    // headless run (after one log line) when no display can be opened.
+    int RunWindowed();
+
+private:
+    int Refuse(const std::string& message) const;
+    bool ShouldStop() const;
+    // Commits the store, writes the dump and the closing log line; returns the exit status.
+    int Finish();
+
+    Options options;
+    Settings settings;
+    Script script;
+    bool hasScript = false;
+    int firstScene = 0;
+    uint32_t seed = 0;
+    std::string dataDir;
+    bool logStarted = false;
+    std::ofstream dumpFile;
+
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Input> input;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<World> world;
+    std::unique_ptr<ScriptDriver> driver;
+};
+
+// The whole program: reads the command line, starts the game and runs it. Returns the exit status.
+int RunGame(int argc, const char* const* argv);

@@ -1,0 +1,128 @@
+#include "app/Settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef DRAGSTRIP_SOURCE_ASSETS_DIR
+#define DRAGSTRIP_SOURCE_ASSETS_DIR "assets"
+#endif
+
+namespace
+{
+Settings gSettings;
+
+bool IsWebAddress(const std::string& text)
+{
+    for (const char* scheme : {"http://", "https://"})
+    {
+        const std::string prefix = scheme;
+        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0)
+            return text.find_first_of(" \t\r\n") == std::string::npos;
+    }
+    return false;
+}
+
+struct FieldRule
+{
+    const char* name;
+    std::string Settings::*member;
+    bool webAddress;
+};
+
+constexpr FieldRule kFields[] = {
+    {"adUnitId", &Settings::adUnitId, false},
+    {"privacyPolicyUrl", &Settings::privacyPolicyUrl, true},
+    {"probeUrl", &Settings::probeUrl, true},
+};
+}   // namespace
+
+std::string DefaultSettingsPath()
+{
+    return std::string(DRAGSTRIP_SOURCE_ASSETS_DIR) + "/settings.json";
+}
+
+bool ParseSettings(const std::string& text, const std::string& source, Settings& out, std::string& error)
+{
+    const std::string where = "settings " + source + ": ";
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded())
+    {
+        error = where + "not valid JSON";
+        return false;
+    }
+    if (!doc.is_object())
+    {
+        error = where + "expected a JSON object";
+        return false;
+    }
+    for (const auto& [key, value] : doc.items())
+    {
+        bool known = false;
+        for (const FieldRule& rule : kFields)
+            known = known || key == rule.name;
+        if (!known)
+        {
+            error = where + "field \"" + key + "\": unknown field";
+            return false;
+        }
+    }
+    Settings parsed;
+    for (const FieldRule& rule : kFields)
+    {
+        const std::string field = where + "field \"" + rule.name + "\": ";
+        const auto it = doc.find(rule.name);
+        if (it == doc.end())
+        {
+            error = field + "missing";
+            return false;
+        }
+        if (!it->is_string())
+        {
+            error = field + "expected a string";
+            return false;
+        }
+        const std::string value = it->get<std::string>();
+        if (value.empty())
+        {
+            error = field + "must not be empty";
+            return false;
+        }
+        if (rule.webAddress && !IsWebAddress(value))
+        {
+            error = field + "expected an http:// or https:// address, found \"" + value + "\"";
+            return false;
+        }
+        parsed.*rule.member = value;
+    }
+    out = parsed;
+    return true;
+}
+
+bool LoadSettings(const std::string& path, Settings& out, std::string& error)
+{
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec))
+        in.open(path, std::ios::binary);
+    if (!in.is_open())
+    {
+        error = "settings " + path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseSettings(text.str(), path, out, error);
+}
+
+const Settings& BuildSettings()
+{
+    return gSettings;
+}
+
+void SetBuildSettings(const Settings& settings)
+{
+    gSettings = settings;
+}

@@ -1,0 +1,148 @@
+// The command line: what each option sets, and which command lines are refused before start.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A fresh directory of its own for each test: ctest runs tests in parallel processes.
+std::filesystem::path MakeScratchDir(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
+CommandLineResult Parse(std::vector<std::string> args, Options& options)
+{
+    args.insert(args.begin(), "dragstrip");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    return ParseCommandLine(int(argv.size()), argv.data(), options);
+}
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    std::filesystem::path dir = MakeScratchDir("dragstrip-cli-test");
+    std::string script = (dir / "run.script").string();
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir.empty());
+        std::ofstream(script) << "wait 1\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+}   // namespace
+
+TEST_F(CommandLineTest, NoArgumentsMeansAWindowedRunWithDefaults)
+{
+    Options o;
+    const CommandLineResult r = Parse({}, o);
+    EXPECT_TRUE(r.run);
+    EXPECT_FALSE(o.headless);
+    EXPECT_TRUE(o.dataDir.empty());
+    EXPECT_FALSE(o.seed);
+    EXPECT_FALSE(o.maxSeconds);
+    EXPECT_TRUE(o.scene.empty());
+    EXPECT_FALSE(o.autoplay);
+    EXPECT_FALSE(o.races);
+}
+
+TEST_F(CommandLineTest, EveryOptionLandsInTheRecord)
+{
+    Options o;
+    const CommandLineResult r =
+        Parse({"--headless", "--data-dir", "/tmp/d", "--seed", "4294967295", "--scene", "Menu", "--script",
+               script, "--max-seconds", "2.5", "--dump-store", "-", "--config", script},
+              o);
+    ASSERT_TRUE(r.run) << r.text;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    ASSERT_TRUE(o.seed);
+    EXPECT_EQ(*o.seed, 4294967295u);
+    EXPECT_EQ(o.scene, "Menu");
+    EXPECT_EQ(o.scriptPath, script);
+    ASSERT_TRUE(o.maxSeconds);
+    EXPECT_DOUBLE_EQ(*o.maxSeconds, 2.5);
+    EXPECT_EQ(o.dumpStore, "-");
+    EXPECT_EQ(o.configPath, script);
+
+    Options a;
+    ASSERT_TRUE(Parse({"--autoplay", "--races", "3", "--seed", "0"}, a).run);
+    EXPECT_TRUE(a.autoplay);
+    ASSERT_TRUE(a.races);
+    EXPECT_EQ(*a.races, 3);
+    ASSERT_TRUE(a.seed);
+    EXPECT_EQ(*a.seed, 0u);
+
+    Options s;
+    ASSERT_TRUE(Parse({"--screenshot", "out.png", "--at-frame", "90"}, s).run);
+    EXPECT_EQ(s.screenshotPath, "out.png");
+    EXPECT_EQ(s.atFrame, 90);
+}
+
+TEST_F(CommandLineTest, HelpAndVersionAnswerAndExitCleanly)
+{
+    Options o;
+    const CommandLineResult version = Parse({"--version"}, o);
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.text, "dragstrip 0.1.0\n");
+
+    const CommandLineResult help = Parse({"--help"}, o);
+    EXPECT_FALSE(help.run);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option :
+         {"--headless", "--data-dir", "--seed", "--scene", "--script", "--max-seconds", "--dump-store",
+          "--config", "--screenshot", "--at-frame", "--autoplay", "--races"})
+        EXPECT_NE(help.text.find(option), std::string::npos) << option;
+}
+
+TEST_F(CommandLineTest, BadCommandLinesAreRefusedNamingTheCulprit)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string named;   // must appear in the message
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"stray"}, "stray"},
+        {{"--seed", "seven"}, "--seed"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed"}, "--seed"},
+        {{"--max-seconds", "0"}, "--max-seconds"},
+        {{"--max-seconds", "-3"}, "--max-seconds"},
+        {{"--max-seconds", "soon"}, "--max-seconds"},
+        {{"--script", (dir / "missing.script").string()}, "missing.script"},
+        {{"--config", (dir / "missing.json").string()}, "missing.json"},
+        {{"--races", "3"}, "--autoplay"},
+        {{"--autoplay", "--races", "0"}, "--races"},
+        {{"--at-frame", "5"}, "--screenshot"},
+        {{"--autoplay", "--script", script}, "--script"},
+        {{"--headless", "--screenshot", "a.png"}, "needs a window"},
+        {{"--headless", "--screenshot", "a.png", "--at-frame", "3"}, "needs a window"},
+    };
+    for (const Case& c : cases)
+    {
+        Options o;
+        o.dataDir = "untouched";
+        const CommandLineResult r = Parse(c.args, o);
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += a + " ";
+        EXPECT_FALSE(r.run) << joined;
+        EXPECT_EQ(r.exitCode, 2) << joined;
+        EXPECT_NE(r.text.find(c.named), std::string::npos) << joined << "gave: " << r.text;
+        EXPECT_EQ(o.dataDir, "untouched") << joined << ": a refused command line must not fill the record";
+    }
+}

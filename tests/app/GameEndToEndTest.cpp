@@ -1,0 +1,290 @@
+// The real game binary, started headless in a scratch data directory: exit statuses, messages,
+// the store dump, the log file and repeatable runs.
+#include "platform/Store.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+struct RunResult
+{
+    int status = -1;   // exit status, or -1 when the game did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class GameEndToEnd : public ::testing::Test
+{
+protected:
+    std::filesystem::path root;
+    std::filesystem::path data;
+
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dragstrip-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        data = root / "data";
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::string WriteScript(const std::string& name, const std::string& text)
+    {
+        const std::filesystem::path path = root / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Starts the game with these arguments (no shell), the environment changed by `env`
+    // (an empty value removes the variable), and collects what it printed.
+    RunResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
+    {
+        std::vector<std::string> argStore = {DRAGSTRIP_EXE};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> envStore;
+        for (char** e = environ; *e; ++e)
+        {
+            const std::string entry = *e;
+            if (!env.count(entry.substr(0, entry.find('='))))
+                envStore.push_back(entry);
+        }
+        for (const auto& [name, value] : env)
+            if (!value.empty())
+                envStore.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const std::string outPath = (root / "stdout.txt").string();
+        const std::string errPath = (root / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        RunResult result;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+        if (spawned != 0)
+            return result;
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        if (WIFEXITED(wstatus))
+            result.status = WEXITSTATUS(wstatus);
+        result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
+        return result;
+    }
+
+    std::vector<std::string> Headless(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--headless", "--data-dir", data.string()});
+        return args;
+    }
+};
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+}   // namespace
+
+TEST_F(GameEndToEnd, RefusedCommandLinesExitWithTwoBeforeTheGameStarts)
+{
+    const std::string badLine = WriteScript("bad.script", "wait 1\n\nclick placeholderUI.button extra\n");
+    const std::string unknownScene = WriteScript("scene.script", "# which scene?\nwait-scene Garage 5\n");
+    const std::string badConfig = (root / "settings.json").string();
+    std::ofstream(badConfig)
+        << R"({"adUnitId": "u", "privacyPolicyUrl": "mailto:x", "probeUrl": "https://a.test/"})";
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string message;   // must appear on stderr
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--seed", "many"}, "--seed"},
+        {{"--script", (root / "missing.script").string()}, "missing.script"},
+        {{"--script", badLine},
+         "script " + badLine + " line 3: click placeholderUI.button extra: unexpected \"extra\""},
+        {{"--script", unknownScene},
+         "script " + unknownScene + " line 2: wait-scene Garage 5: there is no scene \"Garage\""},
+        {{"--scene", "Garage"},
+         "--scene: there is no scene \"Garage\" (the scenes: 0 \"Consent\", 1 \"Menu\")"},
+        {{"--scene", "7"}, "--scene: there is no scene \"7\""},
+        {{"--config", badConfig}, "settings " + badConfig + ": field \"privacyPolicyUrl\""},
+        {{"--screenshot", (root / "shot.png").string()}, "needs a window"},
+    };
+    for (const Case& c : cases)
+    {
+        const RunResult r = Run(Headless(c.args));
+        EXPECT_EQ(r.status, 2) << c.message << "\n" << r.err;
+        EXPECT_TRUE(Contains(r.err, c.message)) << "expected: " << c.message << "\ngot: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(data)) << c.message << ": the data directory was made";
+    }
+}
+
+TEST_F(GameEndToEnd, HelpAndVersion)
+{
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "dragstrip 0.1.0\n");
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(Contains(help.out, "--dump-store"));
+}
+
+TEST_F(GameEndToEnd, AScriptDrivesThePlaceholderScenesAndStopsAfterItsLastCommand)
+{
+    const std::string script = WriteScript("menu.script", "# from the consent scene to the menu\n"
+                                                          "wait-visible placeholderUI.button\n"
+                                                          "expect-text placeholderUI.title Consent\n"
+                                                          "click placeholderUI.button\n"
+                                                          "wait-scene Menu 2\n"
+                                                          "expect-text placeholderUI.button Quit\n"
+                                                          "wait 1\n");
+    const RunResult r = Run(Headless({"--script", script, "--seed", "3"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Click in frame 1, the menu is built at the end of it, then a second of waiting.
+    EXPECT_TRUE(Contains(r.err, "run ended after 62 frames (1.033 s of game time) in scene \"Menu\""))
+        << r.err;
+    EXPECT_TRUE(Contains(ReadFile(data / "dragstrip.log"), "placeholder consent: continuing to the menu"));
+    EXPECT_TRUE(std::filesystem::exists(data / "progress.db"));
+}
+
+TEST_F(GameEndToEnd, AFailedExpectationEndsTheRunWithOne)
+{
+    const std::string script = WriteScript("fail.script", "click placeholderUI.button\n"
+                                                          "wait-scene Menu\n"
+                                                          "expect-text placeholderUI.title Garage\n"
+                                                          "wait 5\n");
+    const RunResult r = Run(Headless({"--script", script}));
+    EXPECT_EQ(r.status, 1);
+    const std::string message =
+        "script " + script +
+        " line 3: expect-text placeholderUI.title Garage: expected \"Garage\", found \"Menu\"";
+    EXPECT_TRUE(Contains(r.err, message)) << r.err;
+    EXPECT_TRUE(Contains(ReadFile(data / "dragstrip.log"), message));
+    EXPECT_TRUE(Contains(r.err, "run ended after 2 frames")) << "the run must stop at the failure: " << r.err;
+
+    const std::string timeout = WriteScript("timeout.script", "wait-scene Menu 0.5\n");
+    const RunResult t = Run(Headless({"--script", timeout}));
+    EXPECT_EQ(t.status, 1);
+    EXPECT_TRUE(Contains(t.err,
+                         "line 1: wait-scene Menu 0.5: expected scene \"Menu\" within 0.5 s, found scene "
+                         "\"Consent\" (build index 0)"))
+        << t.err;
+}
+
+TEST_F(GameEndToEnd, DumpStorePrintsTheStoreKeptInTheDataDirectory)
+{
+    std::filesystem::create_directories(data);
+    {
+        Store store;
+        ASSERT_TRUE(store.Open((data / "progress.db").string()));
+        store.SetInt("CurrentMoney", 1500);
+        store.SetString("PlayerName", "Zoë \"Z\"");
+        store.Commit();
+    }
+    const std::string script = WriteScript("store.script", "expect-store CurrentMoney 1500\n"
+                                                           "expect-store PlayerName Zoë \"Z\"\n");
+    const RunResult r = Run(Headless({"--script", script, "--dump-store", "-"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json dump = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << "not JSON: " << r.out;
+    EXPECT_EQ(dump, nlohmann::json::parse(R"({"CurrentMoney": 1500, "PlayerName": "Zoë \"Z\""})"));
+
+    const std::string file = (root / "dump.json").string();
+    const RunResult toFile = Run(Headless({"--max-seconds", "0.1", "--dump-store", file}));
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(toFile.out.empty());
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(file), nullptr, false), dump);
+}
+
+TEST_F(GameEndToEnd, TheSameSeedGivesTheSameRun)
+{
+    const std::string script =
+        WriteScript("seed.script", "wait 0.5\nclick placeholderUI.button\nwait-scene Menu\nwait 0.25\n");
+    const std::vector<std::string> args =
+        Headless({"--seed", "12345", "--script", script, "--dump-store", "-"});
+    const RunResult first = Run(args);
+    const RunResult second = Run(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.err, second.err);
+    EXPECT_TRUE(Contains(first.err, "random seed 12345"));
+
+    const RunResult other = Run(Headless({"--seed", "54321", "--script", script}));
+    const auto endLine = [](const std::string& err)
+    {
+        return err.substr(err.find("run ended"));
+    };
+    EXPECT_NE(endLine(first.err), endLine(other.err)) << "the seed must reach the random source";
+
+    // Without a seed one is drawn and logged so the run can be repeated.
+    const RunResult unseeded = Run(Headless({"--max-seconds", "0.1"}));
+    EXPECT_TRUE(Contains(unseeded.err, "(repeat this run with --seed ")) << unseeded.err;
+}
+
+TEST_F(GameEndToEnd, MaxSecondsAndTheFirstScene)
+{
+    const RunResult r = Run(Headless({"--max-seconds", "2", "--scene", "Menu"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "run ended after 120 frames (2.000 s of game time) in scene \"Menu\""))
+        << r.err;
+
+    const RunResult byIndex = Run(Headless({"--max-seconds", "0.5", "--scene", "1"}));
+    EXPECT_TRUE(Contains(byIndex.err, "after 30 frames (0.500 s of game time) in scene \"Menu\""))
+        << byIndex.err;
+}
+
+TEST_F(GameEndToEnd, TheGameAskingToQuitEndsTheRun)
+{
+    const std::string script = WriteScript("quit.script", "click placeholderUI.button\nwait 60\n");
+    const RunResult r = Run(Headless({"--scene", "Menu", "--script", script}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "run ended after 1 frames")) << r.err;
+}
+
+TEST_F(GameEndToEnd, DefaultDataDirectoryAndTheFallBackWithoutADisplay)
+{
+    // No --data-dir: $XDG_DATA_HOME/dragstrip. No --headless and no display: one line, then headless.
+    const std::filesystem::path xdg = root / "xdg";
+    const RunResult r =
+        Run({"--max-seconds", "0.25"}, {{"XDG_DATA_HOME", xdg.string()}, {"SDL_VIDEODRIVER", "none-such"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "no display could be opened")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "running headless")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "after 15 frames")) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "progress.db"));
+    EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "dragstrip.log"));
+}
