@@ -1,0 +1,98 @@
+#include "car/CarHelper.h"
+
+#include "car/CarController.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/MathUtil.h"
+#include "race/GameManager.h"
+#include "ui/UIManager.h"
+
+#include <cmath>
+#include <cstdlib>
+
+void CarHelper::CarInfo::Fields(FieldVisitor& v)
+{
+    v.Field("MaxSpeed", MaxSpeed);
+    v.Field("Acceleration", Acceleration);
+    v.Field("Power", Power);
+    v.Field("nitroTime", nitroTime);
+    v.Field("Mass", Mass);
+}
+
+void CarHelper::CalculateTransferValues(int currentGear, float& maxTransferSpeed)
+{
+    static constexpr float kTransferSpeeds[] = {40.0f, 90.0f, 150.0f, 200.0f, 250.0f, 300.0f};
+    if (currentGear >= 1 && currentGear <= 6)
+        maxTransferSpeed = kTransferSpeeds[currentGear - 1];
+}
+
+float CarHelper::GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager& gameManager)
+{
+    const glm::vec2 limits = gameManager.currentUIManager->inGameUI.gameUI.tachometerLimits;
+    const float t = InverseLerp(0.0f, maxTransferSpeed, currentSpeed);
+    float angle = limits.y + (limits.x - limits.y) * t;
+    if (angle > 180.0f)
+        angle -= 360.0f;
+    return angle;
+}
+
+void CarHelper::CalculatePredictedTransmission(float currentSpeed, int& predictedTransmission)
+{
+    // The band edges themselves belong to no band, so the prediction holds its last value there.
+    if (currentSpeed < 40.0f)
+        predictedTransmission = 1;
+    else if (currentSpeed > 40.0f && currentSpeed < 90.0f)
+        predictedTransmission = 2;
+    else if (currentSpeed > 90.0f && currentSpeed < 150.0f)
+        predictedTransmission = 3;
+    else if (currentSpeed > 150.0f && currentSpeed < 200.0f)
+        predictedTransmission = 4;
+    else if (currentSpeed > 200.0f && currentSpeed < 250.0f)
+        predictedTransmission = 5;
+    else if (currentSpeed > 250.0f)
+        predictedTransmission = 6;
+}
+
+float CarHelper::CalculateSpeedAdditionalValue(int predictedTransmission)
+{
+    static constexpr float kValues[] = {1.1f, 1.9f, 3.0f, 2.5f, 3.2f, 3.8f};
+    if (predictedTransmission >= 1 && predictedTransmission <= 6)
+        return kValues[predictedTransmission - 1];
+    return 0.0f;
+}
+
+float CarHelper::CalculatePitch(const CarController& carController, bool maxEngineSpeed)
+{
+    float pitch = 0.0f;
+    // A gear far from the one the speed suits makes the engine labour: the predicted gear's
+    // pitch, lowered.
+    if (std::abs(carController.currentTransmission - carController.predictedTransmission) >= 2)
+    {
+        ChangePitch(carController.predictedTransmission, pitch);
+        return pitch / 1.2f;
+    }
+    ChangePitch(carController.currentTransmission, pitch);
+    return maxEngineSpeed ? pitch / 1.2f : pitch;
+}
+
+void CarHelper::ChangePitch(int transmission, float& pitch)
+{
+    static constexpr float kPitches[] = {1.1f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f};
+    if (transmission >= 1 && transmission <= 6)
+        pitch = kPitches[transmission - 1];
+}
+
+float CarHelper::Distance(const GameObject& car, const glm::vec3& targetPoint)
+{
+    const glm::vec3 local = car.transform.InverseTransformPoint(targetPoint);
+    // sin(atan2(z, x)) * |l|: the forward part of the point, keeping the sign of z. A point
+    // straight above or below the car (x = z = 0) gives atan2(0, 0) = 0 and so distance 0.
+    return std::sin(std::atan2(local.z, local.x)) * glm::length(local);
+}
+
+AudioSource* CarHelper::CreateAudioSourse(GameObject& parent, const std::string& name)
+{
+    GameObject* object = TheWorld().CreateObject(name, &parent);
+    object->transform.localPosition = glm::vec3(0.0f);
+    return object->AddComponent<AudioSource>();
+}
