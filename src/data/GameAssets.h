@@ -22,8 +22,10 @@ public:
     std::vector<Texture*> avatarsList;
     // Shared, not copied: after a launch these are the menu's own records, so a change made
     // through either holder is seen through the other.
-    std::shared_ptr<GameHelper::ScoreAndMoneyValues> scoreValues = std::make_shared<GameHelper::ScoreAndMoneyValues>();
-    std::shared_ptr<GameHelper::ScoreAndMoneyValues> moneyValues = std::make_shared<GameHelper::ScoreAndMoneyValues>();
+    std::shared_ptr<GameHelper::ScoreAndMoneyValues> scoreValues =
+        std::make_shared<GameHelper::ScoreAndMoneyValues>();
+    std::shared_ptr<GameHelper::ScoreAndMoneyValues> moneyValues =
+        std::make_shared<GameHelper::ScoreAndMoneyValues>();
     std::vector<GameHelper::LevelParameters> levels;
     bool randomOpponents = false;
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -30,7 +31,7 @@ void LoadStatistics(const std::string& carId, CarHelper::CarInfo& carInfo)
     }
     GameHelper::CheckCarParameters(carInfo);
 }
-} // namespace
+}   // namespace
 
 void GameHelper::Car::Fields(FieldVisitor& v)
 {
@@ -94,8 +95,8 @@ void GameHelper::LoadOpponentCarParameters(CarController& opponentCarController,
     LoadStatistics(playerCarController.carId, opponentCarController.carInfo);
 }
 
-void GameHelper::LoadCarParameters(CarController& carController, const AllUpgradeParameters& upgradesParameters,
-                                   UpgradesType upgradesType)
+void GameHelper::LoadCarParameters(CarController& carController,
+                                   const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType)
 {
     addParameters(SaveKeys::kEngineStage, carController, upgradesParameters.engineUpgrades, upgradesType);
     addParameters(SaveKeys::kTurboStage, carController, upgradesParameters.turboUpgrades, upgradesType);
@@ -106,7 +107,8 @@ void GameHelper::LoadCarParameters(CarController& carController, const AllUpgrad
 }
 
 void GameHelper::addParameters(const std::string& type, CarController& carController,
-                               const std::vector<UpgradeParameter>& upgradesParameters, UpgradesType upgradeType)
+                               const std::vector<UpgradeParameter>& upgradesParameters,
+                               UpgradesType upgradeType)
 {
     const int stage = GameStore().GetInt(carController.carId + type, SaveKeys::kNoStage);
     if (stage < 0)
@@ -118,7 +120,8 @@ void GameHelper::addParameters(const std::string& type, CarController& carContro
         ApplyUpgrade(carController.carInfo, upgradesParameters[i], upgradeType);
 }
 
-void GameHelper::ApplyUpgrade(CarHelper::CarInfo& carInfo, const UpgradeParameter& upgrade, UpgradesType upgradeType)
+void GameHelper::ApplyUpgrade(CarHelper::CarInfo& carInfo, const UpgradeParameter& upgrade,
+                              UpgradesType upgradeType)
 {
     const int adds[] = {upgrade.addSpeedValue, upgrade.addAccelerationValue, upgrade.addPowerValue,
                         upgrade.addNitroValue, upgrade.addMassValue};

@@ -136,14 +136,16 @@ public:
     static void LoadOpponentCarParameters(CarController& opponentCarController,
                                           const CarController& playerCarController);
     // Applies every stage bought for the car, kind by kind (engine, turbo, transmission, nitro, weight).
-    static void LoadCarParameters(CarController& carController, const AllUpgradeParameters& upgradesParameters,
-                                  UpgradesType upgradesType);
+    static void LoadCarParameters(CarController& carController,
+                                  const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType);
     // Applies the bought stages of one kind; type is the stage key suffix ("engineStage" ...).
     static void addParameters(const std::string& type, CarController& carController,
-                              const std::vector<UpgradeParameter>& upgradesParameters, UpgradesType upgradeType);
+                              const std::vector<UpgradeParameter>& upgradesParameters,
+                              UpgradesType upgradeType);
     // Applies one stage entry to a set of statistics, in the order speed, acceleration, power,
     // nitro, mass.
-    static void ApplyUpgrade(CarHelper::CarInfo& carInfo, const UpgradeParameter& upgrade, UpgradesType upgradeType);
+    static void ApplyUpgrade(CarHelper::CarInfo& carInfo, const UpgradeParameter& upgrade,
+                             UpgradesType upgradeType);
     // Raises a value by a percentage, in single precision, dropping the fraction.
     static void AddPercent(int& currentValue, int upgradeValue);
     static void SaveCarParameters(const CarController& carController);

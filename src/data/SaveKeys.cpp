@@ -24,7 +24,7 @@ std::string CarStatisticKey(const std::string& carId, const char* statisticSuffi
 {
     return CarKey(carId, statisticSuffix);
 }
-} // namespace SaveKeys
+}   // namespace SaveKeys
 
 Store& GameStore()
 {

@@ -53,7 +53,7 @@ std::string CarOwnedKey(const std::string& carId);
 std::string CarStageKey(const std::string& carId, const char* stageSuffix);
 // carId + "speed" and the like.
 std::string CarStatisticKey(const std::string& carId, const char* statisticSuffix);
-} // namespace SaveKeys
+}   // namespace SaveKeys
 
 // The saved progress of the running game (the world's store).
 Store& GameStore();

@@ -70,18 +70,27 @@ void GameManager::OnFrame() {}
 void GameManager::LoadGame() {}
 void GameManager::LoadPlayer() {}
 void GameManager::LoadOpponent(bool) {}
-GameObject* GameManager::GetCorrectTransform(CarController&) { return tempCarTransform; }
+GameObject* GameManager::GetCorrectTransform(CarController&)
+{
+    return tempCarTransform;
+}
 void GameManager::SpawnRoad(int) {}
 void GameManager::SpawnFlag() {}
 
-Sequence GameManager::PreMatchTimer() { co_return; }
+Sequence GameManager::PreMatchTimer()
+{
+    co_return;
+}
 void GameManager::StartRace() {}
 void GameManager::PressGas(const std::string&) {}
 void GameManager::SwitchGear(const std::string&) {}
 void GameManager::EnableNitro() {}
 void GameManager::ChangeEnginePitchAtStart(AudioSource*, float, bool) {}
 
-Sequence GameManager::ShowGameOverMenu() { co_return; }
+Sequence GameManager::ShowGameOverMenu()
+{
+    co_return;
+}
 void GameManager::ShowMenu(bool) {}
 
 void GameManager::Pause() {}

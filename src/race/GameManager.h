@@ -28,27 +28,27 @@ public:
     // --- designer fields, in order ---
     CarController* playerController = nullptr;
     CarController* opponentController = nullptr;
-    SpawnPoint* playerSpawnPoint = nullptr;     // its forward axis is the direction of the strip
+    SpawnPoint* playerSpawnPoint = nullptr;   // its forward axis is the direction of the strip
     SpawnPoint* opponentSpawnPoint = nullptr;
     Camera* mainCamera = nullptr;
     GameHelper::RoadType roadType = GameHelper::RoadType::AutoGeneration;
     GameAssets* gameAssets = nullptr;
     UIManager* currentUIManager = nullptr;
-    std::vector<GameObject*> roadPrefabs;       // templates of road pieces
+    std::vector<GameObject*> roadPrefabs;   // templates of road pieces
     GameObject* lastRoadPart = nullptr;
     GameObject* finishFlag = nullptr;
     GameObject* playerCar = nullptr;
     GameObject* opponentCar = nullptr;
-    int networkCarIndex = -1;                   // online mode, never set
+    int networkCarIndex = -1;   // online mode, never set
     int perfectShifts = 0;
-    int currentEventsMenu = 0;                  // design-tool state
-    int inspectorTab = 0;                       // design-tool state
+    int currentEventsMenu = 0;   // design-tool state
+    int inspectorTab = 0;        // design-tool state
     float distanceBetweenSpawnPoints = 0.0f;
     float finishFlagDistance = 400.0f;
     float startPlayerDistance = 0.0f;
     float startOpponentDistance = 0.0f;
     float distanceBetweenOpponentAndStart = 0.0f;
-    float networkSpeed = -1.0f;                 // online mode, never set
+    float networkSpeed = -1.0f;   // online mode, never set
     float roadLength = 27.0f;
     float raceTrackLenght = 0.0f;
     std::vector<float> intermediatePositions;
@@ -63,7 +63,7 @@ public:
     bool playerPerfectStart = false;
     bool opponentPerfectStart = false;
     bool playerGoodStart = false;
-    bool getEventFromAnotherPlayer = false;     // online mode, never set
+    bool getEventFromAnotherPlayer = false;   // online mode, never set
     bool correctPosition = false;
     Texture* roadImage = nullptr;
     GameEvent raceStartedEvent;
@@ -81,22 +81,22 @@ public:
     // --- run-time state (not designer fields; open so the cars and tests can read it) ---
     float findPlayersTimer = 0.0f;
     float playerTime = 0.0f;
-    float opponentTime = -1.0f;                 // -1 until an opponent is placed
+    float opponentTime = -1.0f;   // -1 until an opponent is placed
     float independentOpponentTime = 0.0f;
     float currentTimerValue = 0.0f;
     int currentSector = 0;
-    int startGameTimerValue = 5;                // countdown length in seconds
+    int startGameTimerValue = 5;   // countdown length in seconds
     bool firstTake = false;
     bool isFlagSpawned = false;
     bool opponentFound = false;
-    bool networkOpponentWasReplaced = false;    // online mode, never set
+    bool networkOpponentWasReplaced = false;   // online mode, never set
     bool hasStartTime = false;
     std::string opponentName = "AI";
     GameObject* tempCarTransform = nullptr;
     GameObject* roadController = nullptr;
     Texture* opponentAvatar = nullptr;
     CarController* firstCar = nullptr;
-    int numRandomStart = 0;                     // pre-race wait in whole seconds
+    int numRandomStart = 0;   // pre-race wait in whole seconds
 
     void Fields(FieldVisitor& v) override;
 

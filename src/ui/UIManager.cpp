@@ -43,17 +43,21 @@ private:
     {
         switch (kind)
         {
-        case Kind::Button: return dynamic_cast<const Button*>(&c) != nullptr;
-        case Kind::Text: return dynamic_cast<const Text*>(&c) != nullptr;
-        case Kind::RawImage: return dynamic_cast<const RawImage*>(&c) != nullptr;
-        case Kind::SceneObject: return false;
+        case Kind::Button:
+            return dynamic_cast<const Button*>(&c) != nullptr;
+        case Kind::Text:
+            return dynamic_cast<const Text*>(&c) != nullptr;
+        case Kind::RawImage:
+            return dynamic_cast<const RawImage*>(&c) != nullptr;
+        case Kind::SceneObject:
+            return false;
         }
         return false;
     }
     Kind kind;
 };
 
-template <class Record>
+template<class Record>
 std::vector<GameObject*> ObjectsOfKind(Record& record, Kind kind)
 {
     KindCollector collector(kind);
@@ -88,21 +92,21 @@ void ActivateSelf(GameObject* object)
         object->SetActive(true);
 }
 
-template <class Record>
+template<class Record>
 void ShowKinds(Record& record, std::initializer_list<Kind> kinds)
 {
     for (Kind kind : kinds)
         for (GameObject* object : ObjectsOfKind(record, kind))
             ShowWithParents(object);
 }
-template <class Record>
+template<class Record>
 void HideKinds(Record& record, std::initializer_list<Kind> kinds)
 {
     for (Kind kind : kinds)
         for (GameObject* object : ObjectsOfKind(record, kind))
             Hide(object);
 }
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- GameUI
 

@@ -111,8 +111,8 @@ struct MainMenu
     Button* profileButton = nullptr;
     Button* upgradeButton = nullptr;
     Button* settingsButton = nullptr;
-    Text* connectionStatus = nullptr;     // online mode, hidden by the menu at start
-    Dropdown* regionsDropdown = nullptr;  // online mode, hidden by the menu at start
+    Text* connectionStatus = nullptr;      // online mode, hidden by the menu at start
+    Dropdown* regionsDropdown = nullptr;   // online mode, hidden by the menu at start
 
     void Fields(FieldVisitor& v);
     void ActivateAll();
@@ -162,9 +162,9 @@ struct ProfileMenu
 struct GraphicsButtons
 {
     Button* button = nullptr;
-    int qualityIndex = 0;             // the engine quality level this button selects
+    int qualityIndex = 0;                      // the engine quality level this button selects
     Color normColor{0.0f, 0.0f, 0.0f, 0.0f};   // the button's normal tint, captured when the menu is wired
-    Texture* normSprite = nullptr;    // the button's normal picture, captured likewise
+    Texture* normSprite = nullptr;             // the button's normal picture, captured likewise
 
     void Fields(FieldVisitor& v);
 };
@@ -219,9 +219,9 @@ struct AvatarsMenu
 {
     GameObject* mainObject = nullptr;
     Button* backButton = nullptr;
-    RawImage* avatarPlaceholder = nullptr;         // cloned once per avatar, then destroyed by the menu
-    RawImage* avatarSelectionIndicator = nullptr;  // the frame moved onto the chosen avatar
-    GameObject* content = nullptr;                 // container of the avatar clones
+    RawImage* avatarPlaceholder = nullptr;          // cloned once per avatar, then destroyed by the menu
+    RawImage* avatarSelectionIndicator = nullptr;   // the frame moved onto the chosen avatar
+    GameObject* content = nullptr;                  // container of the avatar clones
 
     void Fields(FieldVisitor& v);
     void ActivateAll();
