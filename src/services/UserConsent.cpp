@@ -1,0 +1,68 @@
+#include "services/UserConsent.h"
+
+#include "platform/Browser.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Store.h"
+
+void UserConsent::Fields(FieldVisitor& v)
+{
+    v.Field("privacyPolicyCanvas", privacyPolicyCanvas);
+    v.Field("loadingDelay", loadingDelay);
+    v.Field("privacyPolicyLink", privacyPolicyLink);
+}
+
+void UserConsent::OnSceneStart()
+{
+    checkForGDPR();
+    StartSequence(StartGameAfterDelay());
+}
+
+Sequence UserConsent::StartGameAfterDelay()
+{
+    // Scaled time: this wait stands still while the dialog holds the time scale at 0.
+    co_await WaitSeconds{loadingDelay};
+    StartGame();
+}
+
+void UserConsent::checkForGDPR()
+{
+    // Never asked counts as "ask again".
+    if (TheWorld().store->GetInt("npa", -1) != -1)
+        return;
+    TheWorld().time.timeScale = 0.0f;
+    if (privacyPolicyCanvas == nullptr)
+    {
+        LogError("UserConsent: privacyPolicyCanvas is not set, so the consent dialog cannot be shown");
+        return;
+    }
+    privacyPolicyCanvas->SetActive(true);
+}
+
+void UserConsent::StartGame()
+{
+    TheWorld().LoadSceneInBackground("Menu");
+}
+
+void UserConsent::urlManager(const std::string& urlLink)
+{
+    OpenInBrowser(urlLink);
+}
+
+void UserConsent::buttonPersonalizedAds()
+{
+    Answer(0);
+}
+
+void UserConsent::buttonNonPersonalizedAds()
+{
+    Answer(1);
+}
+
+void UserConsent::Answer(int npa)
+{
+    TheWorld().store->SetInt("npa", npa);
+    if (privacyPolicyCanvas != nullptr)
+        privacyPolicyCanvas->SetActive(false);
+    TheWorld().time.timeScale = 1.0f;
+}
