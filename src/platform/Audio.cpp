@@ -7,6 +7,36 @@ static AudioDevice* Device()
     return HasWorld() ? TheWorld().audio : nullptr;
 }
 
+AudioSource::AudioSource(const AudioSource& other)
+    : ComponentOf<AudioSource>(other),
+      clip(other.clip),
+      loop(other.loop),
+      volume(other.volume),
+      pitch(other.pitch),
+      priority(other.priority),
+      playOnCreate(other.playOnCreate)
+{
+}
+
+void AudioSource::OnCreate()
+{
+    if (playOnCreate && IsActiveAndEnabled())
+    {
+        autoPlayed = true;
+        Play();
+    }
+}
+
+void AudioSource::OnSceneStart()
+{
+    // Created inactive: it plays once it takes part.
+    if (playOnCreate && !autoPlayed)
+    {
+        autoPlayed = true;
+        Play();
+    }
+}
+
 void AudioSource::Play()
 {
     playbackTime = 0.0f;

@@ -21,24 +21,33 @@ class AudioSource : public ComponentOf<AudioSource>
 {
 public:
     static constexpr const char* kKindName = "AudioSource";
+    AudioSource() = default;
+    // A copy (a template copy, say) takes the designer fields; it is not playing and has no
+    // backend voice of its own until it plays.
+    AudioSource(const AudioSource& other);
     AudioClip* clip = nullptr;
     bool loop = false;
     float volume = 1.0f;
     float pitch = 1.0f;
     int priority = 128;   // 0 most important .. 256 least important
-    bool playOnCreate = false;
+    bool playOnCreate = false;   // plays when created, or when it first starts if it was inactive then
 
     void Play();   // from the start
     void Stop();
     bool IsPlaying() const;
-    // Seconds into the clip (the null backend advances it with frame time).
+    // Seconds into the clip (the null backend advances it with real frame time, times the pitch).
     float playbackTime = 0.0f;
 
     void Fields(FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnSceneStart() override;
     void OnDestroy() override;
 
     unsigned int backendHandle = 0;
     bool playing = false;
+
+private:
+    bool autoPlayed = false;   // playOnCreate has been honoured
 };
 
 class AudioDevice

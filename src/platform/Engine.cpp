@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 static World* gWorld = nullptr;
 
@@ -228,6 +229,7 @@ void World::Clear()
     objects.clear();
     components.clear();
     pendingDestroy.clear();
+    pendingComponentDestroy.clear();
     pendingCreate.clear();
     owned.clear();
     graveyard.clear();
@@ -258,16 +260,22 @@ void World::OnComponentRemoved(Component* component)
     StopAllSequences(*component);
     component->OnDestroy();
     std::replace(components.begin(), components.end(), component, static_cast<Component*>(nullptr));
+    std::replace(pendingComponentDestroy.begin(), pendingComponentDestroy.end(), component,
+                 static_cast<Component*>(nullptr));
     std::replace(pendingCreate.begin(), pendingCreate.end(), component, static_cast<Component*>(nullptr));
 }
 
-void World::RunPendingCreates()
+void World::RunPendingCreates(size_t from)
 {
-    // A creation step may create more objects; they are appended and run in turn.
-    for (size_t i = 0; i < pendingCreate.size(); ++i)
-        if (Component* c = pendingCreate[i])
+    // Runs the creation steps queued from `from` on. A creation step may make a copy of its own
+    // (a controller making its UI); that copy's steps are queued behind ours and run by a nested
+    // call for just its part of the queue, so it is ready when Instantiate returns. Each entry is
+    // cleared before it runs, so nothing is created twice however the calls nest.
+    for (size_t i = from; i < pendingCreate.size(); ++i)
+        if (Component* c = std::exchange(pendingCreate[i], nullptr))
             c->OnCreate();
-    pendingCreate.clear();
+    if (pendingCreate.size() > from)
+        pendingCreate.resize(from);
 }
 
 namespace
@@ -332,7 +340,7 @@ GameObject* World::Instantiate(const GameObject& original, GameObject* parent)
             pendingCreate[i]->Fields(remap);
     --deferCreate;
     if (deferCreate == 0)
-        RunPendingCreates();
+        RunPendingCreates(firstNew);
     return root;
 }
 
@@ -340,12 +348,13 @@ GameObject* World::Instantiate(const GameObject& original, const glm::vec3& posi
                                GameObject* parent)
 {
     ++deferCreate;   // the copy's creation steps see it already in place
+    const size_t firstNew = pendingCreate.size();
     GameObject* root = Instantiate(original, parent);
     root->transform.SetPosition(position);
     root->transform.SetRotation(rotation);
     --deferCreate;
     if (deferCreate == 0)
-        RunPendingCreates();
+        RunPendingCreates(firstNew);
     return root;
 }
 
@@ -359,9 +368,12 @@ void World::Destroy(GameObject* object)
 
 void World::Destroy(Component* component)
 {
+    // Deferred like objects: a component may ask for its own end inside its own entry point.
     if (!IsLive(component) || component->gameObject().IsTemplate())
         return;
-    component->gameObject().RemoveComponent(component);
+    if (std::find(pendingComponentDestroy.begin(), pendingComponentDestroy.end(), component) ==
+        pendingComponentDestroy.end())
+        pendingComponentDestroy.push_back(component);
 }
 
 void World::DestroyNow(GameObject* object)
@@ -394,8 +406,16 @@ void World::DestroyNow(GameObject* object)
 void World::FlushDestroys()
 {
     // A destroy step may ask for more destroys; they are handled in the same flush.
-    for (size_t i = 0; i < pendingDestroy.size(); ++i)
-        DestroyNow(pendingDestroy[i]);
+    size_t c = 0, o = 0;
+    while (c < pendingComponentDestroy.size() || o < pendingDestroy.size())
+    {
+        for (; c < pendingComponentDestroy.size(); ++c)
+            if (Component* component = pendingComponentDestroy[c]; component && IsLive(component))
+                component->gameObject().RemoveComponent(component);
+        for (; o < pendingDestroy.size(); ++o)
+            DestroyNow(pendingDestroy[o]);
+    }
+    pendingComponentDestroy.clear();
     pendingDestroy.clear();
     components.erase(std::remove(components.begin(), components.end(), static_cast<Component*>(nullptr)),
                      components.end());
@@ -484,8 +504,10 @@ static bool Survives(const GameObject* o)
 
 void World::UnloadScene()
 {
+    // Only entries still holding a coroutine have a live owner; a finished or cancelled entry's
+    // owner may already be freed (a removed component).
     for (auto& r : sequences)
-        if (r->owner && !Survives(&r->owner->gameObject()) && r->handle && !r->running)
+        if (r->handle && !r->running && r->owner && !Survives(&r->owner->gameObject()))
         {
             r->handle.destroy();
             r->handle = nullptr;
@@ -496,9 +518,7 @@ void World::UnloadScene()
             roots.push_back(o);
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         DestroyNow(*it);
-    pendingDestroy.clear();
-    components.erase(std::remove(components.begin(), components.end(), static_cast<Component*>(nullptr)),
-                     components.end());
+    FlushDestroys();   // what the OnDestroy steps asked for, and survivors asked to go before the load
     graveyard.clear();
     sequences.erase(std::remove_if(sequences.begin(), sequences.end(),
                                    [](const std::unique_ptr<Running>& r) { return !r->handle && !r->running; }),
@@ -508,12 +528,13 @@ void World::UnloadScene()
 void World::BuildScene(int buildIndex)
 {
     ++deferCreate;
+    const size_t firstNew = pendingCreate.size();
     activeScene = buildIndex;
     if (buildList[size_t(buildIndex)].build)
         buildList[size_t(buildIndex)].build();
     --deferCreate;
     if (deferCreate == 0)
-        RunPendingCreates();
+        RunPendingCreates(firstNew);
     ++sceneLoads;
     for (auto& hook : sceneLoadedHooks)
         hook(buildIndex);
@@ -599,7 +620,7 @@ void World::RunFrame(float realDelta)
     StepSequences();
     ForEachActive(&Component::OnLateFrame);
     if (audio)
-        audio->Update(*this, time.deltaTime);
+        audio->Update(*this, time.unscaledDeltaTime);   // sound runs in real time; the audio pause stops it
     if (renderer)
         renderer->RenderFrame(*this);
     ForEachActive(&Component::OnAfterRender);

@@ -62,8 +62,9 @@ public:
     GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
     GameObject* Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
                             GameObject* parent = nullptr);
-    // Destroyed at the end of the frame, with its children.
+    // Destroyed at the end of the frame, with its children; IsLive stays true until then.
     void Destroy(GameObject* object);
+    // The component alone, also at the end of the frame (GameObject::RemoveComponent is at once).
     void Destroy(Component* component);
 
     template <class T>
@@ -151,10 +152,11 @@ private:
     std::vector<GameObject*> objects;      // every live object, in creation order
     std::vector<Component*> components;    // every live component, in creation order (null = removed)
     std::vector<GameObject*> pendingDestroy;
+    std::vector<Component*> pendingComponentDestroy;   // null = removed meanwhile
     std::vector<std::unique_ptr<GameObject>> graveyard;   // freed at scene unload, so stale pointers stay readable
     std::vector<Component*> pendingCreate;   // OnCreate waits while a scene is built or a copy is wired
     int deferCreate = 0;
-    void RunPendingCreates();
+    void RunPendingCreates(size_t from);
     GameObject* CopyTree(const GameObject& original, GameObject* parent, std::vector<std::pair<const void*, void*>>& map);
 
     std::vector<std::unique_ptr<Running>> sequences;
