@@ -125,6 +125,12 @@ void World::StartSequence(Component& owner, Sequence sequence)
     Sequence::Handle h = sequence.Release();
     if (!h)
         return;
+    // A destroyed owner's sequences have been ended; a new one would run on with nobody to stop it.
+    if (owner.HasOwner() && owner.gameObject().IsDestroyed())
+    {
+        h.destroy();
+        return;
+    }
     sequences.push_back(std::make_unique<Running>());
     Running& r = *sequences.back();
     r.owner = &owner;

@@ -204,5 +204,8 @@ private:
 };
 
 // Liveness of optional references: assigned, not destroyed, still known to the engine.
+// A destroyed object's memory is kept until the next scene load, so within a scene a stale
+// pointer is always answered false. Across a load it is freed and its address may hold a new
+// object: a survivor must not keep raw pointers into the scene it outlives.
 bool IsLive(const GameObject* object);
 bool IsLive(const Component* component);

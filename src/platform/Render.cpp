@@ -50,11 +50,13 @@ void Light::Fields(FieldVisitor& v)
 
 void Renderer::SetQualityLevel(int index)
 {
-    if (index < 0 || index >= int(qualityLevels.size()))
+    if (qualityLevels.empty())
     {
-        qualityIndex = std::max(0, index);
+        qualityIndex = std::max(0, index);   // nothing to apply; remembered as asked
         return;
     }
+    // Out-of-range asks take the nearest level, so QualityLevelIndex() always indexes qualityLevels.
+    index = std::clamp(index, 0, int(qualityLevels.size()) - 1);
     qualityIndex = index;
     shadowDistance = qualityLevels[size_t(index)].shadowDistance;
 }

@@ -133,6 +133,7 @@ public:
     // Quality levels, as the settings screen offers them.
     std::vector<QualityLevel> qualityLevels;
     int QualityLevelIndex() const { return qualityIndex; }
+    // Applies a level (its shadow distance); an index out of range takes the nearest level.
     virtual void SetQualityLevel(int index);
     float ShadowDistance() const { return shadowDistance; }
     void SetShadowDistance(float distance) { shadowDistance = distance; }

@@ -396,6 +396,22 @@ TEST_F(EngineTest, NullRendererKeepsCamerasSizedAndLendsTargetsFromAPool)
     renderer->ReleaseTemporary(a);
     renderer->ReleaseTemporary(b);
     EXPECT_EQ(renderer->TakenTemporaryCount(), 0);
+
+    // Quality levels: the chosen level's shadow distance applies; out-of-range asks take the nearest.
+    renderer->SetQualityLevel(3);
+    EXPECT_EQ(renderer->QualityLevelIndex(), 3);   // no levels yet: kept as asked
+    renderer->qualityLevels = {{"Low", 0.5f, 0, false, 10.0f, false}, {"High", 1.0f, 4, true, 80.0f, true}};
+    struct Case
+    {
+        int asked, index;
+        float shadowDistance;
+    };
+    for (const Case& c : {Case{1, 1, 80.0f}, Case{0, 0, 10.0f}, Case{7, 1, 80.0f}, Case{-2, 0, 10.0f}})
+    {
+        renderer->SetQualityLevel(c.asked);
+        EXPECT_EQ(renderer->QualityLevelIndex(), c.index) << "asked " << c.asked;
+        EXPECT_EQ(renderer->ShadowDistance(), c.shadowDistance) << "asked " << c.asked;
+    }
     world.renderer = tw.renderer.get();
 }
 

@@ -316,4 +316,37 @@ TEST_F(SequenceTest, SequencesStartedDuringTheSequenceStepWaitForTheNextFrame)
     tw.RunFrames(3);
     EXPECT_EQ(log, (std::vector<std::string>{"parent 1", "child first 1", "child second 2"}));
 }
+
+TEST_F(SequenceTest, DestroyedOwnerStartsNoNewSequence)
+{
+    // A handler left behind by a destroyed panel, say, must not start a sequence nobody ends.
+    GameObject* gone = world.CreateObject("Gone");
+    Owner* owner = gone->AddComponent<Owner>();
+    Destroy(gone);
+    bool ran = false;
+    owner->StartSequence(
+        [](bool& ran) -> Sequence
+        {
+            ran = true;   // still live in the frame it was asked in: this runs
+            co_await NextFrame{};
+        }(ran));
+    EXPECT_TRUE(ran);
+    tw.RunFrames(1);
+    EXPECT_EQ(world.RunningSequenceCount(), 0u);
+
+    ran = false;
+    int ticks = 0;
+    owner->StartSequence(CountFrames(ticks, alive));
+    owner->StartSequence(
+        [](bool& ran) -> Sequence
+        {
+            ran = true;
+            co_return;
+        }(ran));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(alive, 0);
+    tw.RunFrames(2);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(world.RunningSequenceCount(), 0u);
+}
 }
