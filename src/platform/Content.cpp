@@ -6,6 +6,7 @@
 #include "platform/MathUtil.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/RichText.h"
 #include "platform/UI.h"
 
 #include <SDL.h>
@@ -267,39 +268,15 @@ bool ReadQuat(const json& j, glm::quat& out, std::string& error)
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ReadColor(const json& j, Color& out, std::string& error)
 {
     const char* shape = "[r, g, b, a] from 0 to 1 or \"#RRGGBBAA\"";
     if (j.is_string())
     {
         const std::string& s = j.get_ref<const std::string&>();
-        if ((s.size() == 7 || s.size() == 9) && s[0] == '#')
-        {
-            float channel[4] = {0, 0, 0, 1};
-            bool ok = true;
-            for (size_t i = 1; i + 1 < s.size() && ok; i += 2)
-            {
-                const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-                ok = hi >= 0 && lo >= 0;
-                channel[(i - 1) / 2] = float(hi * 16 + lo) / 255.0f;
-            }
-            if (ok)
-            {
-                out = {channel[0], channel[1], channel[2], channel[3]};
-                return true;
-            }
-        }
+        // The same "#RRGGBB(AA)" reading as the labels' colour tags; names are for tags only.
+        if (!s.empty() && s[0] == '#' && ParseRichTextColor(s, out))
+            return true;
         error = Expected(shape, j);
         return false;
     }
