@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "app/GameContent.h"
 #include "app/Scenes.h"
 #include "platform/Audio.h"
 #include "platform/DataDir.h"
@@ -121,6 +122,16 @@ int Game::Start()
     if (!LoadSettings(settingsPath, settings, error))
         return Refuse(error);
     SetBuildSettings(settings);
+
+    // Designer content (templates, catalogue, scene files) is loaded and checked here: a refused
+    // file stops the start-up with messages naming the file, the entry and the field.
+    if (ContentErrors contentErrors; !LoadGameContent(contentErrors))
+    {
+        std::string text = FormatContentErrors(contentErrors);
+        if (!text.empty())
+            text.pop_back();   // Refuse ends the last line itself
+        return Refuse("the game's content is refused:\n" + text);
+    }
 
     std::vector<SceneDef> scenes = BuildList();
     if (!options.scene.empty())

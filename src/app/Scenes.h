@@ -1,25 +1,55 @@
 #pragma once
 // The build list of the game: which scenes exist, in which order, and the code that lays out
 // each of them.
+//
+// Build index 0 is the consent scene, 1 to 3 the race scenes, then "Menu". The consent and race
+// scenes are laid out by their files under assets/scenes/; the builder then adds what a file
+// cannot say: the button actions of the consent dialog and the values that are settings of the
+// build (the advert unit, the privacy-policy address). The menu is still a temporary screen made
+// in code until the garage arrives: a race button and a quit button.
 
+#include "platform/Content.h"
 #include "platform/Engine.h"
 
+#include <cstddef>
 #include <vector>
 
-// Index 0 is the consent scene; "Menu" is the menu scene. The scenes are placeholders for now:
-// each shows a title and one button (see PlaceholderScreen), so that scripts and the command
-// line have something to act on until the real scene builders arrive.
+struct SceneFile
+{
+    const char* name;
+    const char* file;   // under the assets directory
+};
+
+// The scenes laid out from files, at their build indices.
+inline constexpr SceneFile kSceneFiles[] = {
+    {"Consent", "scenes/consent.json"},
+    {"Race1", "scenes/race1.json"},
+    {"Race2", "scenes/race2.json"},
+    {"Race3", "scenes/race3.json"},
+};
+inline constexpr const char* kMenuSceneName = "Menu";
+
 std::vector<SceneDef> BuildList();
+
+// Lays out the file of build index `index` (one of kSceneFiles) into the current world and wires
+// it. False, with the errors, when the file is refused or lacks what its builder needs. Call it
+// where a scene is built (a SceneDef's build), so creation steps wait for the whole scene.
+bool BuildSceneFile(size_t index, ContentErrors& errors);
+
+// Builds every scene file into a scratch world, where no component's entry point runs, so that
+// content errors stop the game before its first frame. The current world stays current.
+bool CheckSceneFiles(ContentErrors& errors);
 
 class Text;
 class Button;
 
-// The widgets of a placeholder screen, reachable by scripts as placeholderUI.title and
-// placeholderUI.button.
+// The widgets of the temporary menu, reachable by scripts as placeholderUI.title,
+// placeholderUI.button (quit) and placeholderUI.raceButton.
 struct PlaceholderPanel
 {
     Text* title = nullptr;
     Button* button = nullptr;
+    Button* raceButton = nullptr;
     void Fields(FieldVisitor& v);
 };
 

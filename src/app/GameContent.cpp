@@ -1,0 +1,45 @@
+#include "app/GameContent.h"
+
+#include "app/GameKinds.h"
+#include "app/GeneratedAssets.h"
+#include "app/Scenes.h"
+#include "data/CatalogueLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> TemplateFiles()
+{
+    std::vector<std::string> files;
+    const fs::path root = AssetPath("templates");
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+            files.push_back("templates/" + fs::relative(it->path(), root, ec).generic_string());
+    // The same order on every machine, whatever the directory listing gives.
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool LoadGameContent(ContentErrors& errors)
+{
+    const size_t before = errors.size();
+    RegisterGameKinds();
+    GeneratedAssets::Register();
+
+    const std::vector<std::string> templates = TemplateFiles();
+    if (templates.empty())
+        errors.push_back({"templates", "", "", "no template files under " + AssetPath("templates")});
+    for (const std::string& file : templates)
+        LoadTemplate(file, errors);
+
+    // The catalogue and the scenes name templates, so they come after them; when a template was
+    // refused they are left for the next run rather than reported again for every reference to it.
+    if (errors.size() != before)
+        return false;
+    CatalogueLoader::Load(CatalogueLoader::kFile, errors);
+    CheckSceneFiles(errors);
+    return errors.size() == before;
+}
