@@ -1,0 +1,153 @@
+// The real game binary started over a copy of the assets with one file broken: start-up stops with
+// exit status 2 before the first frame and says which file, entry and field are wrong.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ContentStartup : public ::testing::Test
+{
+protected:
+    fs::path root;
+    fs::path assets;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "dragstrip-content-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        assets = root / "assets";
+        fs::copy(DRAGSTRIP_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void Edit(const std::string& file, const std::function<void(json&)>& change)
+    {
+        json doc = json::parse(ReadFile(assets / file));
+        change(doc);
+        std::ofstream(assets / file) << doc.dump(2);
+    }
+
+    // Runs the game headless for a moment over the copied assets; returns the exit status and
+    // what it wrote to stderr.
+    int Run(std::string& err)
+    {
+        const std::string errPath = (root / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DRAGSTRIP_ASSETS=", 0) != 0)
+                env.push_back(*e);
+        env.push_back("DRAGSTRIP_ASSETS=" + assets.string());
+        env.push_back("SDL_VIDEODRIVER=dummy");
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> args = {DRAGSTRIP_EXE, "--headless", "--max-seconds",
+                                         "0.5",         "--data-dir", (root / "data").string()};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, DRAGSTRIP_EXE, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        err = ReadFile(errPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(ContentStartup, TheCopiedContentStarts)
+{
+    std::string err;
+    EXPECT_EQ(Run(err), 0) << err;
+}
+
+TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndField)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::function<void(json&)> change;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"negative price", "catalogue.json", [](json& c) { c["carsList"][1]["price"] = -10; },
+         "catalogue.json: carsList[1]: price: -10; a price is 0 or more"},
+        {"bands out of order", "catalogue.json", [](json& c) { std::swap(c["levels"][1], c["levels"][2]); },
+         "catalogue.json: levels[1]: limits: "},
+        {"misspelt car field", "templates/cars/night_blaze.json",
+         [](json& t) { t["components"][0]["carIdd"] = "x"; },
+         "templates/cars/night_blaze.json: Night Blaze: CarController.carIdd: unknown field"},
+        {"consent dialog without its answer", "scenes/consent.json",
+         [](json& s)
+         {
+             for (json& o : s["objects"])
+                 if (o["name"] == "Consent Canvas")
+                     for (json& child : o["children"])
+                         if (child["name"] == "Dialog")
+                             for (json& button : child["children"])
+                                 if (button["name"] == "Personalized Button")
+                                     button["name"] = "Yes Button";
+         },
+         "scenes/consent.json: Consent Canvas/Dialog: Personalized Button: missing"},
+        {"race without its camera", "scenes/race2.json",
+         [](json& s)
+         {
+             for (json& o : s["objects"])
+                 if (o["name"] == "Main Camera")
+                     o["name"] = "Camera";
+         },
+         "scenes/race2.json: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(assets);
+        fs::copy(DRAGSTRIP_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+        Edit(c.file, c.change);
+        std::string err;
+        EXPECT_EQ(Run(err), 2) << err;
+        EXPECT_NE(err.find("content is refused"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(root / "data")) << "nothing is made on disk before the content is checked";
+    }
+}
+}   // namespace
