@@ -4,9 +4,11 @@
 #include "app/GeneratedAssets.h"
 #include "app/Scenes.h"
 #include "data/CatalogueLoader.h"
+#include "platform/Object.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -32,8 +34,15 @@ bool LoadGameContent(ContentErrors& errors)
     const std::vector<std::string> templates = TemplateFiles();
     if (templates.empty())
         errors.push_back({"templates", "", "", "no template files under " + AssetPath("templates")});
+    // Templates are named by their root object; two files of one name would leave whichever
+    // loaded last in every "@Name" reference.
+    std::map<std::string, std::string> fileOfName;
     for (const std::string& file : templates)
-        LoadTemplate(file, errors);
+        if (const GameObject* root = LoadTemplate(file, errors))
+            if (const auto [it, added] = fileOfName.emplace(root->name, file); !added)
+                errors.push_back({file, root->name, "name",
+                                  "the template " + root->name + " is already loaded from " + it->second +
+                                      "; every template needs a name of its own"});
 
     // The catalogue and the scenes name templates, so they come after them; when a template was
     // refused they are left for the next run rather than reported again for every reference to it.

@@ -4,6 +4,7 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/MathUtil.h"
+#include "platform/UI.h"
 #include "race/GameManager.h"
 #include "ui/UIManager.h"
 
@@ -95,4 +96,47 @@ AudioSource* CarHelper::CreateAudioSourse(GameObject& parent, const std::string&
     GameObject* object = TheWorld().CreateObject(name, &parent);
     object->transform.localPosition = glm::vec3(0.0f);
     return object->AddComponent<AudioSource>();
+}
+
+namespace
+{
+// A widget's placement as the marker arithmetic sees it: the rectangle in its own frame (from
+// minus pivot times width to the rest of the width) and its anchored position and size delta.
+struct MarkerRect
+{
+    float left = 0.0f, right = 0.0f, width = 0.0f, anchoredX = 0.0f, sizeDeltaX = 0.0f;
+};
+
+MarkerRect RectOf(const RawImage& image)
+{
+    MarkerRect r;
+    Rect onCanvas;
+    if (UIScreenRect(image.gameObject(), onCanvas))
+        r.width = onCanvas.width;
+    float pivotX = 0.5f;
+    if (const RectTransform* rect = image.gameObject().GetComponent<RectTransform>())
+    {
+        pivotX = rect->pivot.x;
+        r.anchoredX = rect->anchoredPosition.x;
+        r.sizeDeltaX = rect->sizeDelta.x;
+    }
+    r.left = -pivotX * r.width;
+    r.right = (1.0f - pivotX) * r.width;
+    return r;
+}
+}   // namespace
+
+float CarHelper::CarUIPosition(const RawImage& roadPlaceholder, const RawImage& carPlaceholder,
+                               float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag)
+{
+    const MarkerRect road = RectOf(roadPlaceholder);
+    const MarkerRect marker = RectOf(carPlaceholder);
+    const float end = road.right + road.anchoredX - 0.5f * marker.sizeDeltaX;
+    // A race without length has nothing left to cover: the marker stands at the end.
+    if (startDistanceBetweenCarAndFlag == 0.0f)
+        return end;
+    const float covered = (startDistanceBetweenCarAndFlag - distanceBetweenCarAndFlag) * 100.0f /
+                          startDistanceBetweenCarAndFlag;
+    const float x = road.left + road.anchoredX + covered * road.width / 100.0f + marker.width * 0.5f + 5.0f;
+    return x > end ? end : x;
 }

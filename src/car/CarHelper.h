@@ -12,6 +12,7 @@ class AudioSource;
 class CarController;
 class GameManager;
 class GameObject;
+class RawImage;
 
 class CarHelper
 {
@@ -60,4 +61,10 @@ public:
 
     // A new object called name under parent, at local position zero, carrying an audio source.
     static AudioSource* CreateAudioSourse(GameObject& parent, const std::string& name);
+
+    // Horizontal anchored position of a car's marker on the race progress bar: half its width
+    // plus 5 right of the road picture's left edge at the start, moving in proportion to the
+    // share of the race covered, never past the right edge less half the marker's size delta.
+    static float CarUIPosition(const RawImage& roadPlaceholder, const RawImage& carPlaceholder,
+                               float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
 };

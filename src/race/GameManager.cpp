@@ -63,40 +63,8 @@ void GameManager::Fields(FieldVisitor& v)
     v.Field("perfectStartEvent", perfectStartEvent);
 }
 
-void GameManager::OnCreate() {}
-void GameManager::OnSceneStart() {}
-void GameManager::OnFrame() {}
-
-void GameManager::LoadGame() {}
-void GameManager::LoadPlayer() {}
-void GameManager::LoadOpponent(bool) {}
-GameObject* GameManager::GetCorrectTransform(CarController&)
-{
-    return tempCarTransform;
-}
-void GameManager::SpawnRoad(int) {}
-void GameManager::SpawnFlag() {}
-
-Sequence GameManager::PreMatchTimer()
-{
-    co_return;
-}
-void GameManager::StartRace() {}
-void GameManager::PressGas(const std::string&) {}
-void GameManager::SwitchGear(const std::string&) {}
-void GameManager::EnableNitro() {}
-void GameManager::ChangeEnginePitchAtStart(AudioSource*, float, bool) {}
-
-Sequence GameManager::ShowGameOverMenu()
-{
-    co_return;
-}
-void GameManager::ShowMenu(bool) {}
-
-void GameManager::Pause() {}
-void GameManager::Restart() {}
-void GameManager::Exit() {}
-void GameManager::InterstitialCadence() {}
+// The operations live by phase: GameManagerSetup.cpp, GameManagerRaceLoop.cpp,
+// GameManagerResults.cpp and GameManagerPause.cpp.
 
 // Hides the pop-up label two seconds of game time after it was shown. The timer does not care
 // which message is up by then: it hides whatever the label shows.

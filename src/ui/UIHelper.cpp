@@ -2,6 +2,7 @@
 
 #include "platform/Object.h"
 #include "platform/UI.h"
+#include "race/GameManager.h"
 
 void UIHelper::EnableAllParents(GameObject& childObject)
 {
@@ -24,4 +25,11 @@ void UIHelper::ChangeButtonColor(Button& button, const Color& color, Texture* sp
     default:
         break;
     }
+}
+
+void UIHelper::setButtonEvent(GameObject& button, GameManager& gameManager)
+{
+    EventTrigger* trigger = button.AddComponent<EventTrigger>();
+    trigger->onPointerDown.AddListener([&gameManager] { gameManager.PressGas("+"); });
+    trigger->onPointerUp.AddListener([&gameManager] { gameManager.PressGas("-"); });
 }

@@ -4,6 +4,7 @@
 #include "platform/Fields.h"
 
 class Button;
+class GameManager;
 class GameObject;
 class Texture;
 
@@ -16,4 +17,7 @@ public:
     // other colours, multiplier and fade stay); with sprite swap the button's image shows sprite
     // when one is given; with any other transition nothing changes.
     static void ChangeButtonColor(Button& button, const Color& color, Texture* sprite);
+    // Makes the object a gas pedal: a pointer-event trigger is added whose pointer-down holds the
+    // race controller's gas (PressGas("+")) and whose pointer-up releases it (PressGas("-")).
+    static void setButtonEvent(GameObject& button, GameManager& gameManager);
 };

@@ -18,6 +18,7 @@
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,19 @@ TEST_F(Content, EveryTemplateFileIsRegisteredUnderItsRootsName)
 {
     const std::vector<std::string> files = TemplateFiles();
     EXPECT_GE(files.size(), 12u + 4u + 1u);   // cars, road pieces and the flag, the UI Manager
-    EXPECT_NE(TheResources().FindTemplate(UIManager::kTemplateName), nullptr);
-    for (const char* name : {"Road Straight", "Road Lamps", "Road Grandstand", "Finish Flag"})
-        EXPECT_NE(TheResources().FindTemplate(name), nullptr) << name;
     EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+    for (const std::string& file : files)
+    {
+        nlohmann::json doc;
+        ContentErrors errors;
+        ASSERT_TRUE(ReadContentFile(file, doc, errors)) << FormatContentErrors(errors);
+        const GameObject* registered = TheResources().FindTemplate(doc["name"].get<std::string>());
+        ASSERT_NE(registered, nullptr) << file;
+        EXPECT_TRUE(registered->IsTemplate()) << file;
+    }
+    for (const char* name :
+         {UIManager::kTemplateName, "Road Straight", "Road Lamps", "Road Grandstand", "Finish Flag"})
+        EXPECT_NE(TheResources().FindTemplate(name), nullptr) << name;
 }
 
 TEST_F(Content, CatalogueHasTheDesignedShape)

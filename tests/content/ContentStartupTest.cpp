@@ -150,4 +150,15 @@ TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndFi
         EXPECT_FALSE(fs::exists(root / "data")) << "nothing is made on disk before the content is checked";
     }
 }
+TEST_F(ContentStartup, TwoTemplatesOfOneNameAreRefused)
+{
+    fs::copy_file(assets / "templates/cars/dust_runner.json",
+                  assets / "templates/cars/dust_runner_copy.json");
+    std::string err;
+    EXPECT_EQ(Run(err), 2) << err;
+    EXPECT_NE(err.find("templates/cars/dust_runner_copy.json: Dust Runner: name: the template Dust Runner is "
+                       "already loaded from templates/cars/dust_runner.json"),
+              std::string::npos)
+        << err;
+}
 }   // namespace

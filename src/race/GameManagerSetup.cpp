@@ -1,0 +1,388 @@
+// The race controller before the race loop takes over: finding its panels and catalogue and
+// binding the race buttons when it is created, drawing the opponent's name and the pre-race wait
+// at scene start, and placing the cars, the road and the finish object when the wait is over.
+
+#include "race/GameManager.h"
+
+#include "car/CarController.h"
+#include "car/CarHelper.h"
+#include "data/GameAssets.h"
+#include "data/SaveKeys.h"
+#include "data/SpawnPoint.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/MathUtil.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "platform/Store.h"
+#include "platform/UI.h"
+#include "race/RaceGeometry.h"
+#include "services/InterstitialAdManager.h"
+#include "ui/UIHelper.h"
+#include "ui/UIManager.h"
+
+#include <string>
+
+namespace
+{
+void BindClick(Button* button, std::function<void()> action)
+{
+    if (IsLive(button))
+        button->onClick.AddListener(std::move(action));
+}
+
+void Hide(Component* widget)
+{
+    if (IsLive(widget))
+        widget->gameObject().SetActive(false);
+}
+
+// The one helper object behind GetCorrectTransform, made on first use so the frame can be
+// measured even by a caller that runs before scene start.
+GameObject* HelperObject(GameManager& gameManager)
+{
+    if (!IsLive(gameManager.tempCarTransform))
+        gameManager.tempCarTransform = TheWorld().CreateObject("temp");
+    return gameManager.tempCarTransform;
+}
+
+// Places a copy of the car template at the spawn point, turned by minus the template's offset
+// so that the model, whatever way it was built, faces along the strip. Null when no copy results.
+//
+// The car stands on the ground below the spawn point: a downward ray finds the ground and lifts
+// the car 0.01 above the hit. The engine has no physics ray cast and its scenes no colliders, so
+// the ray always misses and the car stands exactly at the spawn point.
+CarController* PlaceCar(const SpawnPoint& spawn, const CarController& carTemplate)
+{
+    const glm::vec3 position = spawn.transform().Position();
+    const glm::quat rotation =
+        spawn.transform().Rotation() * AngleAxis(-carTemplate.rotationOffset, kWorldUp);
+    GameObject* copy = Instantiate(carTemplate.gameObject(), position, rotation);
+    if (copy == nullptr)
+        return nullptr;
+    return copy->GetComponent<CarController>();
+}
+}   // namespace
+
+// ---------------------------------------------------------------- geometry
+
+namespace RaceGeometry
+{
+glm::vec3 FinishPoint(const GameManager& gameManager, const SpawnPoint& spawn)
+{
+    if (gameManager.roadType == GameHelper::RoadType::SetManually && IsLive(gameManager.finishFlag))
+        return gameManager.finishFlag->transform.Position();
+    const Transform& t = spawn.transform();
+    return t.Position() + glm::normalize(t.Forward()) * gameManager.finishFlagDistance;
+}
+
+float ForwardDistance(GameManager& gameManager, CarController& car, const glm::vec3& point)
+{
+    return CarHelper::Distance(*gameManager.GetCorrectTransform(car), point);
+}
+}   // namespace RaceGeometry
+
+// ---------------------------------------------------------------- creation and scene start
+
+void GameManager::OnCreate()
+{
+    World& world = TheWorld();
+    currentUIManager = world.FindObjectOfType<UIManager>();
+    if (currentUIManager == nullptr)
+        if (const GameObject* uiTemplate = TheResources().FindTemplate(UIManager::kTemplateName))
+            if (GameObject* copy = world.Instantiate(*uiTemplate))
+                currentUIManager = copy->GetComponentInChildren<UIManager>();
+
+    gameAssets = FindGameAssets();
+
+    if (currentUIManager == nullptr)
+    {
+        LogError("No UIManager in the race scene and no \"UI Manager\" template: the race cannot run");
+        return;
+    }
+
+    GameUI& gameUI = currentUIManager->inGameUI.gameUI;
+    BindClick(gameUI.nextGearButton, [this] { SwitchGear("+"); });
+    BindClick(gameUI.previousGearButton, [this] { SwitchGear("-"); });
+    BindClick(gameUI.useNitroButton, [this] { EnableNitro(); });
+    if (IsLive(gameUI.gasButton))
+        UIHelper::setButtonEvent(gameUI.gasButton->gameObject(), *this);
+    BindClick(gameUI.pauseButton, [this] { Pause(); });
+    BindClick(currentUIManager->inGameUI.pauseMenu.resumeButton, [this] { Pause(); });
+    BindClick(currentUIManager->inGameUI.pauseMenu.exitButton, [this] { Exit(); });
+    BindClick(currentUIManager->inGameUI.gameOver.exit, [this] { Exit(); });
+    BindClick(currentUIManager->inGameUI.preGameTimer.exitButton, [this] { Exit(); });
+    BindClick(currentUIManager->inGameUI.gameOver.restart, [this] { Restart(); });
+
+    if (IsLive(gameUI.roadPlaceholder) && roadImage != nullptr)
+        gameUI.roadPlaceholder->texture = roadImage;
+
+    currentUIManager->HideAllMenuUI();
+    currentUIManager->HideAllInGameUI();
+    currentUIManager->inGameUI.preGameTimer.ActivateAll();
+}
+
+void GameManager::OnSceneStart()
+{
+    if (IsLive(InterstitialAdManager::include))
+        InterstitialAdManager::include->resquestIntersticial();
+
+    Store& store = GameStore();
+    const int n = GlobalRandom().Range(222, 9999);
+    store.SetString(SaveKeys::kOpponentNickname, "Player" + std::to_string(n));
+    opponentName = store.GetString(SaveKeys::kOpponentNickname);
+
+    store.SetInt(SaveKeys::kCurrentSpeed, 0);
+
+    numRandomStart = GlobalRandom().Range(1, 5);
+
+    if (IsLive(playerSpawnPoint) && IsLive(opponentSpawnPoint))
+        distanceBetweenSpawnPoints = glm::distance(playerSpawnPoint->transform().Position(),
+                                                   opponentSpawnPoint->transform().Position());
+
+    HelperObject(*this);
+    roadController = TheWorld().CreateObject("Road Controller");
+
+    StartSequence(PreMatchTimer());
+}
+
+// ---------------------------------------------------------------- placing the race
+
+void GameManager::LoadGame()
+{
+    // Without panels the race cannot be shown, and the cars read their gauges through them every
+    // physics step: such a scene gets no cars at all (reported when the controller was created).
+    if (!IsLive(currentUIManager))
+        return;
+    currentUIManager->inGameUI.preGameTimer.DisableAll();
+    currentUIManager->inGameUI.gameUI.ActivateAll();
+    Hide(currentUIManager->inGameUI.gameUI.gamePopUp);
+
+    if (IsLive(playerSpawnPoint) && IsLive(opponentSpawnPoint))
+    {
+        LoadPlayer();
+        LoadOpponent(false);
+    }
+    else
+    {
+        LogWarning("There are not spawn points in the scene. Set them in the [GameManager] script.");
+    }
+
+    if (roadType == GameHelper::RoadType::AutoGeneration)
+    {
+        SpawnRoad(2);
+        SpawnFlag();
+    }
+}
+
+void GameManager::LoadPlayer()
+{
+    if (gameAssets == nullptr || gameAssets->carsList.empty())
+    {
+        LogError("The catalogue has no player cars: no car is placed and the race cannot start");
+        return;
+    }
+    const int count = static_cast<int>(gameAssets->carsList.size());
+    int index = GameStore().GetInt(SaveKeys::kCurrentCarIndex);
+    if (index < 0 || index >= count)
+    {
+        // The menu never launches a race without a valid choice; a damaged or hand-edited store
+        // still must not end the game. The first car is always there to race with.
+        LogWarning("\"CurrentCarIndex\" " + std::to_string(index) + " is outside the list of " +
+                   std::to_string(count) + " player cars; racing car 0 instead");
+        index = 0;
+    }
+    const CarController* carTemplate = gameAssets->carsList[static_cast<size_t>(index)].carController;
+    if (carTemplate == nullptr)
+    {
+        LogError("Player car " + std::to_string(index) + " of the catalogue has no car template");
+        return;
+    }
+    CarController* car = PlaceCar(*playerSpawnPoint, *carTemplate);
+    if (car == nullptr)
+        return;
+
+    car->drivingDirection = playerSpawnPoint->transform().Forward();
+    car->gameManager = this;
+    Hide(car->avatarPlaceholder);
+    Hide(car->nicknamePlaceholder);
+    GameHelper::LoadCarParameters(*car);
+
+    if (IsLive(currentUIManager))
+        if (RawImage* marker = currentUIManager->inGameUI.gameUI.playerCarPlaceholder;
+            IsLive(marker) && car->carImage != nullptr)
+            marker->texture = car->carImage;
+
+    playerController = car;
+
+    if (roadType == GameHelper::RoadType::SetManually)
+    {
+        if (IsLive(finishFlag))
+            raceTrackLenght = RaceGeometry::ForwardDistance(*this, *car, finishFlag->transform.Position());
+        else
+        {
+            LogWarning("The road is set by hand but the scene has no finish flag; the finish lies " +
+                       std::to_string(finishFlagDistance) + " ahead of each spawn point");
+            raceTrackLenght = finishFlagDistance;
+        }
+    }
+    else
+    {
+        raceTrackLenght = finishFlagDistance;
+    }
+    startPlayerDistance =
+        RaceGeometry::ForwardDistance(*this, *car, RaceGeometry::FinishPoint(*this, *playerSpawnPoint));
+
+    // Split points of the track; nothing reads them yet, they are kept for the race record.
+    intermediatePositions.clear();
+    const int wholeLength = static_cast<int>(raceTrackLenght);
+    if (wholeLength >= 150)
+    {
+        const int splits = wholeLength / 50 - 1;
+        for (int i = 1; i < splits; ++i)
+            intermediatePositions.push_back(raceTrackLenght * static_cast<float>(i) /
+                                            static_cast<float>(splits));
+    }
+
+    // From here on the camera follows the player's car, keeping where it stands now.
+    if (IsLive(mainCamera))
+        mainCamera->gameObject().SetParent(&car->gameObject(), true);
+
+    playerCar = &car->gameObject();
+}
+
+void GameManager::LoadOpponent(bool replaceNetworkPlayer)
+{
+    if (replaceNetworkPlayer)
+        return;
+    if (gameAssets == nullptr || gameAssets->opponentCarsList.empty())
+    {
+        LogError("The catalogue has no opponent cars: no opponent is placed and the race cannot start");
+        return;
+    }
+    const std::vector<GameHelper::Car>& opponents = gameAssets->opponentCarsList;
+    const int count = static_cast<int>(opponents.size());
+
+    // Past the end of the ladder (every opponent beaten) the race draws a random opponent; a
+    // negative index from a damaged store is treated the same way rather than read out of range.
+    int g = GameStore().GetInt(SaveKeys::kCurrentOpponent);
+    if (gameAssets->randomOpponents || g > count - 1 || g < 0)
+        g = GlobalRandom().Range(0, count);
+
+    const GameHelper::Car& entry = opponents[static_cast<size_t>(g)];
+    if (entry.carController == nullptr)
+    {
+        LogError("Opponent car " + std::to_string(g) + " of the catalogue has no car template");
+        return;
+    }
+    CarController* car = PlaceCar(*opponentSpawnPoint, *entry.carController);
+    if (car == nullptr)
+        return;
+
+    car->ai = true;
+    car->gameManager = this;
+    car->drivingDirection = opponentSpawnPoint->transform().Forward();
+
+    if (!gameAssets->randomOpponents && IsLive(playerController))
+        GameHelper::LoadOpponentCarParameters(*car, *playerController);
+
+    if (IsLive(currentUIManager))
+        if (RawImage* marker = currentUIManager->inGameUI.gameUI.opponentCarPlaceholder;
+            IsLive(marker) && car->carImage != nullptr)
+            marker->texture = car->carImage;
+
+    opponentTime = 0.0f;
+    opponentCar = &car->gameObject();
+    opponentController = car;
+
+    startOpponentDistance =
+        RaceGeometry::ForwardDistance(*this, *car, RaceGeometry::FinishPoint(*this, *opponentSpawnPoint));
+
+    if (IsLive(car->avatarPlaceholder))
+    {
+        if (gameAssets->randomOpponents)
+        {
+            const std::vector<Texture*>& avatars = gameAssets->avatarsList;
+            if (!avatars.empty())
+            {
+                Texture* avatar =
+                    avatars[static_cast<size_t>(GlobalRandom().Range(0, static_cast<int>(avatars.size())))];
+                car->avatarPlaceholder->texture = avatar;
+                opponentAvatar = avatar;
+            }
+        }
+        else
+        {
+            car->avatarPlaceholder->texture = entry.avatar;
+            opponentAvatar = entry.avatar;
+        }
+    }
+
+    if (IsLive(car->nicknamePlaceholder))
+    {
+        const std::string nickname = GameStore().GetString(SaveKeys::kOpponentNickname);
+        Log(nickname);
+        car->nicknamePlaceholder->text = nickname;
+        opponentName = car->nicknamePlaceholder->text;
+    }
+}
+
+GameObject* GameManager::GetCorrectTransform(CarController& controller)
+{
+    GameObject* helper = HelperObject(*this);
+    const Transform& car = controller.transform();
+    helper->transform.SetPosition(car.Position());
+    helper->transform.SetRotation(car.Rotation() * AngleAxis(controller.rotationOffset, kWorldUp));
+    return helper;
+}
+
+void GameManager::SpawnRoad(int count)
+{
+    if (count <= 0)
+        return;
+    if (roadPrefabs.empty())
+    {
+        LogWarning("roadPrefabs is empty: no road is laid, the race runs on the road the scene holds");
+        return;
+    }
+    if (!IsLive(lastRoadPart) || !IsLive(playerSpawnPoint))
+    {
+        LogWarning(
+            "No road is laid: the scene needs a first road piece (lastRoadPart) and a player spawn point");
+        return;
+    }
+    const glm::vec3 step = playerSpawnPoint->transform().Forward() * roadLength;
+    GameObject* parent = IsLive(roadController) ? roadController : nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        const int pick = GlobalRandom().Range(0, static_cast<int>(roadPrefabs.size()));
+        const GameObject* piece = roadPrefabs[static_cast<size_t>(pick)];
+        if (piece == nullptr)
+        {
+            LogWarning("roadPrefabs entry " + std::to_string(pick) + " is empty; that piece is left out");
+            continue;
+        }
+        GameObject* copy = Instantiate(*piece, lastRoadPart->transform.Position() + step,
+                                       lastRoadPart->transform.Rotation(), parent);
+        if (copy != nullptr)
+            lastRoadPart = copy;
+    }
+}
+
+void GameManager::SpawnFlag()
+{
+    if (!IsLive(playerSpawnPoint))
+        return;
+    const Transform& spawn = playerSpawnPoint->transform();
+    const glm::vec3 position = spawn.Position() + spawn.Forward() * finishFlagDistance;
+    const glm::quat identity{1.0f, 0.0f, 0.0f, 0.0f};
+    if (IsLive(finishFlag))
+    {
+        Instantiate(*finishFlag, position, identity);
+        return;
+    }
+    GameObject* line = TheWorld().CreateObject("Finish Line");
+    line->transform.SetPosition(position);
+    line->transform.SetRotation(identity);
+}

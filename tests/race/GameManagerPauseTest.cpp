@@ -1,0 +1,281 @@
+// Pause and resume, restart and exit, and the advert cadence counted on the ways out.
+
+#include "race/RaceFixture.h"
+
+#include "platform/Ads.h"
+#include "platform/Input.h"
+#include "services/InterstitialAdManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+bool Paused(const RaceScene& race)
+{
+    return race.gm->pause && race.tw.world.time.timeScale == 0.0f && AudioPaused();
+}
+bool Running(const RaceScene& race)
+{
+    return !race.gm->pause && race.tw.world.time.timeScale == 1.0f && !AudioPaused();
+}
+
+void PressBackKey(RaceScene& race)
+{
+    race.tw.input.SetKey(Key::Escape, true);
+    race.Frames(1);
+    race.tw.input.SetKey(Key::Escape, false);
+}
+}   // namespace
+
+TEST(GameManagerPause, PauseDuringTheCountdownStopsTimeAndResumeBringsTheCountdownBack)
+{
+    RaceScene race;
+    race.Load();
+    ASSERT_TRUE(race.RunUntilCars());
+    race.Seconds(1.0f);
+    race.Display().pauseButton->onClick.Invoke();
+    ASSERT_TRUE(Paused(race));
+    EXPECT_FALSE(race.Display().mainObject->ActiveSelf());
+    EXPECT_TRUE(race.Shown(race.ui->inGameUI.pauseMenu.resumeButton));
+    EXPECT_TRUE(race.Shown(race.ui->inGameUI.pauseMenu.exitButton));
+
+    const float countdown = race.gm->currentTimerValue;
+    race.Seconds(10.0f);   // game time stands still: the countdown waits
+    EXPECT_EQ(race.gm->currentTimerValue, countdown);
+    EXPECT_FALSE(race.gm->gameStarted);
+
+    race.ui->inGameUI.pauseMenu.resumeButton->onClick.Invoke();
+    EXPECT_TRUE(Running(race));
+    EXPECT_FALSE(race.ui->inGameUI.pauseMenu.mainObject->ActiveSelf());
+    EXPECT_TRUE(race.Shown(race.Display().countdownText));   // still counting down: shown again
+    EXPECT_TRUE(race.Shown(race.Display().gasButton));
+    EXPECT_FALSE(race.Shown(race.Display().gamePopUp));
+    race.Frames(1);
+    EXPECT_GT(race.gm->currentTimerValue, countdown);
+}
+
+TEST(GameManagerPause, ResumeDuringTheRaceKeepsCountdownAndGasHiddenAndDropsThePopUp)
+{
+    RaceScene race;
+    race.Load();
+    ASSERT_TRUE(race.RunUntilStarted());
+    // A pop-up whose 2-second timer has not run out yet.
+    race.Display().gamePopUp->gameObject().SetActive(true);
+    race.Display().gamePopUp->text = "Perfect Shift";
+    race.gm->StartSequence(race.gm->DisableGamePopup());
+    race.Seconds(0.5f);
+
+    PressBackKey(race);
+    ASSERT_TRUE(Paused(race));
+    const float playerTime = race.gm->playerTime;
+    const glm::vec3 position = race.Player().transform().Position();
+    race.Seconds(3.0f);
+    EXPECT_EQ(race.gm->playerTime, playerTime);
+    EXPECT_EQ(race.Player().transform().Position(), position);
+
+    PressBackKey(race);
+    EXPECT_TRUE(Running(race));
+    EXPECT_TRUE(race.Display().mainObject->ActiveSelf());
+    EXPECT_TRUE(race.Shown(race.Display().nextGearButton));
+    EXPECT_FALSE(race.Shown(race.Display().countdownText));
+    EXPECT_FALSE(race.Shown(race.Display().gasButton));
+    EXPECT_FALSE(race.Shown(race.Display().gamePopUp));
+}
+
+TEST(GameManagerPause, PausingOnTheResultsScreenLeavesItAndResumeShowsTheRaceDisplayOnTop)
+{
+    RaceScene race;
+    race.Load();
+    ASSERT_TRUE(race.RunUntilStarted());
+    race.PlaceBeforeFinish(race.Player(), race.PlayerFinish(), 0.0f);
+    race.Frames(1);
+    ASSERT_TRUE(race.Shown(race.Results().result));
+
+    PressBackKey(race);
+    EXPECT_TRUE(Paused(race));
+    EXPECT_TRUE(race.Shown(race.Results().result));
+    EXPECT_TRUE(race.Shown(race.Results().restart));
+    EXPECT_TRUE(race.Shown(race.ui->inGameUI.pauseMenu.resumeButton));
+
+    PressBackKey(race);
+    EXPECT_TRUE(Running(race));
+    EXPECT_TRUE(race.Shown(race.Results().result));
+    EXPECT_TRUE(race.Display().mainObject->ActiveSelf());
+}
+
+TEST(GameManagerPause, RestartLoadsARaceSceneFromOneToThreeAndRestoresTime)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
+    {
+        RaceScene race;
+        race.Load();
+        ASSERT_TRUE(race.RunUntilCars());
+        race.Display().pauseButton->onClick.Invoke();   // restart from the pause screen
+        ASSERT_TRUE(Paused(race));
+        GlobalRandom().Seed(seed);
+        race.gm->Restart();
+        EXPECT_EQ(race.tw.world.time.timeScale, 1.0f);
+        EXPECT_FALSE(AudioPaused());
+        race.Frames(1);
+        EXPECT_EQ(race.tw.world.ActiveSceneIndex(), Random(seed).Range(1, 4)) << seed;
+        EXPECT_GE(race.tw.world.ActiveSceneIndex(), 1);
+        EXPECT_LE(race.tw.world.ActiveSceneIndex(), 3);
+        // A fresh controller with the defaults.
+        GameManager* fresh = race.tw.world.FindObjectOfType<GameManager>();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_FALSE(fresh->pause);
+        EXPECT_EQ(fresh->playerController, nullptr);
+        EXPECT_LT(fresh->findPlayersTimer, 0.1f);
+    }
+}
+
+TEST(GameManagerPause, ExitStopsTheControllersSequencesAndLoadsTheMenu)
+{
+    RaceScene race;
+    race.Load();
+    race.Frames(1);   // the pre-race wait is running
+    EXPECT_EQ(race.tw.world.RunningSequenceCount(), 1u);
+    race.gm->numRandomStart = 0;   // its next step would place the cars
+    race.ui->inGameUI.preGameTimer.exitButton->onClick.Invoke();
+    EXPECT_EQ(race.tw.world.RunningSequenceCount(), 0u);
+    race.Frames(1);
+    EXPECT_EQ(race.tw.world.ActiveSceneName(), "Menu");
+    EXPECT_EQ(race.tw.world.FindObjectOfType<GameManager>(), nullptr);
+
+    // From the results screen, with its own exit button, and from the pause screen.
+    for (int from = 0; from < 2; ++from)
+    {
+        RaceScene again;
+        again.Load();
+        ASSERT_TRUE(again.RunUntilCars());
+        Button* exit = nullptr;
+        if (from == 0)
+        {
+            again.PlaceBeforeFinish(again.Player(), again.PlayerFinish(), 0.0f);
+            again.Frames(1);
+            exit = again.Results().exit;
+        }
+        else
+        {
+            again.Display().pauseButton->onClick.Invoke();
+            exit = again.ui->inGameUI.pauseMenu.exitButton;
+        }
+        exit->onClick.Invoke();
+        EXPECT_EQ(again.tw.world.time.timeScale, 1.0f);
+        EXPECT_FALSE(AudioPaused());
+        again.Frames(1);
+        EXPECT_EQ(again.tw.world.ActiveSceneName(), "Menu") << from;
+    }
+}
+
+TEST(GameManagerPause, RestartButtonOfTheResultsScreenStartsANewRace)
+{
+    RaceScene race;
+    race.Load();
+    ASSERT_TRUE(race.RunUntilCars());
+    race.PlaceBeforeFinish(race.Player(), race.PlayerFinish(), 0.0f);
+    race.Frames(1);
+    race.Results().restart->onClick.Invoke();
+    race.Frames(1);
+    const int index = race.tw.world.ActiveSceneIndex();
+    EXPECT_TRUE(index >= 1 && index <= 3) << index;
+    EXPECT_EQ(race.tw.store.GetInt(SaveKeys::kContadorIntersticial), 1);
+}
+
+class GameManagerCadence : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetAdsSimulation(AdsSimulation{0.0, -1.0, {}});
+        ClearAdsLog();
+    }
+    void TearDown() override
+    {
+        CloseShowingAdvert();
+        SetAdsSimulation(AdsSimulation{});
+        ClearAdsLog();
+    }
+
+    // A race scene at its first frame, with the advert manager's request of this scene loaded.
+    static void StartRaceWithLoadedAdvert(RaceScene& race)
+    {
+        race.Load();
+        race.Frames(1);
+        InterstitialAdManager* ads = InterstitialAdManager::include;
+        ASSERT_NE(ads, nullptr);
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             !(ads->adintersticial && ads->adintersticial->IsLoaded()) &&
+             std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ads->adintersticial && ads->adintersticial->IsLoaded());
+    }
+};
+
+TEST_F(GameManagerCadence, EveryThirdRestartOrExitShowsAnAdvert)
+{
+    RaceScene race;
+    race.tw.world.CreateObject("Ads")->AddComponent<InterstitialAdManager>()->intersticialID = "fixture-unit";
+    struct Occasion
+    {
+        bool restart;
+        int counterAfter;
+        bool advert;
+    };
+    const Occasion occasions[] = {{true, 1, false},  {false, 2, false}, {true, 0, true},
+                                  {true, 1, false},  {false, 2, false}, {false, 0, true},
+                                  {false, 1, false}, {true, 2, false},  {true, 0, true}};
+    int shown = 0;
+    for (const Occasion& o : occasions)
+    {
+        StartRaceWithLoadedAdvert(race);
+        if (o.restart)
+            race.gm->Restart();
+        else
+            race.gm->Exit();
+        shown += o.advert ? 1 : 0;
+        EXPECT_EQ(race.tw.store.GetInt(SaveKeys::kContadorIntersticial), o.counterAfter);
+        EXPECT_EQ(AdsShownCount(), shown);
+        CloseShowingAdvert();
+        race.Frames(1);   // the new scene replaces the race
+    }
+    EXPECT_EQ(AdsShownCount(), 3);
+}
+
+TEST_F(GameManagerCadence, CounterAboveFourResetsWithoutAnAdvert)
+{
+    struct Case
+    {
+        int stored;
+        int after;
+        bool advert;
+    };
+    for (const Case c : {Case{3, 4, false}, Case{4, 5, false}, Case{5, 0, false}, Case{7, 0, false},
+                         Case{2, 0, true}, Case{-2, -1, false}})
+    {
+        RaceScene race;
+        race.tw.world.CreateObject("Ads")->AddComponent<InterstitialAdManager>()->intersticialID =
+            "fixture-unit";
+        race.tw.store.SetInt(SaveKeys::kContadorIntersticial, c.stored);
+        StartRaceWithLoadedAdvert(race);
+        ClearAdsLog();
+        race.gm->Exit();
+        EXPECT_EQ(race.tw.store.GetInt(SaveKeys::kContadorIntersticial), c.after) << c.stored;
+        EXPECT_EQ(AdsShownCount(), c.advert ? 1 : 0) << c.stored;
+        CloseShowingAdvert();
+    }
+}
+
+TEST_F(GameManagerCadence, WithoutAdvertManagerTheOccasionJustPasses)
+{
+    RaceScene race;
+    race.tw.store.SetInt(SaveKeys::kContadorIntersticial, 2);
+    race.Load();
+    race.Frames(1);
+    race.gm->Restart();
+    EXPECT_EQ(race.tw.store.GetInt(SaveKeys::kContadorIntersticial), 0);
+    EXPECT_EQ(AdsShownCount(), 0);
+}
