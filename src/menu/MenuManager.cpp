@@ -1,0 +1,425 @@
+// The menu controller's start-up, per-frame camera glide, screen navigation, graphics quality,
+// nickname and the hand-over to the race.
+
+#include "menu/MenuManager.h"
+
+#include "car/CarController.h"
+#include "data/GameAssets.h"
+#include "data/SaveKeys.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/MathUtil.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "platform/Store.h"
+#include "platform/UI.h"
+#include "ui/UIHelper.h"
+#include "ui/UIManager.h"
+
+#include <string>
+
+namespace
+{
+// The hook the car component asks whether it stands in the menu: it does while the world
+// holds a menu controller. Read at the car's scene start, so display models never drive.
+bool MenuSceneLoaded()
+{
+    return HasWorld() && TheWorld().FindObjectOfType<MenuManager>() != nullptr;
+}
+
+// A view's rotation as a usable unit quaternion. The record's default is all zero, which is no
+// rotation at all; such a view keeps the camera upright instead of collapsing its frame.
+glm::quat UsableRotation(const glm::quat& rotation)
+{
+    const float length = glm::length(rotation);
+    return length > 0.0f ? rotation / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void SetInteractable(Button* button, bool interactable)
+{
+    if (IsLive(button))
+        button->interactable = interactable;
+}
+
+void Hide(Component* widget)
+{
+    if (IsLive(widget))
+        widget->gameObject().SetActive(false);
+}
+
+// Per-frame fractions of the camera glide: of the remaining distance and of the remaining turn.
+constexpr float kCameraMoveFraction = 0.4f;
+constexpr float kCameraTurnFraction = 0.3f;
+
+// The nickname a first launch gets: "Player" and a number from 222 to 9998.
+constexpr int kNicknameNumberMin = 222;
+constexpr int kNicknameNumberMax = 9998;
+}   // namespace
+
+void MenuManager::Fields(FieldVisitor& v)
+{
+    v.Field("opponentCars", opponentCars);
+    v.Field("cars", cars);
+    v.Field("levels", levels);
+    v.Field("levelsNames", levelsNames);
+    v.Field("upgradeParameters", upgradeParameters);
+    if (scoreValues)
+        v.Field("scoreValues", *scoreValues);
+    if (moneyValues)
+        v.Field("moneyValues", *moneyValues);
+    v.Field("upgradesType", upgradesType);
+    v.Field("carSpawnPoint", carSpawnPoint);
+    v.Field("defaultCamera", defaultCamera);
+    v.Field("mainMenuPositions", mainMenuPositions);
+    v.Field("carSelectionPositions", carSelectionPositions);
+    v.Field("carUpgradePositions", carUpgradePositions);
+    v.Field("randomOpponents", randomOpponents);
+    v.Field("checkInternetConnection", checkInternetConnection);
+    v.Field("defaultAvatars", defaultAvatars);
+    v.Field("checkConnectionServer", checkConnectionServer);
+    v.Field("carPurchaseEvent", carPurchaseEvent);
+    v.Field("carSelectEvent", carSelectEvent);
+    v.Field("upgradeInstallEvent", upgradeInstallEvent);
+    v.Field("startRaceEvent", startRaceEvent);
+    v.Field("resetAllDataEvent", resetAllDataEvent);
+}
+
+// ---------------------------------------------------------------- creation and scene start
+
+void MenuManager::OnCreate()
+{
+    CarController::isMenuScene = &MenuSceneLoaded;
+
+    World& world = TheWorld();
+    Store& store = GameStore();
+
+    currentUIManager = world.FindObjectOfType<UIManager>();
+    if (currentUIManager == nullptr)
+        if (const GameObject* uiTemplate = TheResources().FindTemplate(UIManager::kTemplateName))
+            if (GameObject* copy = world.Instantiate(*uiTemplate))
+                currentUIManager = copy->GetComponentInChildren<UIManager>();
+    if (currentUIManager == nullptr)
+    {
+        // Every operation below reaches the widgets through the panel holder. An empty one (all
+        // references unset) lets the garage run without a screen instead of reading through null.
+        LogError("No UIManager in the menu scene and no \"UI Manager\" template: the menu has no screens");
+        currentUIManager = world.CreateObject(UIManager::kTemplateName)->AddComponent<UIManager>();
+    }
+
+    gameAssets = FindGameAssets();
+    if (gameAssets == nullptr)
+    {
+        // The menu refills the whole catalogue before every race, so an empty one registered
+        // under the packaged name serves the race as well as a packaged one would.
+        LogError("No \"GameAssets\" catalogue is packaged: the menu starts an empty one");
+        gameAssets = TheResources().Add(GameAssets::kResourceName, std::make_unique<GameAssets>());
+    }
+
+    currentUIManager->HideAllInGameUI();
+    currentUIManager->HideAllMenuUI();
+    MenuUI& menuUI = currentUIManager->menuUI;
+    menuUI.mainMenu.ActivateAll();
+
+    UIHelper::AddListeners(*currentUIManager, *this);
+
+    for (const char* key : {SaveKeys::kCurrentOpponent, SaveKeys::kCurrentMoney, SaveKeys::kCurrentScore,
+                            SaveKeys::kCurrentLevel})
+        if (!store.HasKey(key))
+            store.SetInt(key, 0);
+    RepairStoredLevel();
+    RepairStoredCarIndex();
+
+    currentLevel = store.GetInt(SaveKeys::kCurrentLevel);
+    _currentMoney = store.GetInt(SaveKeys::kCurrentMoney);
+    _currentScore = store.GetInt(SaveKeys::kCurrentScore);
+
+    ProfileMenu& profile = menuUI.profileMenu;
+    if (IsLive(profile.currentMoney))
+        profile.currentMoney->text = std::to_string(store.GetInt(SaveKeys::kCurrentMoney));
+    if (IsLive(profile.currentScore))
+        profile.currentScore->text = std::to_string(store.GetInt(SaveKeys::kCurrentScore));
+
+    if (!store.HasKey(SaveKeys::kNickname))
+    {
+        const int number = GlobalRandom().Range(kNicknameNumberMin, kNicknameNumberMax + 1);
+        store.SetString(SaveKeys::kNickname, "Player" + std::to_string(number));
+    }
+    else if (IsLive(profile.nickname))
+    {
+        fillingNicknameField = true;
+        profile.nickname->SetText(store.GetString(SaveKeys::kNickname));
+        fillingNicknameField = false;
+    }
+
+    AvatarsMenu& avatarsMenu = menuUI.avatarsMenu;
+    for (size_t i = 0; i < defaultAvatars.size(); ++i)
+    {
+        if (defaultAvatars[i] == nullptr || !IsLive(avatarsMenu.avatarPlaceholder))
+            continue;
+        GameObject* parent = IsLive(avatarsMenu.content) ? avatarsMenu.content : nullptr;
+        GameObject* copy = world.Instantiate(avatarsMenu.avatarPlaceholder->gameObject(), parent);
+        Button* button = copy->GetComponent<Button>();
+        if (button == nullptr)
+            button = copy->AddComponent<Button>();
+        allDefaultAvatars.push_back(button);
+        copy->SetActive(true);
+        if (RawImage* picture = copy->GetComponent<RawImage>())
+            picture->texture = defaultAvatars[i];
+        const int index = static_cast<int>(i);
+        button->onClick.AddListener([this, index] { SetAvatar(index); });
+    }
+    if (IsLive(avatarsMenu.avatarPlaceholder))
+    {
+        // Only the picture goes; the placeholder object stays. The reference is cleared with it,
+        // so nothing later mistakes a reused address for the old picture.
+        world.Destroy(avatarsMenu.avatarPlaceholder);
+        avatarsMenu.avatarPlaceholder = nullptr;
+    }
+
+    if (store.HasKey(SaveKeys::kGraphicIndex))
+        SetQuality(store.GetInt(SaveKeys::kGraphicIndex), false);
+    if (const Renderer* renderer = TheRenderer())
+        currentQuality = renderer->QualityLevelIndex();
+
+    SetInteractable(menuUI.mainMenu.startGameButton, store.GetInt(SaveKeys::kCurrentCarIndex) != -1);
+}
+
+void MenuManager::OnSceneStart()
+{
+    Store& store = GameStore();
+    if (!store.HasKey(SaveKeys::kCurrentCarIndex))
+        store.SetInt(SaveKeys::kCurrentCarIndex, 0);
+    if (!store.HasKey(SaveKeys::kAvatarIndex))
+        store.SetInt(SaveKeys::kAvatarIndex, 0);
+
+    _currentCarInMenuIndex = -1;
+    const int chosenCar = store.GetInt(SaveKeys::kCurrentCarIndex);
+    if (chosenCar != -1)
+        LoadCar(chosenCar);
+
+    SetAvatar(store.GetInt(SaveKeys::kAvatarIndex));
+    ChooseUpgrade("engine", false);
+
+    currentCameraPositions = mainMenuPositions;
+    if (IsLive(defaultCamera))
+    {
+        defaultCamera->transform.SetPosition(currentCameraPositions.position);
+        defaultCamera->transform.SetRotation(UsableRotation(currentCameraPositions.rotation));
+    }
+
+    // The online mode's widgets: the main menu's first showing at creation brought them up.
+    MainMenu& mainMenu = currentUIManager->menuUI.mainMenu;
+    Hide(mainMenu.connectionStatus);
+    Hide(mainMenu.regionsDropdown);
+}
+
+void MenuManager::OnFrame()
+{
+    if (!IsLive(defaultCamera))
+        return;
+    // Fixed fractions per frame, not per second: the camera closes in geometrically and never jumps.
+    Transform& camera = defaultCamera->transform;
+    camera.SetPosition(Lerp(camera.Position(), currentCameraPositions.position, kCameraMoveFraction));
+    camera.SetRotation(Nlerp(camera.Rotation(), currentCameraPositions.rotation, kCameraTurnFraction));
+}
+
+// ---------------------------------------------------------------- navigation
+
+void MenuManager::OpenMenu(const std::string& type)
+{
+    currentUIManager->HideAllMenuUI();
+    MenuUI& menuUI = currentUIManager->menuUI;
+    const Store& store = GameStore();
+
+    if (type == "menu")
+    {
+        currentCameraPositions = mainMenuPositions;
+        menuUI.mainMenu.ActivateAll();
+        const int chosenCar = store.GetInt(SaveKeys::kCurrentCarIndex);
+        if (chosenCar != -1)
+        {
+            if (chosenCar != _currentCarInMenuIndex)
+                LoadCar(chosenCar);
+            SetInteractable(menuUI.mainMenu.startGameButton, true);
+        }
+        else
+        {
+            // The index stays: the showroom sees that no car is shown and starts again at car 0.
+            DestroyShownCar();
+            SetInteractable(menuUI.mainMenu.startGameButton, false);
+        }
+    }
+    else if (type == "cars")
+    {
+        currentCameraPositions = carSelectionPositions;
+        openAnyMenu = true;
+        menuUI.selectCarMenu.ActivateAll();
+        if (ShownCar() == nullptr)
+        {
+            _currentCarInMenuIndex = -1;
+            LoadCar(0);
+        }
+        UpdateCarMenu();
+    }
+    else if (type == "profile")
+    {
+        openAnyMenu = true;
+        UpdateProfileMenu();
+        menuUI.profileMenu.ActivateAll();
+    }
+    else if (type == "avatars")
+    {
+        menuUI.avatarsMenu.ActivateAll();
+    }
+    else if (type == "upgrade")
+    {
+        currentCameraPositions = carUpgradePositions;
+        openAnyMenu = true;
+        menuUI.upgradeMenu.ActivateAll();
+        UpdateUpgradeMenu();
+    }
+    else if (type == "settings")
+    {
+        openAnyMenu = true;
+        currentUIManager->ResetGraphicsButtons(currentQuality);
+        menuUI.settingsMenu.ActivateAll();
+    }
+}
+
+// ---------------------------------------------------------------- settings
+
+void MenuManager::SetQuality(int index, bool resetButtons)
+{
+    if (Renderer* renderer = TheRenderer())
+        renderer->SetQualityLevel(index);
+    GameStore().SetInt(SaveKeys::kGraphicIndex, index);
+    currentQuality = index;
+    if (resetButtons)
+        currentUIManager->ResetGraphicsButtons(index);
+}
+
+void MenuManager::SetName(const std::string& name)
+{
+    if (fillingNicknameField)
+        return;
+    if (name.empty())
+    {
+        Log("Player name is empty");
+        return;
+    }
+    // Stored byte for byte as typed: accents, emoji and long names included.
+    GameStore().SetString(SaveKeys::kNickname, name);
+}
+
+// ---------------------------------------------------------------- hand-over to the race
+
+void MenuManager::ManageValues()
+{
+    gameAssets->scoreValues = scoreValues;
+    gameAssets->moneyValues = moneyValues;
+    gameAssets->levels = levels;
+}
+
+void MenuManager::ManageCars()
+{
+    gameAssets->carsList = cars;
+    gameAssets->opponentCarsList = opponentCars;
+    gameAssets->randomOpponents = randomOpponents;
+    if (CarController* shown = ShownCar())
+        GameHelper::SaveCarParameters(*shown);
+}
+
+void MenuManager::ManageAvatars()
+{
+    gameAssets->avatarsList = defaultAvatars;
+}
+
+void MenuManager::StartRace()
+{
+    // The race drives the car shown here with the statistics saved now. The start button is
+    // disabled while no car is chosen; a launch without a shown car (a list entry without a
+    // template) would hand the race statistics that were never computed, so it is refused.
+    if (ShownCar() == nullptr)
+    {
+        LogWarning("No car is shown in the garage: the race is not started");
+        return;
+    }
+
+    startRaceEvent.Invoke();
+    ManageCars();
+    ManageAvatars();
+    ManageValues();
+
+    // Build index 0 is the consent scene; the race scenes follow it.
+    const int raceScenes = static_cast<int>(levelsNames.size());
+    TheWorld().LoadScene(GlobalRandom().Range(1, raceScenes + 1));
+}
+
+// ---------------------------------------------------------------- shared helpers
+
+CarController* MenuManager::ShownCar() const
+{
+    if (!IsLive(currentCarInMenu))
+        return nullptr;
+    return currentCarInMenu->GetComponent<CarController>();
+}
+
+void MenuManager::DestroyShownCar()
+{
+    if (IsLive(currentCarInMenu))
+        TheWorld().Destroy(currentCarInMenu);
+    // Cleared at once: the destroy takes effect at the end of the frame, but the car is gone
+    // for the garage from now on.
+    currentCarInMenu = nullptr;
+}
+
+void MenuManager::RepairStoredCarIndex()
+{
+    // A content update may have shortened the car list below the saved choice. The race would
+    // index past its list; the player instead finds no car chosen and picks one again.
+    Store& store = GameStore();
+    if (!store.HasKey(SaveKeys::kCurrentCarIndex))
+        return;
+    const int stored = store.GetInt(SaveKeys::kCurrentCarIndex);
+    if (stored == -1 || (stored >= 0 && stored < static_cast<int>(cars.size())))
+        return;
+    LogWarning("Saved car index " + std::to_string(stored) + " is outside the " +
+               std::to_string(cars.size()) + " cars of the garage: no car is chosen");
+    store.SetInt(SaveKeys::kCurrentCarIndex, -1);
+}
+
+void MenuManager::RepairStoredLevel()
+{
+    // A shortened level table leaves the saved level past its end: the player keeps the highest
+    // level that still exists (a negative one becomes the first).
+    if (levels.empty())
+        return;
+    Store& store = GameStore();
+    const int stored = store.GetInt(SaveKeys::kCurrentLevel);
+    const int last = static_cast<int>(levels.size()) - 1;
+    if (stored >= 0 && stored <= last)
+        return;
+    const int repaired = Clamp(stored, 0, last);
+    LogWarning("Saved level index " + std::to_string(stored) + " is outside the " +
+               std::to_string(levels.size()) + " levels: level index " + std::to_string(repaired) +
+               " is used");
+    store.SetInt(SaveKeys::kCurrentLevel, repaired);
+}
+
+std::string MenuManager::RequirementText(int requiredLevel, int price) const
+{
+    const int shownLevel = currentLevel + 1;
+    std::string text = "Required level " + std::to_string(requiredLevel);
+    text += shownLevel < requiredLevel ? " <color=red>(current " : " <color=#00FF21FF>(current ";
+    text += std::to_string(shownLevel) + ")</color>";
+    text += "\n$" + std::to_string(price);
+    text += _currentMoney < price ? " <color=red>($" : " <color=#00FF21FF>($";
+    text += std::to_string(_currentMoney) + ")</color>";
+    return text;
+}
+
+bool MenuManager::CanAfford(int requiredLevel, int price) const
+{
+    return _currentMoney >= price && currentLevel + 1 >= requiredLevel;
+}

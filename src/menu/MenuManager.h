@@ -1,0 +1,129 @@
+#pragma once
+// The garage: the one controller of the menu scene. It holds the designer lists of the game
+// (player cars, opponent cars, levels, race scenes, upgrade stages, reward tables, avatars),
+// shows one car on a display spot under a camera that glides between three views, switches the
+// menu screens, keeps money, score, level, nickname, avatar and graphics quality in the saved
+// progress, and hands everything to the race through the catalogue and the store.
+//
+// The operations live by screen: MenuManager.cpp (start-up, navigation, quality, name, launch),
+// MenuManagerShowroom.cpp, MenuManagerUpgrades.cpp and MenuManagerProfile.cpp; the binding of
+// the menu controls is UIHelper::AddListeners (MenuWiring.cpp).
+
+#include "data/GameHelper.h"
+#include "platform/Object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Button;
+class CarController;
+class GameAssets;
+class GameObject;
+class Texture;
+class UIManager;
+
+class MenuManager : public ComponentOf<MenuManager>
+{
+public:
+    static constexpr const char* kKindName = "MenuManager";
+
+    // --- found when the controller is created ---
+    GameAssets* gameAssets = nullptr;        // the packaged catalogue itself, not a copy
+    UIManager* currentUIManager = nullptr;   // the scene's panel holder
+
+    // --- designer fields, in order ---
+    std::vector<GameHelper::Car> opponentCars;
+    std::vector<GameHelper::Car> cars;                 // showroom order; the index is "CurrentCarIndex"
+    std::vector<GameHelper::LevelParameters> levels;   // entry i is the score band of level index i
+    std::vector<std::string> levelsNames;              // one entry per race scene; only the count is used
+    GameHelper::AllUpgradeParameters upgradeParameters;
+    // Shared with the catalogue after a launch: the race pays from these very records.
+    std::shared_ptr<GameHelper::ScoreAndMoneyValues> scoreValues =
+        std::make_shared<GameHelper::ScoreAndMoneyValues>();
+    std::shared_ptr<GameHelper::ScoreAndMoneyValues> moneyValues =
+        std::make_shared<GameHelper::ScoreAndMoneyValues>();
+    GameHelper::UpgradesType upgradesType = GameHelper::UpgradesType::AddPercent;
+    GameObject* carSpawnPoint = nullptr;   // where the shown car stands (position and rotation)
+    GameObject* defaultCamera = nullptr;   // the object carrying the menu camera
+    GameHelper::CameraPosition mainMenuPositions;
+    GameHelper::CameraPosition carSelectionPositions;
+    GameHelper::CameraPosition carUpgradePositions;
+    bool randomOpponents = true;            // handed to the race
+    bool checkInternetConnection = true;    // online mode; nothing reads it
+    std::vector<Texture*> defaultAvatars;   // the pictures the player can choose from
+    std::string checkConnectionServer;      // online mode probe address; nothing reads it
+    GameEvent carPurchaseEvent;
+    GameEvent carSelectEvent;
+    GameEvent upgradeInstallEvent;
+    GameEvent startRaceEvent;
+    GameEvent resetAllDataEvent;
+
+    // --- run-time state (not designer fields; open so tests and the driver can read it) ---
+    GameObject* currentCarInMenu = nullptr;              // the car instance now shown, or null
+    GameHelper::CameraPosition currentCameraPositions;   // the view the camera glides to
+    std::vector<Button*> allDefaultAvatars;              // one button per avatar picture, in picture order
+    bool openAnyMenu = false;                            // set whenever a sub-screen opens; never read
+    int currentQuality = 0;                              // the active graphics quality level
+    int currentLevel = 0;                                // level index as stored (shown as this + 1)
+    int _currentCarInMenuIndex = 0;                      // index in cars of the shown car; -1 = none
+    int _currentAvatarIndex = 0;
+    int _currentMoney = 0;
+    int _currentScore = 0;
+    int _currentUpgradeSlot = 0;   // 0 engine, 1 turbo, 2 transmission, 3 nitro, 4 weight
+
+    void Fields(FieldVisitor& v) override;
+
+    // Engine entry points.
+    void OnCreate() override;
+    void OnSceneStart() override;
+    void OnFrame() override;
+
+    // Navigation, settings and the launch.
+    // type: "menu", "cars", "profile", "avatars", "upgrade" or "settings"; anything else hides all.
+    void OpenMenu(const std::string& type);
+    void SetQuality(int index, bool resetButtons);
+    void SetName(const std::string& name);
+    void ManageValues();
+    void ManageCars();
+    void ManageAvatars();
+    void StartRace();
+
+    // Car showroom.
+    void LoadCar(int index);
+    // "+" for the next car, anything else for the previous one; both wrap around.
+    void ChangeCar(const std::string& type);
+    void UpdateCarMenu();
+    void BuyCar();
+    void SelectCar();
+
+    // Upgrade shop.
+    // type: "engine", "turbo", "transmission", "nitro" or "weight".
+    void ChooseUpgrade(const std::string& type, bool showMenu);
+    void UpdateUpgradeMenu();
+    void SetStage(const std::string& name, const std::string& key,
+                  const std::vector<GameHelper::UpgradeParameter>& parameters);
+    void AddValues(const std::string& key, const std::vector<GameHelper::UpgradeParameter>& parameters);
+    void BuyUpgrade();
+
+    // Profile, avatars and the full reset.
+    void SetAvatar(int index);
+    void UpdateProfileMenu();
+    void ResetAllData();
+
+    // The car component of the shown car, or null when none is shown.
+    CarController* ShownCar() const;
+
+private:
+    void DestroyShownCar();
+    // Repairs saved indexes that no longer fit the designer lists (after a content update).
+    void RepairStoredCarIndex();
+    void RepairStoredLevel();
+    // "Required level N (current M)\n$P ($money)" with each bracket green when met, red when not.
+    std::string RequirementText(int requiredLevel, int price) const;
+    bool CanAfford(int requiredLevel, int price) const;
+
+    // True while the creation step fills the nickname field from the store, so that the fill
+    // (which raises the field's change event) is not taken for a player's edit.
+    bool fillingNicknameField = false;
+};

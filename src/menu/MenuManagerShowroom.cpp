@@ -1,0 +1,150 @@
+// The car showroom: one car on the display spot, browsing with wrap-around, buying and selecting.
+
+#include "menu/MenuManager.h"
+
+#include "car/CarController.h"
+#include "data/SaveKeys.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Store.h"
+#include "platform/UI.h"
+#include "ui/UIManager.h"
+
+#include <string>
+
+namespace
+{
+void SetText(Text* label, const std::string& text)
+{
+    if (IsLive(label))
+        label->text = text;
+}
+
+void HideObject(Component* widget)
+{
+    if (IsLive(widget))
+        widget->gameObject().SetActive(false);
+}
+}   // namespace
+
+void MenuManager::LoadCar(int index)
+{
+    if (cars.empty())
+        return;
+    if (index < 0 || index >= static_cast<int>(cars.size()))
+    {
+        // Callers inside the garage always pass an index of the list; a stale saved one is
+        // repaired at start-up. Anything else leaves the shown car as it is.
+        LogWarning("No car at index " + std::to_string(index) + " of the " + std::to_string(cars.size()) +
+                   " garage cars: the shown car stays");
+        return;
+    }
+    const GameHelper::Car& entry = cars[static_cast<size_t>(index)];
+    if (!IsLive(entry.carController) || index == _currentCarInMenuIndex || !IsLive(carSpawnPoint))
+        return;
+
+    _currentCarInMenuIndex = index;
+    DestroyShownCar();
+
+    // The car would stand on the ground below the spot (a downward ray, lifted by 0.01). The
+    // engine has no physics ray cast and its scenes no colliders, so the ray always misses and
+    // the car stands exactly at the spot.
+    const glm::vec3 position = carSpawnPoint->transform.Position();
+    const glm::quat rotation = carSpawnPoint->transform.Rotation();
+    const GameObject& carTemplate = entry.carController->gameObject();
+    currentCarInMenu = TheWorld().Instantiate(carTemplate, position, rotation);
+    currentCarInMenu->name = carTemplate.name;
+
+    CarController& car = *currentCarInMenu->GetComponent<CarController>();
+    HideObject(car.avatarPlaceholder);
+    HideObject(car.nicknamePlaceholder);
+
+    SelectCarMenu& showroom = currentUIManager->menuUI.selectCarMenu;
+    SetText(showroom.nameText, currentCarInMenu->name);
+
+    GameHelper::LoadCarParameters(car, upgradeParameters, upgradesType);
+    GameHelper::CheckCarParameters(car);
+
+    const CarHelper::CarInfo& info = car.carInfo;
+    SetText(showroom.maxSpeedText, "Max Speed: " + std::to_string(info.MaxSpeed));
+    SetText(showroom.accelerationText, "Acceleration: " + std::to_string(info.Acceleration));
+    SetText(showroom.powerText, "Power: " + std::to_string(info.Power));
+    SetText(showroom.nitroTimeText, "Nitro Time: " + std::to_string(info.nitroTime));
+    SetText(showroom.massText, "Mass: " + std::to_string(info.Mass));
+}
+
+void MenuManager::ChangeCar(const std::string& type)
+{
+    const int i = _currentCarInMenuIndex;
+    const int n = static_cast<int>(cars.size());
+    int next = 0;
+    if (type == "+")
+        next = i + 1 > n - 1 ? 0 : i + 1;
+    else
+        next = i - 1 < 0 ? n - 1 : i - 1;
+    LoadCar(next);
+    UpdateCarMenu();
+}
+
+void MenuManager::UpdateCarMenu()
+{
+    CarController* shown = ShownCar();
+    if (shown == nullptr)
+        return;
+    Log("Showroom car: " + shown->carId);
+
+    Store& store = GameStore();
+    const std::string ownedKey = SaveKeys::CarOwnedKey(shown->carId);
+    if (!store.HasKey(ownedKey))
+        store.SetInt(ownedKey, 0);
+
+    SelectCarMenu& showroom = currentUIManager->menuUI.selectCarMenu;
+    Button* action = IsLive(showroom.selectCarButton) ? showroom.selectCarButton : nullptr;
+
+    if (store.GetInt(ownedKey) != 0)
+    {
+        const bool selected = store.GetInt(SaveKeys::kCurrentCarIndex) == _currentCarInMenuIndex;
+        SetText(showroom.carStatus, "Purchased");
+        if (action)
+            action->interactable = !selected;
+        SetText(showroom.selectButtonText, selected ? "Selected" : "Select");
+        if (action)
+        {
+            action->onClick.RemoveAllListeners();
+            action->onClick.AddListener([this] { SelectCar(); });
+        }
+        return;
+    }
+
+    SetText(showroom.selectButtonText, "Buy");
+    if (action)
+    {
+        action->onClick.RemoveAllListeners();
+        action->onClick.AddListener([this] { BuyCar(); });
+    }
+    const GameHelper::Car& entry = cars[static_cast<size_t>(_currentCarInMenuIndex)];
+    SetText(showroom.carStatus, RequirementText(entry.level, entry.price));
+    if (action)
+        action->interactable = CanAfford(entry.level, entry.price);
+}
+
+void MenuManager::BuyCar()
+{
+    CarController* shown = ShownCar();
+    if (shown == nullptr)
+        return;
+    // Money and level are not tested again: the disabled button is the guard.
+    _currentMoney -= cars[static_cast<size_t>(_currentCarInMenuIndex)].price;
+    Store& store = GameStore();
+    store.SetInt(SaveKeys::CarOwnedKey(shown->carId), 1);
+    store.SetInt(SaveKeys::kCurrentMoney, _currentMoney);
+    carPurchaseEvent.Invoke();
+    SelectCar();
+}
+
+void MenuManager::SelectCar()
+{
+    GameStore().SetInt(SaveKeys::kCurrentCarIndex, _currentCarInMenuIndex);
+    carSelectEvent.Invoke();
+    UpdateCarMenu();
+}
