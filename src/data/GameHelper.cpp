@@ -3,7 +3,10 @@
 #include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/SaveKeys.h"
+#include "platform/Random.h"
 #include "platform/Store.h"
+#include "platform/UI.h"
+#include "ui/UIManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,4 +205,30 @@ bool GameHelper::ReachedPosition(const glm::vec3& position1, const glm::vec3& po
            std::fabs(position1.z - position2.z) < 1.0f;
 }
 
-void GameHelper::SetAvatars(UIManager*, Texture*, const std::vector<Texture*>&, bool) {}
+void GameHelper::SetAvatars(UIManager* currentUIManager, Texture* opponentAvatar,
+                            const std::vector<Texture*>& avatarsList, bool isPlayerWon)
+{
+    if (!IsLive(currentUIManager))
+        return;
+    GameOver& gameOver = currentUIManager->inGameUI.gameOver;
+    // The winner's row comes first: the opponent sits in the second row after a victory.
+    RawImage* opponentSlot =
+        isPlayerWon ? gameOver.secondPlayerAvatarPlaceholder : gameOver.firstPlayerAvatarPlaceholder;
+    RawImage* playerSlot =
+        isPlayerWon ? gameOver.firstPlayerAvatarPlaceholder : gameOver.secondPlayerAvatarPlaceholder;
+
+    if (IsLive(opponentSlot))
+    {
+        if (opponentAvatar)
+            opponentSlot->texture = opponentAvatar;
+        else if (!avatarsList.empty())
+            opponentSlot->texture = avatarsList[size_t(GlobalRandom().Range(0, int(avatarsList.size())))];
+    }
+    if (IsLive(playerSlot))
+    {
+        // The menu keeps "AvatarIndex" inside the list; a damaged value leaves the picture alone.
+        const int index = GameStore().GetInt(SaveKeys::kAvatarIndex);
+        if (index >= 0 && index < int(avatarsList.size()))
+            playerSlot->texture = avatarsList[size_t(index)];
+    }
+}

@@ -40,29 +40,22 @@ void Hide(Component* widget)
         widget->gameObject().SetActive(false);
 }
 
-// Puts the two avatars on the results screen. The player's avatar is entry "AvatarIndex" of the
-// list, which the menu keeps in range; an index a damaged store holds outside the list must not
-// be read past the end: the player's slot then shows the first avatar (or keeps its picture when
-// there are none), and SetAvatars is handed no player slot to fill.
+// Puts the two avatars on the results screen. SetAvatars leaves the player's slot alone when
+// "AvatarIndex" is outside the list (the menu keeps it inside; a damaged store may not): the
+// slot then shows the first avatar, with a line in the log.
 void PutAvatars(UIManager& ui, Texture* opponentAvatar, const std::vector<Texture*>& avatars, bool playerWon)
 {
+    GameHelper::SetAvatars(&ui, opponentAvatar, avatars, playerWon);
     GameOver& r = ui.inGameUI.gameOver;
-    RawImage*& playerSlot = playerWon ? r.firstPlayerAvatarPlaceholder : r.secondPlayerAvatarPlaceholder;
+    RawImage* playerSlot = playerWon ? r.firstPlayerAvatarPlaceholder : r.secondPlayerAvatarPlaceholder;
     const int index = GameStore().GetInt(SaveKeys::kAvatarIndex);
     const int count = static_cast<int>(avatars.size());
     if (!IsLive(playerSlot) || (index >= 0 && index < count))
-    {
-        GameHelper::SetAvatars(&ui, opponentAvatar, avatars, playerWon);
         return;
-    }
     LogWarning("\"AvatarIndex\" " + std::to_string(index) + " is outside the list of " +
                std::to_string(count) + " avatars; the results show the first avatar");
-    RawImage* const slot = playerSlot;
-    playerSlot = nullptr;
-    GameHelper::SetAvatars(&ui, opponentAvatar, avatars, playerWon);
-    playerSlot = slot;
     if (count > 0)
-        slot->texture = avatars.front();
+        playerSlot->texture = avatars.front();
 }
 
 // The reward tables, or an all-zero table when the catalogue lacks one.
