@@ -1,0 +1,15 @@
+#include "effects/ShadowDistance.h"
+
+#include "platform/Render.h"
+
+void ShadowDistance::Fields(FieldVisitor& v)
+{
+    v.Field("shadowDistance", shadowDistance);
+}
+
+void ShadowDistance::OnCreate()
+{
+    // A run without a renderer draws no shadows to limit.
+    if (Renderer* renderer = TheRenderer())
+        renderer->SetShadowDistance(shadowDistance);
+}

@@ -1,0 +1,68 @@
+#include "ui/DatosMenu.h"
+
+#include "data/SaveKeys.h"
+#include "platform/Browser.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Store.h"
+#include "platform/UI.h"
+#include "services/InterstitialAdManager.h"
+
+void DatosMenu::Fields(FieldVisitor& v)
+{
+    v.Field("currentNicknameText", currentNicknameText);
+    v.Field("currentMoneyText", currentMoneyText);
+    v.Field("currentLevelText", currentLevelText);
+    v.Field("currentNicknameString", currentNicknameString);
+    v.Field("currentMoneyInt", currentMoneyInt);
+    v.Field("currentLevelInt", currentLevelInt);
+    v.Field("privacyPolicyLink", privacyPolicyLink);
+}
+
+void DatosMenu::OnSceneStart()
+{
+    // Levels are stored from 0 and shown from 1.
+    currentLevelInt = GameStore().GetInt(SaveKeys::kCurrentLevel) + 1;
+}
+
+void DatosMenu::OnFrame()
+{
+    const Store& store = GameStore();
+    if (IsLive(currentNicknameText))
+        currentNicknameText->text = store.GetString(SaveKeys::kNickname);
+    currentMoneyInt = store.GetInt(SaveKeys::kCurrentMoney);
+    if (IsLive(currentMoneyText))
+        currentMoneyText->text = std::to_string(currentMoneyInt) + " $";
+    if (IsLive(currentLevelText))
+        currentLevelText->text = std::to_string(currentLevelInt) + " Lvl";
+}
+
+void DatosMenu::setKmh()
+{
+    GameStore().SetInt(SaveKeys::kIsKmhOrMph, 0);
+}
+
+void DatosMenu::setMph()
+{
+    GameStore().SetInt(SaveKeys::kIsKmhOrMph, 1);
+}
+
+void DatosMenu::urlManager(const std::string& urlLink)
+{
+    OpenInBrowser(urlLink);
+}
+
+void DatosMenu::exitGameButton()
+{
+    TheWorld().Quit();
+    Log("Salimos del juego");
+}
+
+void DatosMenu::buttonOpenAdsSettings()
+{
+    GameStore().SetInt(SaveKeys::kNpa, -1);
+    World& world = TheWorld();
+    if (GameObject* adManager = world.FindWithTag(InterstitialAdManager::kTag))
+        world.Destroy(adManager);
+    world.LoadScene(0);
+}
