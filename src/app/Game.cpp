@@ -1,7 +1,9 @@
 #include "app/Game.h"
 
+#include "app/Autoplay.h"
 #include "app/GameContent.h"
 #include "app/Scenes.h"
+#include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
@@ -196,15 +198,27 @@ int Game::Start()
     world->audio = audio.get();
     world->resources = &TheResources();
 
-    if (options.autoplay)
-        LogWarning("--autoplay: the autoplayer is not part of this build yet; the game runs undriven");
-
     // The driver's hook comes first, so what it presses is seen by the UI in the same frame.
     if (hasScript)
     {
         driver = std::make_unique<ScriptDriver>(*world, *TheUISystem(), script);
         driver->Install();
         Log("running script " + script.name + " (" + std::to_string(script.commands.size()) + " commands)");
+    }
+    if (options.autoplay)
+    {
+        // Headless frames outrun the advert stand-in's wall-clock load by far: a whole race is over
+        // before an advert would have loaded. Played headless, adverts load at once, so the cadence
+        // has one to show and the log has the advert's events.
+        if (options.headless)
+        {
+            AdsSimulation ads = GetAdsSimulation();
+            ads.loadDelaySeconds = 0.0;
+            SetAdsSimulation(ads);
+        }
+        autoplay = std::make_unique<Autoplay>(*world, *TheUISystem(), AutoplayOptions{options.races});
+        autoplay->Install();
+        Log("autoplay: playing" + (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
     }
     InstallUISystem(*world);
 
@@ -218,6 +232,8 @@ bool Game::ShouldStop() const
     if (world->quitRequested)
         return true;
     if (driver && driver->Done())
+        return true;
+    if (autoplay && autoplay->Done())
         return true;
     // Frame times are sums of floats: a hair of slack so 60 frames make one second.
     return options.maxSeconds && world->time.unscaledTime + 1e-6 >= *options.maxSeconds;

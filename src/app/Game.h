@@ -20,6 +20,7 @@ class Renderer;
 class AudioDevice;
 class Input;
 class ScriptDriver;
+class Autoplay;
 
 class Game
 {
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
+    std::unique_ptr<Autoplay> autoplay;
 };
 
 // The whole program: reads the command line, starts the game and runs it. Returns the exit status.

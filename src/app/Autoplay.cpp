@@ -1,0 +1,493 @@
+#include "app/Autoplay.h"
+
+#include "app/Scenes.h"
+#include "car/CarController.h"
+#include "platform/Ads.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+#include "race/GameManager.h"
+#include "services/UserConsent.h"
+#include "ui/UIManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+// ---------------------------------------------------------------- the decisions
+
+namespace AutoplayPolicy
+{
+namespace
+{
+// The share of an angle between the rest angle (y) and the full-revs angle (x), not clamped.
+float RawShare(float angle, glm::vec2 limits)
+{
+    const float span = limits.x - limits.y;
+    return span == 0.0f ? 0.0f : (angle - limits.y) / span;
+}
+
+struct ShareWindow
+{
+    float low = 0.0f, high = 0.0f, middle = 0.0f;
+};
+
+// The part of a window of angles that the revs can reach, in shares, and its middle.
+ShareWindow ReachableWindow(glm::vec2 window, glm::vec2 limits)
+{
+    const float a = RawShare(window.x, limits);
+    const float b = RawShare(window.y, limits);
+    ShareWindow w;
+    w.low = std::max(std::min(a, b), 0.0f);
+    w.high = std::min(std::max(a, b), 1.0f);
+    if (w.low > w.high)
+    {
+        // Out of reach altogether: get as near to it as the revs go.
+        w.low = w.high = std::clamp((a + b) * 0.5f, 0.0f, 1.0f);
+    }
+    w.middle = (w.low + w.high) * 0.5f;
+    return w;
+}
+}   // namespace
+
+float RevShare(float tacho, glm::vec2 tachometerLimits)
+{
+    return std::clamp(RawShare(tacho, tachometerLimits), 0.0f, 1.0f);
+}
+
+float WindowMiddleShare(glm::vec2 window, glm::vec2 tachometerLimits)
+{
+    return ReachableWindow(window, tachometerLimits).middle;
+}
+
+bool HoldGasOnLine(float tacho, bool holding, glm::vec2 perfectStartRange, glm::vec2 tachometerLimits)
+{
+    const ShareWindow w = ReachableWindow(perfectStartRange, tachometerLimits);
+    // A band of a quarter of the window around its middle: wide enough that the pedal is not
+    // pumped every frame, narrow enough that one physics step of revs never leaves the window.
+    const float band = std::max((w.high - w.low) * 0.125f, 0.002f);
+    const float share = RevShare(tacho, tachometerLimits);
+    return holding ? share < w.middle + band : share < w.middle - band;
+}
+
+bool ShiftUpNow(float tacho, glm::vec2 perfectShiftRange, glm::vec2 tachometerLimits)
+{
+    return RevShare(tacho, tachometerLimits) >= WindowMiddleShare(perfectShiftRange, tachometerLimits);
+}
+
+bool FireNitroNow(int gear, bool alreadyFired)
+{
+    return !alreadyFired && gear >= kNitroGear;
+}
+
+ResultsChoice ChoiceOnResults(int resultsScreen)
+{
+    return resultsScreen % 2 == 1 ? ResultsChoice::Restart : ResultsChoice::Exit;
+}
+
+ConsentButton ClassifyConsentButton(const std::string& captionAndName)
+{
+    std::string text;
+    for (const char c : captionAndName)
+        text += char(std::tolower(static_cast<unsigned char>(c)));
+    if (text.find("privacy") != std::string::npos || text.find("policy") != std::string::npos)
+        return ConsentButton::PrivacyPolicy;
+    const size_t at = text.find("personal");
+    if (at == std::string::npos)
+        return ConsentButton::Unknown;
+    // "non-personalised", "Non personalized", "NonPersonalizedButton", "not personalised".
+    std::string before = text.substr(0, at);
+    while (!before.empty() && (before.back() == ' ' || before.back() == '-' || before.back() == '_'))
+        before.pop_back();
+    const auto endsWith = [&before](const std::string& word)
+    {
+        return before.size() >= word.size() &&
+               before.compare(before.size() - word.size(), word.size(), word) == 0;
+    };
+    return endsWith("non") || endsWith("not") || endsWith("no") || endsWith("n't")
+               ? ConsentButton::NonPersonalised
+               : ConsentButton::Personalised;
+}
+}   // namespace AutoplayPolicy
+
+// ---------------------------------------------------------------- the driver
+
+namespace
+{
+bool Shown(const GameObject* object)
+{
+    return IsLive(object) && object->ActiveInHierarchy();
+}
+
+bool Shown(const Component* widget)
+{
+    return IsLive(widget) && widget->IsActiveAndEnabled();
+}
+
+std::string Label(const Text* label)
+{
+    return IsLive(label) ? label->DisplayedText() : std::string("(none)");
+}
+
+std::string Angle(float degrees)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", degrees);
+    return text;
+}
+
+std::string Window(glm::vec2 window)
+{
+    return Angle(window.x) + ".." + Angle(window.y);
+}
+
+// What a player reads on a button: its caption, else its object's name.
+std::string Caption(const Button& button)
+{
+    if (const Text* caption = button.gameObject().GetComponentInChildren<Text>(); caption)
+        return caption->DisplayedText();
+    return "";
+}
+}   // namespace
+
+Autoplay::Autoplay(World& world, UISystem& ui, AutoplayOptions options)
+    : world(world), ui(ui), options(std::move(options))
+{
+}
+
+void Autoplay::Install()
+{
+    world.frameStartHooks.push_back([this] { Step(); });
+}
+
+void Autoplay::WarnOnce(const std::string& line)
+{
+    if (scene.lastWarning == line)
+        return;
+    scene.lastWarning = line;
+    LogWarning("autoplay: " + line);
+}
+
+bool Autoplay::Press(Component* widget, const char* what)
+{
+    if (!Shown(widget))
+    {
+        WarnOnce(std::string("cannot press ") + what + ": it is not on screen");
+        return false;
+    }
+    if (const Button* button = dynamic_cast<const Button*>(widget); button && !button->interactable)
+    {
+        WarnOnce(std::string("cannot press ") + what + ": it is not interactable");
+        return false;
+    }
+    // The click lands on whatever is on top at the widget's centre, as a player's tap would.
+    if (!ui.Click(*widget))
+    {
+        WarnOnce(std::string("pressed ") + what + ", but something covered it");
+        return false;
+    }
+    return true;
+}
+
+void Autoplay::EnterScene()
+{
+    if (world.SceneLoadCount() == scene.sceneLoad &&
+        (scene.race || scene.panels || scene.consent || scene.placeholderButton))
+        return;
+    if (world.SceneLoadCount() != scene.sceneLoad)
+    {
+        // Whatever was held belonged to the scene that is gone.
+        if (scene.gasHeld && world.input)
+            world.input->pointerHeld = false;
+        scene = SceneMemory{};
+        scene.sceneLoad = world.SceneLoadCount();
+        scene.enteredAt = world.time.unscaledTime;
+    }
+    // Found once a scene; searched again each frame only while the scene shows nothing known.
+    scene.race = world.FindObjectOfType<GameManager>();
+    scene.panels = scene.race ? scene.race->currentUIManager : world.FindObjectOfType<UIManager>();
+    scene.consent = world.FindObjectOfType<UserConsent>();
+    if (PlaceholderScreen* placeholder = world.FindObjectOfType<PlaceholderScreen>(); placeholder)
+        scene.placeholderButton = placeholder->placeholderUI.raceButton;
+}
+
+void Autoplay::Step()
+{
+    if (done)
+        return;
+    EnterScene();
+    const double now = world.time.unscaledTime;
+    if (StepAdvert(now))
+        return;
+    if (IsLive(scene.race))
+        PlayRace(*scene.race);
+    else if (IsLive(scene.consent))
+        StepConsent(now);
+    else if (IsLive(scene.panels))
+        StepMenu(now);
+    else if (scene.placeholderButton && !scene.acted && now - scene.enteredAt >= kReadSeconds &&
+             !world.SceneLoadPending())
+    {
+        // The temporary menu: its race button is the start button.
+        scene.acted = Press(scene.placeholderButton, "placeholderUI.raceButton");
+        if (scene.acted)
+            Log("autoplay: pressed start for race " + std::to_string(racesStarted + 1));
+    }
+}
+
+bool Autoplay::StepAdvert(double now)
+{
+    // A full-screen advert covers the game: a player waits a moment and closes it.
+    if (!AdvertShowing())
+    {
+        advertNoted = false;
+        return false;
+    }
+    if (!advertNoted)
+    {
+        advertNoted = true;
+        advertSeenAt = now;
+        Log("autoplay: an interstitial advert covers the screen");
+    }
+    if (now - advertSeenAt >= kAdvertSeconds && CloseShowingAdvert())
+    {
+        advertNoted = false;
+        Log("autoplay: closed the interstitial advert");
+    }
+    return true;
+}
+
+void Autoplay::StepConsent(double now)
+{
+    GameObject* dialog = scene.consent->privacyPolicyCanvas;
+    // Without the dialog the scene opens the menu by itself.
+    if (!Shown(dialog) || scene.acted || now - scene.enteredAt < kReadSeconds)
+        return;
+    std::vector<Button*> buttons;
+    dialog->GetComponentsInChildren(buttons);
+    for (Button* button : buttons)
+    {
+        if (!Shown(button) || !button->interactable)
+            continue;
+        AutoplayPolicy::ConsentButton kind = AutoplayPolicy::ClassifyConsentButton(Caption(*button));
+        if (kind == AutoplayPolicy::ConsentButton::Unknown)
+            kind = AutoplayPolicy::ClassifyConsentButton(button->gameObject().name);
+        if (kind != AutoplayPolicy::ConsentButton::Personalised)
+            continue;
+        if (Press(button, "the consent dialog's personalised-adverts button"))
+        {
+            scene.acted = true;
+            Log("autoplay: answered the consent dialog: personalised adverts");
+        }
+        return;
+    }
+    WarnOnce("the consent dialog shows no button for personalised adverts");
+}
+
+bool Autoplay::StepGarage(double /*now*/)
+{
+    // The upgrade shop goes here: open menuUI.upgradeMenu, pick the cheapest stage the money
+    // covers, press buy, go back; one press per frame, returning true while there is more to do.
+    return false;
+}
+
+void Autoplay::StepMenu(double now)
+{
+    Button* start = scene.panels->menuUI.mainMenu.startGameButton;
+    if (!Shown(start) || now - scene.enteredAt < kReadSeconds || world.SceneLoadPending())
+        return;
+    if (StepGarage(now))
+        return;
+    // Pressed once; pressed again only if the menu is still there two seconds later.
+    if (scene.acted && now - scene.lastTryAt < 2.0)
+        return;
+    if (Press(start, "menuUI.mainMenu.startGameButton"))
+    {
+        if (scene.acted)
+            WarnOnce("start did not open a race; pressing it again");
+        scene.acted = true;
+        scene.lastTryAt = now;
+        Log("autoplay: pressed start for race " + std::to_string(racesStarted + 1));
+    }
+}
+
+void Autoplay::PlayRace(GameManager& race)
+{
+    const double now = world.time.unscaledTime;
+    if (scene.played != &race)
+    {
+        // A new race record: what was remembered of another one does not apply.
+        const SceneMemory kept = scene;
+        scene = SceneMemory{};
+        scene.sceneLoad = kept.sceneLoad;
+        scene.enteredAt = kept.enteredAt;
+        scene.race = kept.race;
+        scene.panels = kept.panels;
+        scene.consent = kept.consent;
+        scene.placeholderButton = kept.placeholderButton;
+        scene.played = &race;
+    }
+    if (!IsLive(race.currentUIManager))
+    {
+        WarnOnce("the race scene has no panels to play with");
+        return;
+    }
+    InGameUI& panels = race.currentUIManager->inGameUI;
+    const GameOver& results = panels.gameOver;
+    if (race.hasPlayerFinished && (Shown(results.mainObject) || Shown(results.result)))
+        StepResults(race, now);
+    else if (race.pause)
+    {
+        // Nobody here pauses; a pause that happened anyway is resumed.
+        if (Press(panels.pauseMenu.resumeButton, "inGameUI.pauseMenu.resumeButton"))
+            Log("autoplay: resumed the paused race");
+    }
+    else if (IsLive(race.playerController) && !race.gameStarted)
+        StepCountdown(race);
+    else if (race.gameStarted && !race.hasPlayerFinished && IsLive(race.playerController))
+        StepDriving(race, now);
+}
+
+void Autoplay::StepCountdown(GameManager& race)
+{
+    const GameUI& g = race.currentUIManager->inGameUI.gameUI;
+    const bool hold = AutoplayPolicy::HoldGasOnLine(race.playerController->currentTacho, scene.gasHeld,
+                                                    g.perfectStartRange, g.tachometerLimits);
+    if (hold == scene.gasHeld)
+        return;
+    if (!hold)
+    {
+        ReleaseGas(race);
+        return;
+    }
+    if (!Shown(g.gasButton))
+    {
+        WarnOnce("cannot hold the gas: inGameUI.gameUI.gasButton is not on screen");
+        return;
+    }
+    if (!ui.PointerDown(*g.gasButton))
+    {
+        // Something else took the press: lift the pointer again.
+        ui.PointerUp(*g.gasButton);
+        WarnOnce("pressed the gas, but something covered it");
+        return;
+    }
+    scene.gasHeld = true;
+    if (world.input)
+    {
+        // Game code that asks whether the pointer is held sees the finger on the pedal.
+        Rect rect;
+        if (UIScreenRect(g.gasButton->gameObject(), rect))
+            world.input->pointerPosition = rect.Center();
+        world.input->pointerHeld = true;
+    }
+}
+
+void Autoplay::ReleaseGas(GameManager& race)
+{
+    if (!scene.gasHeld)
+        return;
+    scene.gasHeld = false;
+    // The release goes to the pedal even when it has just been hidden (at "GO!"): the pointer
+    // lifts all the same.
+    if (IsLive(race.currentUIManager))
+        if (Button* gas = race.currentUIManager->inGameUI.gameUI.gasButton; IsLive(gas))
+            ui.PointerUp(*gas);
+    if (world.input)
+        world.input->pointerHeld = false;
+}
+
+void Autoplay::StepDriving(GameManager& race, double now)
+{
+    const GameUI& g = race.currentUIManager->inGameUI.gameUI;
+    const CarController& car = *race.playerController;
+    if (!scene.launched)
+    {
+        // The first frame after "GO!": nothing has moved the arrow since the start was judged.
+        scene.launched = true;
+        ++racesStarted;
+        const char* judged = race.playerPerfectStart ? "perfect start"
+                             : race.playerGoodStart  ? "good start"
+                                                     : "neither a perfect nor a good start";
+        Log("autoplay: race " + std::to_string(racesStarted) + " started: tachometer at " +
+            Angle(car.currentTacho) + " (perfect-start window " + Window(g.perfectStartRange) + "), " +
+            judged);
+        ReleaseGas(race);
+    }
+
+    if (AutoplayPolicy::FireNitroNow(car.currentTransmission, scene.nitroFired))
+    {
+        if (Press(g.useNitroButton, "inGameUI.gameUI.useNitroButton"))
+            Log("autoplay: fired nitro in gear " + std::to_string(car.currentTransmission));
+        // Once, whether or not the button was there: no retry every frame.
+        scene.nitroFired = true;
+        return;
+    }
+
+    // A shift takes at once; wait for the gear to change (or give up after half a second).
+    if (scene.shiftFromGear != 0)
+    {
+        if (car.currentTransmission == scene.shiftFromGear && now - scene.shiftPressedAt < 0.5)
+            return;
+        scene.shiftFromGear = 0;
+    }
+    const bool shiftPossible = car.currentTransmission < 6 && car.currentSpeed <= car.carInfo.MaxSpeed - 5.0f;
+    if (shiftPossible &&
+        AutoplayPolicy::ShiftUpNow(car.currentTacho, g.perfectShiftRange, g.tachometerLimits))
+    {
+        const int gear = car.currentTransmission;
+        const float tacho = car.currentTacho;
+        if (Press(g.nextGearButton, "inGameUI.gameUI.nextGearButton"))
+        {
+            scene.shiftFromGear = gear;
+            scene.shiftPressedAt = now;
+            Log("autoplay: shifted up from gear " + std::to_string(gear) + " with the tachometer at " +
+                Angle(tacho) + " (perfect-shift window " + Window(g.perfectShiftRange) + ")");
+        }
+    }
+}
+
+void Autoplay::StepResults(GameManager& race, double now)
+{
+    const GameOver& results = race.currentUIManager->inGameUI.gameOver;
+    if (!scene.resultsSeen)
+    {
+        // The screen opened in an earlier frame, whose end stored its rewards.
+        scene.resultsSeen = true;
+        scene.resultsAt = now;
+        ++resultsScreens;
+        const std::string n = std::to_string(resultsScreens);
+        const char* start = race.playerPerfectStart ? "perfect start"
+                            : race.playerGoodStart  ? "good start"
+                                                    : "no start bonus";
+        Log("autoplay: results screen " + n + ": " + Label(results.result) + ", " + start + ", " +
+            std::to_string(race.perfectShifts) + " perfect shifts, nitro " +
+            (scene.nitroFired ? "fired" : "not fired"));
+        Log("autoplay: results screen " + n + " labels: result: " + Label(results.result) +
+            "; firstPlayerStats: " + Label(results.firstPlayerStats) +
+            "; secondPlayerStats: " + Label(results.secondPlayerStats) +
+            "; raceProfit: " + Label(results.raceProfit) + "; perfectStart: " + Label(results.perfectStart) +
+            "; perfectShifts: " + Label(results.perfectShifts) + "; distanceBonus: " +
+            Label(results.distanceBonus) + "; generalRaceProfit: " + Label(results.generalRaceProfit) +
+            "; newLevelPopup: " + (Shown(results.newLevelPopup) ? Label(results.newLevelPopup) : "(hidden)"));
+        if (options.races && resultsScreens >= *options.races)
+        {
+            done = true;
+            Log("autoplay: " + n + " results screens seen; stopping");
+            return;
+        }
+    }
+    if (scene.acted || now - scene.resultsAt < kResultsSeconds)
+        return;
+    const bool restart =
+        AutoplayPolicy::ChoiceOnResults(resultsScreens) == AutoplayPolicy::ResultsChoice::Restart;
+    Button* button = restart ? results.restart : results.exit;
+    if (Press(button, restart ? "inGameUI.gameOver.restart" : "inGameUI.gameOver.exit"))
+    {
+        scene.acted = true;
+        Log(std::string("autoplay: pressed ") + (restart ? "restart" : "exit") + " on results screen " +
+            std::to_string(resultsScreens));
+    }
+}

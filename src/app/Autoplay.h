@@ -1,0 +1,164 @@
+#pragma once
+// The built-in player of --autoplay: plays the game headless (or in the window) the way a good
+// player would, through the same widgets a player uses.
+//
+// It answers the consent dialog (personalised adverts), presses start in the menu, holds the gas
+// during the countdown so that the tachometer sits in the middle of the perfect-start window at
+// "GO!" (releasing and pressing again to stay there), shifts up when the revs reach the middle of
+// the perfect-shift window, fires nitro once in a high gear, closes an interstitial advert after
+// a moment, and on the results screen presses restart and exit in turn. After --races results
+// screens it asks the run to stop.
+//
+// Like the script driver it hooks into the world's frame start, before the UI system, and acts
+// at most once a frame, so the game answers each press before the next decision. It reads what
+// a player sees (the panels, the dials' values, the race controller's flags) but it never calls
+// a game operation: every action is a pointer press on a widget. It uses no random draws of its
+// own, so a seeded run is repeated exactly; its waits count unscaled game time, so the consent
+// dialog's frozen scene does not stall it.
+//
+// The decisions themselves are the pure functions of AutoplayPolicy, tested on their own.
+
+#include <glm/glm.hpp>
+
+#include <optional>
+#include <string>
+
+class World;
+class UISystem;
+class Component;
+class GameManager;
+class UIManager;
+class UserConsent;
+class GameObject;
+
+namespace AutoplayPolicy
+{
+// The share of the current gear's revs that a tachometer angle stands for: 0 at rest (the angle
+// tachometerLimits.y), 1 at the gear's transfer speed (tachometerLimits.x), clamped to [0, 1].
+// Degenerate limits (x = y) read as 0.
+float RevShare(float tacho, glm::vec2 tachometerLimits);
+
+// The rev share at the middle of a window of angles (either end first), clamped to what the revs
+// can reach.
+float WindowMiddleShare(glm::vec2 window, glm::vec2 tachometerLimits);
+
+// On the line: whether the gas should be held in the coming frame. The revs are kept in a narrow
+// band around the middle of the perfect-start window; `holding` says whether the gas is held now,
+// which gives the band its two edges (so the pedal is not pumped every frame).
+bool HoldGasOnLine(float tacho, bool holding, glm::vec2 perfectStartRange, glm::vec2 tachometerLimits);
+
+// In the race: whether to shift up now, judged on the tachometer as the shift will see it. True
+// once the revs have reached the middle of the perfect-shift window, and also past it (a car
+// held at its gear's limit only loses time). The gear and speed limits of a shift are the
+// caller's to check.
+bool ShiftUpNow(float tacho, glm::vec2 perfectShiftRange, glm::vec2 tachometerLimits);
+
+// Nitro is fired once, from this gear on, when the car is fast enough for it to pay.
+inline constexpr int kNitroGear = 4;
+bool FireNitroNow(int gear, bool alreadyFired);
+
+enum class ResultsChoice
+{
+    Restart,
+    Exit
+};
+// What to press on the n-th results screen of the run (counted from 1): restart, exit, restart,
+// ..., so both ways out of a race are taken.
+ResultsChoice ChoiceOnResults(int resultsScreen);
+
+enum class ConsentButton
+{
+    Personalised,
+    NonPersonalised,
+    PrivacyPolicy,
+    Unknown
+};
+// Which answer a button of the consent dialog gives, read from its caption and object name as
+// a player reads the dialog.
+ConsentButton ClassifyConsentButton(const std::string& captionAndName);
+}   // namespace AutoplayPolicy
+
+struct AutoplayOptions
+{
+    std::optional<int> races;   // stop after this many results screens; none = play on
+};
+
+class Autoplay
+{
+public:
+    // Waits, in seconds of unscaled game time: a player takes a moment to read a screen.
+    static constexpr double kReadSeconds = 0.5;
+    static constexpr double kResultsSeconds = 1.0;
+    static constexpr double kAdvertSeconds = 1.0;
+
+    Autoplay(World& world, UISystem& ui, AutoplayOptions options);
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    // Adds Step to the world's frame-start hooks; install it before the UI system's hook.
+    void Install();
+    // Looks at the screen and acts on it. Called at frame start.
+    void Step();
+
+    // One frame of play on a race controller's screens: countdown, race and results. Step calls
+    // it for the race controller of the scene; a test may call it on a race record of its own
+    // (its memory of the race starts afresh whenever the record changes).
+    void PlayRace(GameManager& race);
+
+    // True once --races results screens have been seen (their rewards are stored by then).
+    bool Done() const { return done; }
+    int ResultsScreens() const { return resultsScreens; }
+    int RacesStarted() const { return racesStarted; }
+
+private:
+    // What the driver remembers about the scene it is in; cleared at every scene load.
+    struct SceneMemory
+    {
+        long sceneLoad = -1;
+        double enteredAt = 0.0;
+        GameManager* race = nullptr;
+        GameManager* played = nullptr;   // the race record the race memory below is about
+        UIManager* panels = nullptr;
+        UserConsent* consent = nullptr;
+        Component* placeholderButton = nullptr;   // the temporary menu's race button
+        bool acted = false;                       // the one-off action of this screen is done
+        double lastTryAt = -1.0;                  // when a press that may not have taken was last tried
+        bool gasHeld = false;
+        bool launched = false;   // the start has been seen
+        bool nitroFired = false;
+        int shiftFromGear = 0;   // gear a shift was pressed in, until the gear changes
+        double shiftPressedAt = 0.0;
+        bool resultsSeen = false;
+        double resultsAt = 0.0;
+        std::string lastWarning;   // the last warning logged, so it is not repeated
+    };
+
+    void EnterScene();
+    bool StepAdvert(double now);
+    void StepConsent(double now);
+    void StepMenu(double now);
+    // Between races, before start is pressed: spend the money in the garage. Returns true while
+    // it acted this frame (start waits for the next). The seam for the upgrade shop: today it
+    // buys nothing. Each purchase is to be logged as "autoplay: bought <what> for $<price>": the
+    // end-to-end test takes the money spent from those lines.
+    bool StepGarage(double now);
+    void StepCountdown(GameManager& race);
+    void StepDriving(GameManager& race, double now);
+    void StepResults(GameManager& race, double now);
+    void ReleaseGas(GameManager& race);
+
+    // A click on a widget a player can see and press; false (and one log line per screen) when
+    // it is hidden, not interactable or covered.
+    bool Press(Component* widget, const char* what);
+    void WarnOnce(const std::string& line);
+
+    World& world;
+    UISystem& ui;
+    AutoplayOptions options;
+    SceneMemory scene;
+    bool done = false;
+    int resultsScreens = 0;
+    int racesStarted = 0;
+    bool advertNoted = false;
+    double advertSeenAt = 0.0;
+};

@@ -1,0 +1,330 @@
+// The autoplayer's decisions: the pure rules on their own, then the driver playing a real car on
+// a small race fixture through the race display's widgets.
+#include "app/Autoplay.h"
+
+#include "car/CarController.h"
+#include "data/GameHelper.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+#include "race/GameManager.h"
+#include "support/TestWorld.h"
+#include "ui/UIHelper.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace AutoplayPolicy;
+
+namespace
+{
+constexpr glm::vec2 kDefaultLimits{-100.0f, 100.0f};   // full revs at -100, rest at +100
+}
+
+TEST(AutoplayPolicy, RevShareFollowsTheTachometerLimitsEitherWayRound)
+{
+    struct Case
+    {
+        float tacho;
+        glm::vec2 limits;
+        float expected;
+    };
+    for (const Case c :
+         {Case{100, kDefaultLimits, 0.0f}, Case{-100, kDefaultLimits, 1.0f}, Case{0, kDefaultLimits, 0.5f},
+          Case{50, kDefaultLimits, 0.25f}, Case{-150, kDefaultLimits, 1.0f},   // past full revs: clamped
+          Case{120, kDefaultLimits, 0.0f},                                     // below rest: clamped
+          Case{90, {90.0f, -90.0f}, 1.0f},                                     // a dial turning the other way
+          Case{-45, {90.0f, -90.0f}, 0.25f}, Case{10, {30.0f, 30.0f}, 0.0f}})   // degenerate limits
+        EXPECT_FLOAT_EQ(RevShare(c.tacho, c.limits), c.expected)
+            << "tacho " << c.tacho << " limits " << c.limits.x << ", " << c.limits.y;
+}
+
+TEST(AutoplayPolicy, WindowMiddleIsTheMiddleOfWhatTheRevsCanReach)
+{
+    struct Case
+    {
+        glm::vec2 window;
+        float expected;
+    };
+    for (const Case c : {Case{{-50, 50}, 0.5f}, Case{{50, -50}, 0.5f},   // either end first
+                         Case{{-80, -20}, 0.75f},
+                         Case{{-120, -80}, 0.95f},   // reaches past full revs: only -100..-80 counts
+                         Case{{-200, -150}, 1.0f},   // wholly beyond full revs: as near as the revs go
+                         Case{{150, 200}, 0.0f}})
+        EXPECT_FLOAT_EQ(WindowMiddleShare(c.window, kDefaultLimits), c.expected)
+            << "window " << c.window.x << ", " << c.window.y;
+}
+
+TEST(AutoplayPolicy, GasOnTheLineKeepsTheRevsInABandAroundTheWindowMiddle)
+{
+    // Window -50..50 is shares 0.25..0.75; the band is 0.5 +- 0.0625 (angles -12.5..12.5).
+    struct Case
+    {
+        float tacho;
+        bool holding;
+        bool expected;
+    };
+    for (const Case c : {Case{100, false, true},   // at rest: press
+                         Case{20, false, true},    // below the band: press
+                         Case{5, false, false},    // inside the band, not held: let it sink
+                         Case{5, true, true},      // inside the band, held: keep rising
+                         Case{-20, true, false},   // above the band: release
+                         Case{-20, false, false}})
+        EXPECT_EQ(HoldGasOnLine(c.tacho, c.holding, {-50, 50}, kDefaultLimits), c.expected)
+            << "tacho " << c.tacho << (c.holding ? " held" : " released");
+
+    // A window reaching past full revs is aimed at the middle of its reachable part (-95), not
+    // at the limit where the arrow trembles.
+    EXPECT_TRUE(HoldGasOnLine(-90, false, {-150, -90}, kDefaultLimits));
+    EXPECT_FALSE(HoldGasOnLine(-100, true, {-150, -90}, kDefaultLimits));
+}
+
+TEST(AutoplayPolicy, ShiftsFromTheWindowMiddleOnAndNitroOnceInAHighGear)
+{
+    EXPECT_FALSE(ShiftUpNow(20, {-50, 50}, kDefaultLimits));   // revs at 40 %
+    EXPECT_TRUE(ShiftUpNow(0, {-50, 50}, kDefaultLimits));     // the middle
+    EXPECT_TRUE(ShiftUpNow(-30, {-50, 50}, kDefaultLimits));
+    EXPECT_TRUE(ShiftUpNow(-100, {-50, 50}, kDefaultLimits));    // window missed: shift anyway
+    EXPECT_FALSE(ShiftUpNow(-70, {-90, -60}, kDefaultLimits));   // middle of a late window is -75
+
+    EXPECT_FALSE(FireNitroNow(kNitroGear - 1, false));
+    EXPECT_TRUE(FireNitroNow(kNitroGear, false));
+    EXPECT_TRUE(FireNitroNow(6, false));
+    EXPECT_FALSE(FireNitroNow(6, true));
+}
+
+TEST(AutoplayPolicy, ResultsAlternateRestartAndExit)
+{
+    const std::vector<ResultsChoice> expected = {ResultsChoice::Restart, ResultsChoice::Exit,
+                                                 ResultsChoice::Restart, ResultsChoice::Exit,
+                                                 ResultsChoice::Restart};
+    for (int n = 1; n <= int(expected.size()); ++n)
+        EXPECT_EQ(ChoiceOnResults(n), expected[n - 1]) << "results screen " << n;
+}
+
+TEST(AutoplayPolicy, ConsentButtonsAreReadFromTheirWords)
+{
+    struct Case
+    {
+        const char* text;
+        ConsentButton expected;
+    };
+    for (const Case c : {Case{"Personalised adverts", ConsentButton::Personalised},
+                         Case{"PERSONALIZED ADS", ConsentButton::Personalised},
+                         Case{"PersonalizedAdsButton", ConsentButton::Personalised},
+                         Case{"Non-personalised adverts", ConsentButton::NonPersonalised},
+                         Case{"Non personalized ads", ConsentButton::NonPersonalised},
+                         Case{"NonPersonalizedAdsButton", ConsentButton::NonPersonalised},
+                         Case{"Not personalised", ConsentButton::NonPersonalised},
+                         Case{"Don't personalise", ConsentButton::NonPersonalised},
+                         Case{"Yes, personalise", ConsentButton::Personalised},
+                         Case{"No, thank you", ConsentButton::Unknown},   // the caller reads the name next
+                         Case{"Privacy policy", ConsentButton::PrivacyPolicy},
+                         Case{"Read our policy on personalised adverts", ConsentButton::PrivacyPolicy},
+                         Case{"OK", ConsentButton::Unknown}, Case{"", ConsentButton::Unknown}})
+        EXPECT_EQ(ClassifyConsentButton(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// ---------------------------------------------------------------- the driver on a race fixture
+
+namespace
+{
+// A race record kept out of the world (so none of the race controller's own steps run) over a
+// race display with real widgets and a real player car. The fixture plays the race controller's
+// part by hand: the countdown, the start, the gear and nitro buttons.
+class AutoplayRace : public ::testing::Test
+{
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr float kCountdown = 5.3f;
+
+    TestWorld tw;
+    World& world = tw.world;
+    UISystem& ui = tw.InstallUI();
+    GameManager race;
+    UIManager* panels = nullptr;
+    GameUI* display = nullptr;
+    CarController* car = nullptr;
+    Autoplay driver{world, ui, AutoplayOptions{}};
+    int shiftPresses = 0;
+    int nitroPresses = 0;
+    int gasPresses = 0;
+
+    void SetUp() override
+    {
+        SetLogQuiet(true);
+        world.time.fixedDeltaTime = 0.02f;
+        panels = world.CreateObject("UI Manager")->AddComponent<UIManager>();
+        display = &panels->inGameUI.gameUI;
+        race.currentUIManager = panels;
+
+        GameObject* canvas = world.CreateObject("Race Display", &panels->gameObject());
+        Place(*canvas, {0, 0}, {1, 1}, {0, 0});
+        display->mainObject = canvas;
+        display->countdownText = world.CreateObject("Countdown", canvas)->AddComponent<Text>();
+        display->currentGearText = world.CreateObject("Gear", canvas)->AddComponent<Text>();
+        display->gasButton = MakeButton(*canvas, "Gas", {1100, 600});
+        display->nextGearButton = MakeButton(*canvas, "Next Gear", {1100, 450});
+        display->useNitroButton = MakeButton(*canvas, "Nitro", {180, 600});
+
+        // The race controller's wiring of these three, standing in for its own.
+        UIHelper::setButtonEvent(display->gasButton->gameObject(), race);
+        GameObject& gas = display->gasButton->gameObject();
+        gas.GetComponent<EventTrigger>()->onPointerDown.AddListener([this] { ++gasPresses; });
+        display->nextGearButton->onClick.AddPersistentListener(
+            [this]
+            {
+                ++shiftPresses;
+                if (race.gameStarted)
+                    car->NextTransmission();
+            });
+        display->useNitroButton->onClick.AddPersistentListener(
+            [this]
+            {
+                ++nitroPresses;
+                if (race.gameStarted)
+                    car->EnableNitro();
+            });
+
+        car = MakeCar();
+        race.playerController = car;
+        world.RunFrame(kFrame);   // the car's scene start
+    }
+    void TearDown() override { SetLogQuiet(false); }
+
+    static void Place(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 position,
+                      glm::vec2 size = {0, 0})
+    {
+        auto* rect = object.AddComponent<RectTransform>();
+        rect->anchorMin = anchorMin;
+        rect->anchorMax = anchorMax;
+        rect->anchoredPosition = position;
+        rect->sizeDelta = size;
+        rect->pivot = {0.5f, 0.5f};
+    }
+
+    Button* MakeButton(GameObject& parent, const std::string& name, glm::vec2 centre)
+    {
+        GameObject* object = world.CreateObject(name, &parent);
+        Place(*object, {0, 0}, {0, 0}, centre, {160, 100});
+        Image* image = object->AddComponent<Image>();
+        Button* button = object->AddComponent<Button>();
+        button->targetGraphic = image;
+        return button;
+    }
+
+    CarController* MakeCar()
+    {
+        static GameObject* carTemplate = []
+        {
+            GameObject* root = Templates().CreateTemplate("Autoplay Test Car");
+            auto* c = root->AddComponent<CarController>();
+            GameObject* body = Templates().CreateTemplate("Body", root);
+            c->rotationPart = body;
+            c->brakeLights = Templates().CreateTemplate("Brake Lights", body);
+            c->nitroExhaustEffect = Templates().CreateTemplate("Nitro Flame", body);
+            c->nitroExhaustEffect->SetActive(false);
+            return root;
+        }();
+        CarController* made = world.Instantiate(*carTemplate)->GetComponent<CarController>();
+        made->gameManager = &race;
+        made->drivingDirection = {0, 0, 1};
+        return made;
+    }
+
+    // The driver looks, then the frame runs: the driver's frame-start place.
+    void Frame()
+    {
+        driver.PlayRace(race);
+        world.RunFrame(kFrame);
+    }
+
+    // Runs the countdown with the driver on the gas; returns the tachometer at the start. The
+    // start is judged as the race controller judges it, after the frame's physics steps.
+    float Countdown()
+    {
+        float elapsed = 0.0f;
+        while (elapsed < kCountdown)
+        {
+            Frame();
+            elapsed += kFrame;
+            if (elapsed >= 2.0f)
+            {
+                EXPECT_TRUE(GameHelper::IsBetween(car->currentTacho, display->perfectStartRange.x,
+                                                  display->perfectStartRange.y))
+                    << "the revs left the window at " << elapsed << " s: tachometer " << car->currentTacho;
+            }
+        }
+        const float tacho = car->currentTacho;
+        display->gasButton->gameObject().SetActive(false);
+        race.gameStarted = true;
+        race.playerPerfectStart =
+            GameHelper::IsBetween(tacho, display->perfectStartRange.x, display->perfectStartRange.y);
+        car->currentSpeed = 0.0f;
+        car->startDriving = true;
+        return tacho;
+    }
+};
+}   // namespace
+
+TEST_F(AutoplayRace, RevsIntoTheMiddleOfThePerfectStartWindowAndKeepsThemThere)
+{
+    struct Case
+    {
+        glm::vec2 window;
+        glm::vec2 limits;
+    };
+    for (const Case c : {Case{{-50, 50}, {-100, 100}}, Case{{-90, -60}, {-100, 100}},
+                         Case{{40, 70}, {-100, 100}}, Case{{30, -10}, {120, -120}}})
+    {
+        SCOPED_TRACE("window " + std::to_string(c.window.x) + ".." + std::to_string(c.window.y));
+        display->perfectStartRange = c.window;
+        display->tachometerLimits = c.limits;
+        race.gameStarted = false;
+        race.pressGas = false;
+        car->currentSpeed = 0.0f;
+        car->startDriving = false;
+        gasPresses = 0;
+        display->gasButton->gameObject().SetActive(true);
+
+        const float tacho = Countdown();
+        const float middle = (c.window.x + c.window.y) * 0.5f;
+        EXPECT_NEAR(tacho, middle, std::abs(c.window.x - c.window.y) * 0.25f);
+        // Held through the pedal, and let go and pressed again to stay in the window.
+        EXPECT_GE(gasPresses, 2);
+        // A new countdown for the next case: the driver meets a fresh race record each time.
+        GameManager fresh;
+        driver.PlayRace(fresh);
+    }
+}
+
+TEST_F(AutoplayRace, ShiftsEveryGearInsideThePerfectShiftWindowAndFiresNitroOnce)
+{
+    display->perfectShiftRange = {-60, 20};
+    Countdown();
+    ASSERT_TRUE(race.playerPerfectStart);
+
+    for (int frame = 0; frame < 60 * 60 && car->currentTransmission < 6; ++frame)
+        Frame();
+    for (int frame = 0; frame < 60 * 5; ++frame)
+        Frame();
+
+    EXPECT_EQ(car->currentTransmission, 6);
+    // Every press shifted, and every shift was perfect.
+    EXPECT_EQ(shiftPresses, 5);
+    EXPECT_EQ(race.perfectShifts, 5);
+    EXPECT_EQ(nitroPresses, 1);
+    EXPECT_TRUE(car->isNitro || car->currentNitro <= 0.0f);
+}
+
+TEST_F(AutoplayRace, DoesNothingBeforeTheCarsAreOnTheLine)
+{
+    race.playerController = nullptr;
+    for (int frame = 0; frame < 120; ++frame)
+        Frame();
+    EXPECT_EQ(gasPresses, 0);
+    EXPECT_FALSE(race.pressGas);
+}
