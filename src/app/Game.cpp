@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/OpenALAudio.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/ScriptDriver.h"
@@ -189,7 +190,9 @@ int Game::Start()
 
     input = std::make_unique<Input>();
     renderer = CreateNullRenderer();
-    audio = CreateNullAudioDevice();
+    // Headless runs have no sound device; a windowed one plays through OpenAL, or silently (after
+    // one log line) when the machine has no sound device.
+    audio = options.headless ? CreateNullAudioDevice() : CreateOpenALAudioDevice();
     world = std::make_unique<World>();
     world->store = store.get();
     world->random = &GlobalRandom();

@@ -1,5 +1,6 @@
 #include "app/GeneratedAssets.h"
 
+#include "app/SoundGenerator.h"
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
@@ -384,86 +385,6 @@ std::unique_ptr<Material> MakeMaterial(const Rgba& color)
     return material;
 }
 
-// ---------------------------------------------------------------- sounds
-
-constexpr int kSampleRate = 22050;
-
-// The same numbers every run: the clips are content, not chance.
-class Noise
-{
-public:
-    float Next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) / float(1u << 24) * 2.0f - 1.0f;
-    }
-
-private:
-    uint32_t state = 0x2545F491u;
-};
-
-std::unique_ptr<AudioClip> MakeClip(const std::vector<float>& wave)
-{
-    auto clip = std::make_unique<AudioClip>();
-    clip->sampleRate = kSampleRate;
-    clip->samples.reserve(wave.size());
-    for (float s : wave)
-        clip->samples.push_back(static_cast<short>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32000.0f)));
-    return clip;
-}
-
-// One second of a four-cylinder idle: whole cycles of every partial fit the second, so the clip
-// loops without a click; the car raises the pitch for revs.
-std::unique_ptr<AudioClip> EngineLoop()
-{
-    std::vector<float> wave(kSampleRate);
-    const float twoPi = 2.0f * float(std::numbers::pi);
-    for (size_t i = 0; i < wave.size(); ++i)
-    {
-        const float t = float(i) / float(kSampleRate);
-        const float firing = 0.6f + 0.4f * std::sin(twoPi * 25.0f * t);
-        float s = 0.0f;
-        for (int k = 1; k <= 6; ++k)
-            s += std::sin(twoPi * 50.0f * float(k) * t) / float(k);
-        wave[i] = 0.35f * s * firing;
-    }
-    return MakeClip(wave);
-}
-
-// A short knock: a click of noise over a low thump.
-std::unique_ptr<AudioClip> GearShift()
-{
-    Noise noise;
-    std::vector<float> wave(size_t(kSampleRate * 0.18f));
-    const float twoPi = 2.0f * float(std::numbers::pi);
-    for (size_t i = 0; i < wave.size(); ++i)
-    {
-        const float t = float(i) / float(kSampleRate);
-        wave[i] = 0.6f * noise.Next() * std::exp(-t / 0.012f) +
-                  0.7f * std::sin(twoPi * 70.0f * t) * std::exp(-t / 0.05f);
-    }
-    return MakeClip(wave);
-}
-
-// A rush of filtered noise with a rising whistle, faded in and out.
-std::unique_ptr<AudioClip> NitroBurst()
-{
-    Noise noise;
-    const float seconds = 2.5f;
-    std::vector<float> wave(size_t(kSampleRate * seconds));
-    const float twoPi = 2.0f * float(std::numbers::pi);
-    float low = 0.0f, phase = 0.0f;
-    for (size_t i = 0; i < wave.size(); ++i)
-    {
-        const float t = float(i) / float(kSampleRate);
-        low += 0.18f * (noise.Next() - low);
-        phase += twoPi * (600.0f + 120.0f * t) / float(kSampleRate);
-        const float envelope = std::min({1.0f, t / 0.06f, (seconds - t) / 0.6f});
-        wave[i] = envelope * (1.6f * low + 0.12f * std::sin(phase));
-    }
-    return MakeClip(wave);
-}
-
 // ---------------------------------------------------------------- registering
 
 template<class T>
@@ -515,9 +436,9 @@ void GeneratedAssets::Register()
     AddOnce<Texture>(kDialArrow, DialArrow);
     AddOnce<Texture>(kRoundButton, RoundButton);
 
-    AddOnce<AudioClip>(kEngineClip, EngineLoop);
-    AddOnce<AudioClip>(kGearClip, GearShift);
-    AddOnce<AudioClip>(kNitroClip, NitroBurst);
+    // The sounds come from the sound generator under the same names, made once.
+    if (!TheResources().Find<AudioClip>(kEngineClip))
+        GenerateSounds(TheResources());
 
     for (const char* name : kMeshes)
         AddOnce<Mesh>(name, [name] { return MakeMesh(name); });
