@@ -87,6 +87,29 @@ ResultsChoice ChoiceOnResults(int resultsScreen)
     return resultsScreen % 2 == 1 ? ResultsChoice::Restart : ResultsChoice::Exit;
 }
 
+int CheapestAffordable(const std::vector<UpgradeOffer>& offers)
+{
+    int best = -1;
+    for (size_t i = 0; i < offers.size(); ++i)
+        if (offers[i].affordable && offers[i].price >= 0 &&
+            (best < 0 || offers[i].price < offers[size_t(best)].price))
+            best = int(i);
+    return best;
+}
+
+int PriceOnLabel(const std::string& text)
+{
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1))
+    {
+        size_t end = at + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > at + 1 && end - at - 1 <= 9)
+            return std::stoi(text.substr(at + 1, end - at - 1));
+    }
+    return -1;
+}
+
 ConsentButton ClassifyConsentButton(const std::string& captionAndName)
 {
     std::string text;
@@ -286,19 +309,107 @@ void Autoplay::StepConsent(double now)
     WarnOnce("the consent dialog shows no button for personalised adverts");
 }
 
-bool Autoplay::StepGarage(double /*now*/)
+bool Autoplay::StepGarage()
 {
-    // The upgrade shop goes here: open menuUI.upgradeMenu, pick the cheapest stage the money
-    // covers, press buy, go back; one press per frame, returning true while there is more to do.
+    using Garage = SceneMemory::Garage;
+    MenuUI& menu = scene.panels->menuUI;
+    UpgradeMenu& shop = menu.upgradeMenu;
+    Button* const tabs[] = {shop.engineButton, shop.turboButton, shop.transmissionButton, shop.nitroButton,
+                            shop.weightButton};
+    constexpr int kKinds = int(std::size(tabs));
+    // The open tab is the one that cannot be pressed; a tab pressed in the last frame counts as
+    // open even if it still can be, so a shop that marks no tab is read all the same.
+    const auto isOpen = [&](int kind)
+    {
+        return !tabs[kind]->interactable || scene.tabPressed == kind;
+    };
+
+    switch (scene.garage)
+    {
+    case Garage::Done:
+        return false;
+
+    case Garage::Closed:
+    {
+        Button* open = menu.mainMenu.upgradeButton;
+        if (!Shown(open) || !open->interactable || !IsLive(shop.buyButton))
+        {
+            scene.garage = Garage::Done;
+            return false;
+        }
+        if (!Press(open, "menuUI.mainMenu.upgradeButton"))
+        {
+            scene.garage = Garage::Done;
+            return false;
+        }
+        scene.garage = Garage::Surveying;
+        scene.kind = 0;
+        scene.tabPressed = -1;
+        scene.offers.assign(kKinds, {});
+        scene.offerNames.assign(kKinds, "");
+        return true;
+    }
+
+    case Garage::Surveying:
+        if (IsLive(shop.mainObject) && !Shown(shop.mainObject))
+        {
+            WarnOnce("the upgrade shop did not open");
+            scene.garage = Garage::Done;
+            return false;
+        }
+        for (; scene.kind < kKinds; ++scene.kind)
+        {
+            Button* tab = tabs[scene.kind];
+            if (!Shown(tab))
+                continue;   // a kind the shop does not show
+            if (!isOpen(scene.kind))
+            {
+                scene.tabPressed = Press(tab, "an upgrade tab") ? scene.kind : -1;
+                if (scene.tabPressed >= 0)
+                    return true;   // read in the next frame
+                continue;
+            }
+            scene.offers[size_t(scene.kind)] = {Shown(shop.buyButton) && shop.buyButton->interactable,
+                                                AutoplayPolicy::PriceOnLabel(Label(shop.priceAndLevelText))};
+            scene.offerNames[size_t(scene.kind)] = Label(shop.nameText);
+        }
+        scene.tabPressed = -1;
+        scene.chosen = AutoplayPolicy::CheapestAffordable(scene.offers);
+        scene.garage = scene.chosen >= 0 ? Garage::Buying : Garage::Leaving;
+        return true;
+
+    case Garage::Buying:
+    {
+        if (!isOpen(scene.chosen))
+        {
+            scene.tabPressed = Press(tabs[scene.chosen], "an upgrade tab") ? scene.chosen : -1;
+            if (scene.tabPressed >= 0)
+                return true;
+        }
+        const size_t chosen = size_t(scene.chosen);
+        if (Press(shop.buyButton, "menuUI.upgradeMenu.buyButton"))
+            Log("autoplay: bought " + scene.offerNames[chosen] + " for $" +
+                std::to_string(scene.offers[chosen].price));
+        scene.garage = Garage::Leaving;
+        return true;
+    }
+
+    case Garage::Leaving:
+        scene.garage = Garage::Done;
+        Press(shop.backButton, "menuUI.upgradeMenu.backButton");
+        return true;
+    }
     return false;
 }
 
 void Autoplay::StepMenu(double now)
 {
-    Button* start = scene.panels->menuUI.mainMenu.startGameButton;
-    if (!Shown(start) || now - scene.enteredAt < kReadSeconds || world.SceneLoadPending())
+    if (now - scene.enteredAt < kReadSeconds || world.SceneLoadPending())
         return;
-    if (StepGarage(now))
+    if (StepGarage())
+        return;
+    Button* start = scene.panels->menuUI.mainMenu.startGameButton;
+    if (!Shown(start))
         return;
     // Pressed once; pressed again only if the menu is still there two seconds later.
     if (scene.acted && now - scene.lastTryAt < 2.0)

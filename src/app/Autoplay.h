@@ -2,7 +2,8 @@
 // The built-in player of --autoplay: plays the game headless (or in the window) the way a good
 // player would, through the same widgets a player uses.
 //
-// It answers the consent dialog (personalised adverts), presses start in the menu, holds the gas
+// It answers the consent dialog (personalised adverts); in the menu it buys the cheapest upgrade
+// stage it can afford, if any, and presses start; in the race it holds the gas
 // during the countdown so that the tachometer sits in the middle of the perfect-start window at
 // "GO!" (releasing and pressing again to stay there), shifts up when the revs reach the middle of
 // the perfect-shift window, fires nitro once in a high gear, closes an interstitial advert after
@@ -22,6 +23,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class World;
 class UISystem;
@@ -65,6 +67,19 @@ enum class ResultsChoice
 // What to press on the n-th results screen of the run (counted from 1): restart, exit, restart,
 // ..., so both ways out of a race are taken.
 ResultsChoice ChoiceOnResults(int resultsScreen);
+
+// What the upgrade shop offers in one kind: whether its buy button can be pressed (money and
+// level suffice) and the price on its price line (-1 when none is shown).
+struct UpgradeOffer
+{
+    bool affordable = false;
+    int price = -1;
+};
+// The offer to buy: the cheapest affordable one, the first of equal prices; -1 when none is.
+int CheapestAffordable(const std::vector<UpgradeOffer>& offers);
+// The price on the shop's price line ("Required level 2 (current 1)\n$250 ($360)"): the first
+// dollar amount; -1 without one.
+int PriceOnLabel(const std::string& text);
 
 enum class ConsentButton
 {
@@ -131,17 +146,34 @@ private:
         bool resultsSeen = false;
         double resultsAt = 0.0;
         std::string lastWarning;   // the last warning logged, so it is not repeated
+
+        // The visit to the upgrade shop before start is pressed.
+        enum class Garage
+        {
+            Closed,      // not opened yet
+            Surveying,   // reading each kind's offer, tab by tab
+            Buying,      // going to the chosen tab and pressing buy
+            Leaving,     // back to the main menu
+            Done
+        };
+        Garage garage = Garage::Closed;
+        int kind = 0;          // the kind being surveyed
+        int tabPressed = -1;   // the tab pressed last, read in the next frame
+        std::vector<AutoplayPolicy::UpgradeOffer> offers;
+        std::vector<std::string> offerNames;
+        int chosen = -1;
     };
 
     void EnterScene();
     bool StepAdvert(double now);
     void StepConsent(double now);
     void StepMenu(double now);
-    // Between races, before start is pressed: spend the money in the garage. Returns true while
-    // it acted this frame (start waits for the next). The seam for the upgrade shop: today it
-    // buys nothing. Each purchase is to be logged as "autoplay: bought <what> for $<price>": the
-    // end-to-end test takes the money spent from those lines.
-    bool StepGarage(double now);
+    // Before start is pressed: a visit to the upgrade shop, which reads the offer of every kind
+    // and buys the cheapest stage the money and level allow, if any, then goes back to the main
+    // menu. Returns true while the visit goes on (start waits). Each purchase is logged as
+    // "autoplay: bought <the stage's name line> for $<price>": the end-to-end test takes the
+    // money spent from those lines.
+    bool StepGarage();
     void StepCountdown(GameManager& race);
     void StepDriving(GameManager& race, double now);
     void StepResults(GameManager& race, double now);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -327,4 +328,185 @@ TEST_F(AutoplayRace, DoesNothingBeforeTheCarsAreOnTheLine)
         Frame();
     EXPECT_EQ(gasPresses, 0);
     EXPECT_FALSE(race.pressGas);
+}
+
+// ---------------------------------------------------------------- the driver in the garage
+
+TEST(AutoplayPolicy, TheCheapestAffordableUpgradeIsBoughtAndPricesAreReadOffTheLabel)
+{
+    struct Case
+    {
+        std::vector<UpgradeOffer> offers;
+        int expected;
+    };
+    for (const Case& c : {Case{{{true, 300}, {true, 120}, {false, 50}, {true, 120}}, 1},   // first of equals
+                          Case{{{false, 10}, {false, 20}}, -1},   // nothing affordable
+                          Case{{{true, -1}, {true, 40}}, 1},      // no price shown
+                          Case{{}, -1}})
+        EXPECT_EQ(CheapestAffordable(c.offers), c.expected);
+
+    EXPECT_EQ(PriceOnLabel("Required level 2 (current 1)\n$250 ($360)"), 250);
+    EXPECT_EQ(PriceOnLabel("All stages are installed"), -1);
+    EXPECT_EQ(PriceOnLabel("$ free ($12)"), 12);
+}
+
+namespace
+{
+// A main menu and an upgrade shop with five kinds, worked by a small stand-in for the garage:
+// the tabs, the buy button and the back button do what the menu controller's would.
+class GarageScene
+{
+public:
+    TestWorld tw;
+    World& world = tw.world;
+    UISystem& ui = tw.InstallUI();
+    MenuUI* menu = nullptr;
+    Autoplay driver{world, ui, AutoplayOptions{}};
+
+    std::vector<int> prices;
+    std::vector<int> stages = std::vector<int>(5, 0);
+    int money = 0;
+    int kind = 0;   // the open tab
+    int startPresses = 0;
+    int stagesBoughtBeforeStart = -1;
+
+    GarageScene(std::vector<int> stagePrices, int startMoney)
+        : prices(std::move(stagePrices)), money(startMoney)
+    {
+        auto* panels = world.CreateObject("UI Manager")->AddComponent<UIManager>();
+        menu = &panels->menuUI;
+        GameObject* canvas = world.CreateObject("Canvas", &panels->gameObject());
+        Place(*canvas, {0, 0}, {1, 1}, {0, 0});
+
+        MainMenu& main = menu->mainMenu;
+        main.mainObject = world.CreateObject("Main Menu", canvas);
+        Place(*main.mainObject, {0, 0}, {1, 1}, {0, 0});
+        main.startGameButton = MakeButton(*main.mainObject, "Start", {640, 600}, [this] { Start(); });
+        main.upgradeButton = MakeButton(*main.mainObject, "Upgrades", {640, 450}, [this] { OpenShop(); });
+
+        UpgradeMenu& shop = menu->upgradeMenu;
+        shop.mainObject = world.CreateObject("Upgrade Menu", canvas);
+        Place(*shop.mainObject, {0, 0}, {1, 1}, {0, 0});
+        Button** tabs[] = {&shop.engineButton, &shop.turboButton, &shop.transmissionButton, &shop.nitroButton,
+                           &shop.weightButton};
+        for (int k = 0; k < 5; ++k)
+            *tabs[k] = MakeButton(*shop.mainObject, "Tab " + std::to_string(k),
+                                  {100.0f + 200.0f * float(k), 100}, [this, k] { Choose(k); });
+        shop.buyButton = MakeButton(*shop.mainObject, "Buy", {1100, 600}, [this] { Buy(); });
+        shop.backButton = MakeButton(*shop.mainObject, "Back", {100, 600}, [this] { Back(); });
+        shop.nameText = world.CreateObject("Name", shop.mainObject)->AddComponent<Text>();
+        shop.priceAndLevelText = world.CreateObject("Price", shop.mainObject)->AddComponent<Text>();
+        shop.nameText->raycastTarget = shop.priceAndLevelText->raycastTarget = false;   // labels take no taps
+        shop.mainObject->SetActive(false);
+        driver.Install();
+    }
+
+    static void Place(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 position,
+                      glm::vec2 size = {0, 0})
+    {
+        auto* rect = object.AddComponent<RectTransform>();
+        rect->anchorMin = anchorMin;
+        rect->anchorMax = anchorMax;
+        rect->anchoredPosition = position;
+        rect->sizeDelta = size;
+    }
+
+    Button* MakeButton(GameObject& parent, const std::string& name, glm::vec2 centre,
+                       std::function<void()> onClick)
+    {
+        GameObject* object = world.CreateObject(name, &parent);
+        Place(*object, {0, 0}, {0, 0}, centre, {150, 80});
+        Image* image = object->AddComponent<Image>();
+        Button* button = object->AddComponent<Button>();
+        button->targetGraphic = image;
+        button->onClick.AddPersistentListener(std::move(onClick));
+        return button;
+    }
+
+    void OpenShop()
+    {
+        menu->mainMenu.mainObject->SetActive(false);
+        menu->upgradeMenu.mainObject->SetActive(true);
+        Choose(kind);
+    }
+    void Choose(int k)
+    {
+        UpgradeMenu& shop = menu->upgradeMenu;
+        kind = k;
+        for (Button* tab : {shop.engineButton, shop.turboButton, shop.transmissionButton, shop.nitroButton,
+                            shop.weightButton})
+            tab->interactable = true;
+        Button* tabs[] = {shop.engineButton, shop.turboButton, shop.transmissionButton, shop.nitroButton,
+                          shop.weightButton};
+        tabs[k]->interactable = false;
+        const int price = prices[size_t(k)];
+        shop.nameText->text =
+            "Kind " + std::to_string(k) + " - Stage " + std::to_string(stages[size_t(k)] + 1) + " | 3";
+        shop.priceAndLevelText->text = "Required level 1 <color=#00FF21FF>(current 1)</color>\n$" +
+                                       std::to_string(price) + " <color=red>($" + std::to_string(money) +
+                                       ")</color>";
+        shop.buyButton->interactable = money >= price;
+    }
+    void Buy()
+    {
+        money -= prices[size_t(kind)];
+        ++stages[size_t(kind)];
+        Choose(kind);
+    }
+    void Back()
+    {
+        menu->upgradeMenu.mainObject->SetActive(false);
+        menu->mainMenu.mainObject->SetActive(true);
+    }
+    void Start()
+    {
+        ++startPresses;
+        stagesBoughtBeforeStart = 0;
+        for (int s : stages)
+            stagesBoughtBeforeStart += s;
+    }
+};
+}   // namespace
+
+TEST(AutoplayGarage, BuysTheCheapestStageTheMoneyCoversThenStarts)
+{
+    struct Case
+    {
+        std::vector<int> prices;
+        int money;
+        int boughtKind;   // -1: nothing affordable
+    };
+    for (const Case& c : {Case{{250, 120, 300, 120, 500}, 260, 1}, Case{{300, 400, 250, 700, 500}, 260, 2},
+                          Case{{80, 400, 250, 700, 500}, 80, 0},   // exactly enough, on the tab open at first
+                          Case{{300, 400, 250, 700, 500}, 100, -1}})
+    {
+        SCOPED_TRACE("money " + std::to_string(c.money));
+        SetLogQuiet(true);
+        ClearRecentLog();
+        GarageScene garage(c.prices, c.money);
+        garage.tw.RunFrames(120);
+        SetLogQuiet(false);
+
+        EXPECT_EQ(garage.startPresses, 1);
+        const int bought = c.boughtKind >= 0 ? 1 : 0;
+        EXPECT_EQ(garage.stagesBoughtBeforeStart, bought) << "one purchase, made before start";
+        EXPECT_EQ(garage.money, c.money - (bought ? c.prices[size_t(c.boughtKind)] : 0));
+        if (c.boughtKind >= 0)
+        {
+            EXPECT_EQ(garage.stages[size_t(c.boughtKind)], 1);
+        }
+
+        int purchaseLines = 0;
+        for (const std::string& line : RecentLogLines())
+        {
+            if (line.rfind("autoplay: bought ", 0) != 0)
+                continue;
+            ++purchaseLines;
+            EXPECT_EQ(line, "autoplay: bought Kind " + std::to_string(c.boughtKind) + " - Stage 1 | 3 for $" +
+                                std::to_string(c.prices[size_t(c.boughtKind)]));
+        }
+        for (const std::string& line : RecentLogLines())
+            EXPECT_EQ(line.rfind("warning: ", 0), std::string::npos) << "a press missed: " << line;
+        EXPECT_EQ(purchaseLines, bought);
+    }
 }
