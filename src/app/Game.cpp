@@ -7,20 +7,25 @@
 #include "platform/Audio.h"
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
+#include "platform/GLRenderer.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/OpenALAudio.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
+#include "platform/SDLInput.h"
+#include "platform/Screenshot.h"
 #include "platform/ScriptDriver.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 
@@ -58,47 +63,6 @@ int FindScene(const std::vector<SceneDef>& scenes, const std::string& text)
         if (scenes[i].name == text)
             return int(i);
     return -1;
-}
-
-bool MapKey(SDL_Keycode code, Key& key)
-{
-    switch (code)
-    {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        key = Key::Escape;
-        return true;
-    case SDLK_SPACE:
-        key = Key::Space;
-        return true;
-    case SDLK_w:
-        key = Key::W;
-        return true;
-    case SDLK_UP:
-        key = Key::Up;
-        return true;
-    case SDLK_DOWN:
-        key = Key::Down;
-        return true;
-    case SDLK_e:
-        key = Key::E;
-        return true;
-    case SDLK_q:
-        key = Key::Q;
-        return true;
-    case SDLK_n:
-        key = Key::N;
-        return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        key = Key::Enter;
-        return true;
-    case SDLK_F11:
-        key = Key::F11;
-        return true;
-    default:
-        return false;
-    }
 }
 }   // namespace
 
@@ -157,6 +121,16 @@ int Game::Start()
         hasScript = true;
     }
 
+    // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
+    // is missing and how to run without one, before anything is written to disk.
+    if (!options.headless)
+    {
+        WindowFailure failure = WindowFailure::None;
+        window = Window::Open(WindowOptions{}, failure, error);
+        if (!window)
+            return Refuse(WindowFailureMessage(failure, error));
+    }
+
     dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (dataDir.empty())
         return Refuse("no data directory: set XDG_DATA_HOME or HOME, or give --data-dir");
@@ -189,7 +163,20 @@ int Game::Start()
         LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
 
     input = std::make_unique<Input>();
-    renderer = CreateNullRenderer();
+    if (window)
+    {
+        Log("window on the " + window->VideoDriver() + " video driver; OpenGL: " + window->GLDescription());
+        std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, error);
+        if (!gl)
+            return Refuse("the renderer cannot start: " + error);
+        glRenderer = gl.get();
+        renderer = std::move(gl);
+    }
+    else
+        renderer = CreateNullRenderer();
+    // The same levels with and without a window, so the settings screen and the saved choice agree.
+    renderer->qualityLevels = StandardQualityLevels();
+    renderer->SetQualityLevel(kStandardQualityIndex);
     // Headless runs have no sound device; a windowed one plays through OpenAL, or silently (after
     // one log line) when the machine has no sound device.
     audio = options.headless ? CreateNullAudioDevice() : CreateOpenALAudioDevice();
@@ -258,92 +245,76 @@ int Game::RunHeadless()
 
 int Game::RunWindowed()
 {
-    // The window is opened with SDL; drawing into it is the renderer's job, and until the OpenGL
-    // renderer is in, the frame is cleared to the background colour only.
-    SDL_Window* window = nullptr;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
-        window = SDL_CreateWindow("dragstrip", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                  SDL_WINDOW_RESIZABLE);
-    if (!window)
-    {
-        const std::string why = SDL_GetError();
-        SDL_Quit();
-        if (!options.screenshotPath.empty())
-            return Refuse("--screenshot needs a window, and no display could be opened (" + why + ")");
-        Log("no display could be opened (" + why + "); running headless");
-        return RunHeadless();
-    }
+    sdlInput = std::make_unique<SDLInput>(*window, *input, &glRenderer->Overlay());
+    const bool screenshot = !options.screenshotPath.empty();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    // Swapping may not wait for the display (a virtual one never does): the loop keeps to the
+    // display's rate itself, except when it only runs to a screenshot.
+    const double frameSeconds = 1.0 / double(window->RefreshRate());
 
     int status = 0;
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t last = SDL_GetPerformanceCounter();
     bool screenshotTaken = false;
-    while (!ShouldStop() && !screenshotTaken)
+    long frames = 0;
+    double busySeconds = 0.0, slowestSeconds = 0.0;
+    const std::clock_t cpuStart = std::clock();
+    uint64_t last = SDL_GetPerformanceCounter();
+    while (!screenshotTaken && !ShouldStop())
     {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
+        const uint64_t start = SDL_GetPerformanceCounter();
+        sdlInput->PumpEvents(*world);
+        world->RunFrame(float(double(start - last) / frequency));
+        last = start;
+        glRenderer->Present();
+
+        if (screenshot && world->time.frameCount >= options.atFrame)
         {
-            int width = 1, height = 1;
-            SDL_GetWindowSize(window, &width, &height);
-            const auto toCanvas = [&](int x, int y)
+            screenshotTaken = true;
+            const glm::ivec2 size = window->DrawableSize();
+            std::string error;
+            if (SaveScreenshot(options.screenshotPath, size.x, size.y, error))
+                Log("wrote frame " + std::to_string(world->time.frameCount) + " (" + std::to_string(size.x) + " x " +
+                    std::to_string(size.y) + ") to " + options.screenshotPath);
+            else
             {
-                return glm::vec2(float(x) * 1280.0f / float(std::max(width, 1)),
-                                 float(y) * 720.0f / float(std::max(height, 1)));
-            };
-            Key key;
-            switch (event.type)
-            {
-            case SDL_QUIT:
-                world->Quit();
-                break;
-            case SDL_MOUSEMOTION:
-                input->SetPointer(toCanvas(event.motion.x, event.motion.y), input->pointerHeld);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT)
-                    input->SetPointer(toCanvas(event.button.x, event.button.y),
-                                      event.type == SDL_MOUSEBUTTONDOWN);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (!event.key.repeat && MapKey(event.key.keysym.sym, key))
-                    input->SetKey(key, event.type == SDL_KEYDOWN);
-                break;
-            default:
-                break;
+                LogError("cannot write the screenshot " + options.screenshotPath + ": " + error);
+                status = 1;
             }
         }
+        window->Swap();
 
-        const uint64_t now = SDL_GetPerformanceCounter();
-        world->RunFrame(float(double(now - last) / double(frequency)));
-        last = now;
-
-        if (SDL_Surface* surface = SDL_GetWindowSurface(window))
+        const double busy = double(SDL_GetPerformanceCounter() - start) / frequency;
+        busySeconds += busy;
+        slowestSeconds = std::max(slowestSeconds, busy);
+        if (++frames == 1)
         {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 20, 24, 32));
-            SDL_UpdateWindowSurface(window);
-            if (!options.screenshotPath.empty() && world->time.frameCount >= options.atFrame)
-            {
-                screenshotTaken = true;
-                if (IMG_SavePNG(surface, options.screenshotPath.c_str()) != 0)
-                {
-                    LogError("cannot write the screenshot " + options.screenshotPath + ": " + SDL_GetError());
-                    status = 1;
-                }
-                else
-                    Log("wrote frame " + std::to_string(world->time.frameCount) + " to " +
-                        options.screenshotPath);
-            }
+            const auto sinceStart = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt);
+            char text[96];
+            std::snprintf(text, sizeof text, "first frame drawn %.0f ms after start", sinceStart.count() * 1000.0);
+            Log(text);
         }
-        // About 60 frames a second without a vertical sync to wait for.
-        const double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
-        if (spent < kHeadlessFrameSeconds)
-            SDL_Delay(uint32_t((kHeadlessFrameSeconds - spent) * 1000.0));
+        if (!screenshot && busy < frameSeconds)
+            SDL_Delay(uint32_t((frameSeconds - busy) * 1000.0));
+    }
+    if (screenshot && !screenshotTaken)
+    {
+        LogError("the run ended at frame " + std::to_string(world->time.frameCount) + ", before frame " +
+                 std::to_string(options.atFrame) + " of --screenshot");
+        status = 1;
+    }
+    if (frames > 0)
+    {
+        // Busy time is the frame's work without the wait for the next one; processor time counts
+        // every thread of the process (a software OpenGL draws on several).
+        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "drew %ld frames: %.2f ms busy per frame (%.1f frames per second of work), slowest %.2f ms, "
+                      "%.2f ms of processor time per frame, %d draw calls in the last frame",
+                      frames, busySeconds / double(frames) * 1000.0, double(frames) / std::max(busySeconds, 1e-9),
+                      slowestSeconds * 1000.0, cpu / double(frames) * 1000.0, glRenderer->DrawCallsLastFrame());
+        Log(text);
     }
     const int finished = Finish();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return status != 0 ? status : finished;
 }
 

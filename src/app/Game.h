@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "platform/Script.h"
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,9 @@ class Renderer;
 class AudioDevice;
 class Input;
 class ScriptDriver;
+class Window;
+class GLRenderer;
+class SDLInput;
 class Autoplay;
 
 class Game
@@ -38,8 +42,8 @@ public:
 
     // Frames on a simulated clock of 60 per second of game time, as fast as the machine allows.
     int RunHeadless();
-    // Frames on the wall clock in a window with pointer and keys from SDL; falls back to a
-    // headless run (after one log line) when no display can be opened.
+    // Frames on the wall clock in the window opened by Start, drawn with OpenGL, with pointer, keys
+    // and game controllers from SDL. With --screenshot, frame N is written as a PNG and the run ends.
     int RunWindowed();
 
 private:
@@ -58,6 +62,11 @@ private:
     bool logStarted = false;
     std::ofstream dumpFile;
 
+    // The window goes last: the renderer's OpenGL objects live in its context.
+    std::unique_ptr<Window> window;
+    GLRenderer* glRenderer = nullptr;   // the renderer when it draws into the window
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+
     std::unique_ptr<Store> store;
     std::unique_ptr<Input> input;
     std::unique_ptr<Renderer> renderer;
@@ -65,6 +74,7 @@ private:
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;
+    std::unique_ptr<SDLInput> sdlInput;
 };
 
 // The whole program: reads the command line, starts the game and runs it. Returns the exit status.

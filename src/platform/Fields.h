@@ -66,8 +66,12 @@ public:
         value = static_cast<E>(stored);
     }
 
+    // The resource kinds are only declared here, and asking whether an incomplete class derives
+    // from Component is an error to clang: they are ruled out first, so the base check never sees them.
     template <class T>
-        requires std::is_base_of_v<Component, T>
+        requires(!std::is_same_v<T, Texture> && !std::is_same_v<T, AudioClip> && !std::is_same_v<T, Material> &&
+                 !std::is_same_v<T, Mesh>) &&
+                std::is_base_of_v<Component, T>
     void Field(const char* name, T*& value)
     {
         Component* c = value;

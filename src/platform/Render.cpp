@@ -9,7 +9,7 @@
 bool Material::HasProperty(const std::string& property) const
 {
     return floats.count(property) || vectors.count(property) || matrices.count(property) ||
-           textures.count(property);
+           textures.count(property) || targetTextures.count(property);
 }
 
 glm::mat4 Camera::ProjectionMatrix() const
@@ -102,6 +102,7 @@ public:
         return int(std::count_if(pool.begin(), pool.end(), [](const auto& t) { return t->taken; }));
     }
     void Blit(RenderTarget*, RenderTarget*, Material*, int) override {}
+    using Renderer::SetGlobalTexture;
     void SetGlobalTexture(const std::string&, RenderTarget*) override {}
 
 private:

@@ -36,6 +36,8 @@ public:
     unsigned int gpuHandle = 0;
 };
 
+struct RenderTarget;
+
 // A material is shared: a change of colour or property is seen by every renderer that uses it.
 class Material : public Asset
 {
@@ -46,11 +48,14 @@ public:
     std::map<std::string, glm::vec4> vectors;
     std::map<std::string, glm::mat4> matrices;
     std::map<std::string, Texture*> textures;
+    std::map<std::string, RenderTarget*> targetTextures;   // render targets read as textures
 
     void SetFloat(const std::string& property, float v) { floats[property] = v; }
     void SetVector(const std::string& property, const glm::vec4& v) { vectors[property] = v; }
     void SetMatrix(const std::string& property, const glm::mat4& m) { matrices[property] = m; }
     void SetTexture(const std::string& property, Texture* t) { textures[property] = t; }
+    // The target's colour image, as it stands when the material is drawn.
+    void SetTexture(const std::string& property, RenderTarget* t) { targetTextures[property] = t; }
     bool HasProperty(const std::string& property) const;
 };
 
@@ -108,6 +113,8 @@ struct QualityLevel
     bool shadows = true;
     float shadowDistance = 50.0f;
     bool motionBlur = true;
+    int shadowMapSize = 2048;   // texels along each side of one shadow map
+    int shadowCascades = 3;     // shadow maps, each for a farther slice of the view up to shadowDistance
 };
 
 class Renderer
@@ -128,7 +135,14 @@ public:
     virtual void Blit(RenderTarget* source, RenderTarget* destination, Material* material, int pass) = 0;
     // A texture visible to every shader under this name.
     virtual void SetGlobalTexture(const std::string& property, RenderTarget* target) = 0;
+    virtual void SetGlobalTexture(const std::string& /*property*/, Texture* /*texture*/) {}
     virtual int DrawCallsLastFrame() const { return 0; }
+
+    // Post effects: after RenderFrame the frame's picture (what the camera drew, before the UI) is in
+    // CurrentFrameTarget(). A component's OnAfterRender may read it and write the final image with
+    // Blit(CurrentFrameTarget(), nullptr, material, pass); when no effect writes the screen the
+    // frame's picture is shown as it is. Null where nothing is drawn.
+    virtual RenderTarget* CurrentFrameTarget() { return nullptr; }
 
     // Quality levels, as the settings screen offers them.
     std::vector<QualityLevel> qualityLevels;

@@ -1,0 +1,6 @@
+#version 330 core
+// Depth only; the colour is never written.
+
+void main()
+{
+}

@@ -1,0 +1,883 @@
+#include "platform/GLRenderer.h"
+
+#include "platform/Engine.h"
+#include "platform/GLShader.h"
+#include "platform/Log.h"
+#include "platform/UIRenderer.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// ---------------------------------------------------------------- quality
+
+std::vector<QualityLevel> StandardQualityLevels()
+{
+    QualityLevel low{"Low", 0.75f, 0, false, 0.0f, false};
+    low.shadowMapSize = 0;
+    low.shadowCascades = 0;
+    QualityLevel medium{"Medium", 1.0f, 2, true, 60.0f, true};
+    medium.shadowMapSize = 1024;
+    medium.shadowCascades = 2;
+    QualityLevel high{"High", 1.0f, 4, true, 120.0f, true};
+    high.shadowMapSize = 2048;
+    high.shadowCascades = 3;
+    return {low, medium, high};
+}
+
+std::vector<float> ShadowCascadeSplits(float nearClip, float farClip, int count)
+{
+    count = std::max(1, count);
+    nearClip = std::max(nearClip, 1e-3f);
+    farClip = std::max(farClip, nearClip * 1.001f);
+    // Mostly the ratio split (equal texels per unit of perspective) with a little of the even split,
+    // so that the first slice is not absurdly short with a tiny near plane.
+    constexpr float kRatioShare = 0.9f;
+    std::vector<float> splits{nearClip};
+    for (int i = 1; i < count; ++i)
+    {
+        const float f = float(i) / float(count);
+        const float ratio = nearClip * std::pow(farClip / nearClip, f);
+        const float even = nearClip + (farClip - nearClip) * f;
+        splits.push_back(kRatioShare * ratio + (1.0f - kRatioShare) * even);
+    }
+    splits.push_back(farClip);
+    return splits;
+}
+
+// ---------------------------------------------------------------- set-up
+
+namespace
+{
+constexpr int kMaxCascades = 4;
+// Casters this far behind a shadow map's slice (towards the light) still throw their shadow into it.
+constexpr float kCasterReach = 60.0f;
+const glm::vec3 kAmbient{0.34f, 0.36f, 0.40f};
+// Without a Light in the scene: a sun high up, behind the viewer's left shoulder.
+const glm::vec3 kDefaultLightDirection = glm::normalize(glm::vec3(0.35f, -0.85f, 0.4f));
+
+unsigned int MakeColorTexture(int width, int height)
+{
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+unsigned int MakeDepthTexture(int width, int height)
+{
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    // Compared in the sampler, filtered: four taps of hardware PCF for every look-up.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    return id;
+}
+
+void SetMatrix(GLProgram& p, const char* name, const glm::mat4& m)
+{
+    if (const int loc = p.Location(name); loc >= 0)
+        glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
+}
+
+void SetVec3(GLProgram& p, const char* name, const glm::vec3& v)
+{
+    if (const int loc = p.Location(name); loc >= 0)
+        glUniform3fv(loc, 1, glm::value_ptr(v));
+}
+
+void SetFloat(GLProgram& p, const char* name, float v)
+{
+    if (const int loc = p.Location(name); loc >= 0)
+        glUniform1f(loc, v);
+}
+
+// Which winding faces the viewer, read from the mesh itself: a triangle whose corners turn
+// clockwise about its normals (as the scene's left-handed frame has it) is seen from the front
+// when it turns clockwise on the screen. Meshes that mix both windings are drawn two-sided.
+unsigned int FrontFaceOf(const Mesh& mesh)
+{
+    const size_t count = mesh.indices.empty() ? mesh.vertices.size() : mesh.indices.size();
+    size_t agree = 0, disagree = 0;
+    for (size_t i = 0; i + 2 < count; i += 3)
+    {
+        const Mesh::Vertex* v[3];
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const size_t index = mesh.indices.empty() ? i + k : size_t(mesh.indices[i + k]);
+            if (index >= mesh.vertices.size())
+                return 0;
+            v[k] = &mesh.vertices[index];
+        }
+        const glm::vec3 turn = glm::cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
+        const float d = glm::dot(turn, v[0]->normal + v[1]->normal + v[2]->normal);
+        if (d > 0.0f)
+            ++agree;
+        else if (d < 0.0f)
+            ++disagree;
+    }
+    if (agree > 0 && disagree == 0)
+        return GL_CW;
+    if (disagree > 0 && agree == 0)
+        return GL_CCW;
+    return 0;
+}
+
+bool IsTransparent(const Material& m)
+{
+    return m.color.a < 0.999f;
+}
+}   // namespace
+
+GLRenderer::GLRenderer(Window& window) : window(window) {}
+
+std::unique_ptr<GLRenderer> GLRenderer::Create(Window& window, std::string& error)
+{
+    std::unique_ptr<GLRenderer> r(new GLRenderer(window));
+    if (!r->Init(error))
+        return nullptr;
+    return r;
+}
+
+bool GLRenderer::Init(std::string& error)
+{
+    // The engine's own programs must be there: without them nothing at all could be shown.
+    copyProgram = GLProgram::FromFiles("copy", "blit.vert", "copy.frag", error);
+    if (!copyProgram)
+        return false;
+    shadowProgram = GLProgram::FromFiles("shadow", "shadow.vert", "shadow.frag", error);
+    if (!shadowProgram)
+        return false;
+    auto lit = GLProgram::FromFiles("lit", "mesh.vert", "lit.frag", error);
+    if (!lit)
+        return false;
+    meshPrograms["lit"] = std::move(lit);
+    ui = UIRenderer::Create(error);
+    if (!ui)
+        return false;
+
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    glGenVertexArrays(1, &emptyVao);
+
+    const unsigned char whitePixel[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    noShadowMap = MakeDepthTexture(1, 1);
+
+    glGenSamplers(1, &meshSampler);
+    glSamplerParameteri(meshSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(meshSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(meshSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(meshSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenSamplers(1, &clampSampler);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    const glm::ivec2 size = window.DrawableSize();
+    EnsureTarget(frameTarget, size.x, size.y, 0, true);
+    return true;
+}
+
+GLRenderer::~GLRenderer()
+{
+    ui.reset();
+    copyProgram.reset();
+    shadowProgram.reset();
+    meshPrograms.clear();
+    blitPrograms.clear();
+    for (auto& [vao, m] : meshes)
+    {
+        glDeleteBuffers(1, &m.vbo);
+        if (m.ebo)
+            glDeleteBuffers(1, &m.ebo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    for (unsigned int t : textures)
+        glDeleteTextures(1, &t);
+    for (auto& t : temporaries)
+        FreeTarget(*t);
+    FreeTarget(frameTarget);
+    FreeTarget(msaaTarget);
+    if (shadowFbo)
+        glDeleteFramebuffers(1, &shadowFbo);
+    const unsigned int owned[] = {shadowMap, noShadowMap, white};
+    for (unsigned int t : owned)
+        if (t)
+            glDeleteTextures(1, &t);
+    if (emptyVao)
+        glDeleteVertexArrays(1, &emptyVao);
+    if (meshSampler)
+        glDeleteSamplers(1, &meshSampler);
+    if (clampSampler)
+        glDeleteSamplers(1, &clampSampler);
+}
+
+// ---------------------------------------------------------------- targets
+
+void GLRenderer::FreeTarget(Target& t)
+{
+    if (t.gpuHandle)
+        glDeleteFramebuffers(1, &t.gpuHandle);
+    if (t.color)
+    {
+        if (t.samples > 0)
+            glDeleteRenderbuffers(1, &t.color);
+        else
+            glDeleteTextures(1, &t.color);
+    }
+    if (t.depth)
+        glDeleteRenderbuffers(1, &t.depth);
+    t.gpuHandle = t.color = t.depth = 0;
+    t.width = t.height = t.samples = 0;
+}
+
+void GLRenderer::EnsureTarget(Target& t, int width, int height, int samples, bool depth)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (t.gpuHandle && t.width == width && t.height == height && t.samples == samples && (t.depth != 0) == depth)
+        return;
+    FreeTarget(t);
+    t.width = width;
+    t.height = height;
+    t.samples = samples;
+    glGenFramebuffers(1, &t.gpuHandle);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.gpuHandle);
+    if (samples > 0)
+    {
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    }
+    else
+    {
+        t.color = MakeColorTexture(width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    }
+    if (depth)
+    {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        LogError("render target " + std::to_string(width) + " x " + std::to_string(height) + " with " +
+                 std::to_string(samples) + " samples is not complete on this OpenGL");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GLRenderer::Target* GLRenderer::TargetOf(RenderTarget* target)
+{
+    if (!target)
+        return nullptr;
+    if (target == &frameTarget)
+        return &frameTarget;
+    for (auto& t : temporaries)
+        if (t.get() == target)
+            return t.get();
+    return nullptr;
+}
+
+RenderTarget* GLRenderer::GetTemporary(int width, int height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    for (auto& t : temporaries)
+        if (!t->taken && t->width == width && t->height == height)
+        {
+            t->taken = true;
+            return t.get();
+        }
+    temporaries.push_back(std::make_unique<Target>());
+    Target& t = *temporaries.back();
+    EnsureTarget(t, width, height, 0, false);
+    t.taken = true;
+    return &t;
+}
+
+void GLRenderer::ReleaseTemporary(RenderTarget* target)
+{
+    if (Target* t = TargetOf(target); t && t != &frameTarget)
+        t->taken = false;
+}
+
+int GLRenderer::TakenTemporaryCount() const
+{
+    return int(std::count_if(temporaries.begin(), temporaries.end(), [](const auto& t) { return t->taken; }));
+}
+
+RenderTarget* GLRenderer::CurrentFrameTarget()
+{
+    return frameTarget.gpuHandle ? &frameTarget : nullptr;
+}
+
+void GLRenderer::SetGlobalTexture(const std::string& property, RenderTarget* target)
+{
+    globals[property] = GlobalTexture{target, nullptr};
+}
+
+void GLRenderer::SetGlobalTexture(const std::string& property, Texture* texture)
+{
+    globals[property] = GlobalTexture{nullptr, texture};
+}
+
+UIOverlayState& GLRenderer::Overlay()
+{
+    return ui->overlay;
+}
+
+int GLRenderer::ScreenWidth() const
+{
+    return window.DrawableSize().x;
+}
+
+int GLRenderer::ScreenHeight() const
+{
+    return window.DrawableSize().y;
+}
+
+const QualityLevel& GLRenderer::ActiveQuality() const
+{
+    static const QualityLevel fallback{};
+    if (qualityLevels.empty())
+        return fallback;
+    return qualityLevels[size_t(std::clamp(qualityIndex, 0, int(qualityLevels.size()) - 1))];
+}
+
+// ---------------------------------------------------------------- resources
+
+unsigned int GLRenderer::TextureHandle(Texture* texture)
+{
+    if (!texture)
+        return white;
+    if (texture->gpuHandle && textures.count(texture->gpuHandle))
+        return texture->gpuHandle;
+    const int w = texture->width, h = texture->height;
+    const bool hasPixels = w > 0 && h > 0 && texture->pixels.size() == size_t(w) * size_t(h) * 4;
+    if (!hasPixels)
+        return white;   // a picture known by its size only (as a headless build may keep it)
+    // Pictures are stored top row first; textures here bottom row first, so that v = 0 is the bottom
+    // of the picture for meshes, full-screen passes and render targets alike.
+    std::vector<unsigned char> flipped(texture->pixels.size());
+    const size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&flipped[size_t(h - 1 - y) * row], &texture->pixels[size_t(y) * row], row);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    textures.insert(id);
+    texture->gpuHandle = id;
+    return id;
+}
+
+const GLRenderer::GLMesh& GLRenderer::MeshOf(Mesh& mesh)
+{
+    if (mesh.gpuHandle)
+        if (auto it = meshes.find(mesh.gpuHandle); it != meshes.end())
+            return it->second;
+    GLMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(Mesh::Vertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(Mesh::Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+    m.frontFace = FrontFaceOf(mesh);
+    if (!mesh.indices.empty())
+    {
+        glGenBuffers(1, &m.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(unsigned int)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        m.indexed = true;
+        m.count = int(mesh.indices.size());
+    }
+    else
+        m.count = int(mesh.vertices.size());
+    glBindVertexArray(0);
+    mesh.gpuHandle = m.vao;
+    return meshes[m.vao] = m;
+}
+
+void GLRenderer::DrawMesh(const GLMesh& m)
+{
+    if (m.frontFace)
+    {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(m.frontFace);
+    }
+    else
+        glDisable(GL_CULL_FACE);
+    glBindVertexArray(m.vao);
+    if (m.indexed)
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    else
+        glDrawArrays(GL_TRIANGLES, 0, m.count);
+}
+
+GLProgram* GLRenderer::MeshProgram(const std::string& shader)
+{
+    auto it = meshPrograms.find(shader);
+    if (it == meshPrograms.end())
+    {
+        std::string error;
+        const std::string vertex = ShaderFileExists(shader + ".vert") ? shader + ".vert" : "mesh.vert";
+        auto program = GLProgram::FromFiles(shader, vertex, shader + ".frag", error);
+        if (!program)
+            LogError(error + "; meshes with shader \"" + shader + "\" are drawn with \"lit\"");
+        it = meshPrograms.emplace(shader, std::move(program)).first;
+    }
+    return it->second ? it->second.get() : meshPrograms["lit"].get();
+}
+
+GLProgram* GLRenderer::BlitProgram(const std::string& shader)
+{
+    auto it = blitPrograms.find(shader);
+    if (it == blitPrograms.end())
+    {
+        std::string error;
+        auto program = GLProgram::FromFiles(shader, "blit.vert", shader + ".frag", error);
+        if (!program)
+            LogError(error + "; full-screen passes of \"" + shader + "\" copy their source instead");
+        it = blitPrograms.emplace(shader, std::move(program)).first;
+    }
+    return it->second ? it->second.get() : copyProgram.get();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void GLRenderer::BindMaterial(GLProgram& p, const Material* material, unsigned int mainTexture, bool fullScreen)
+{
+    if (const int loc = p.Location("_Color"); loc >= 0)
+    {
+        const Color c = material ? material->color : Color{1, 1, 1, 1};
+        glUniform4f(loc, c.r, c.g, c.b, c.a);
+    }
+    if (material)
+    {
+        for (const auto& [name, v] : material->floats)
+            if (const int loc = p.Location(name); loc >= 0)
+                glUniform1f(loc, v);
+        for (const auto& [name, v] : material->vectors)
+            if (const int loc = p.Location(name); loc >= 0)
+                glUniform4fv(loc, 1, glm::value_ptr(v));
+        for (const auto& [name, m] : material->matrices)
+            if (const int loc = p.Location(name); loc >= 0)
+                glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
+    }
+    for (const GLProgram::Sampler& s : p.Samplers())
+    {
+        unsigned int texture = 0;
+        unsigned int sampler = fullScreen ? clampSampler : meshSampler;
+        if (s.shadow)
+        {
+            texture = shadowMapsDrawn > 0 && shadowMap ? shadowMap : noShadowMap;
+            sampler = 0;
+        }
+        else if (s.name == "_MainTex" && mainTexture)
+        {
+            texture = mainTexture;
+            sampler = clampSampler;
+        }
+        else if (material && material->textures.count(s.name))
+            texture = TextureHandle(material->textures.at(s.name));
+        else if (Target* t = material && material->targetTextures.count(s.name)
+                                 ? TargetOf(material->targetTextures.at(s.name))
+                                 : nullptr;
+                 t && t->samples == 0)
+        {
+            texture = t->color;
+            sampler = clampSampler;
+        }
+        else if (auto g = globals.find(s.name); g != globals.end())
+        {
+            if (Target* t = TargetOf(g->second.target); t && t->samples == 0)
+            {
+                texture = t->color;
+                sampler = clampSampler;
+            }
+            else
+                texture = TextureHandle(g->second.texture);
+        }
+        if (!texture)
+            texture = white;
+        glActiveTexture(GLenum(GL_TEXTURE0 + s.unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(GLuint(s.unit), sampler);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GLRenderer::DrawFullScreen()
+{
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++drawCalls;
+}
+
+void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera& camera, glm::vec3 lightDirection,
+                               ShadowSetup& setup)
+{
+    const QualityLevel& q = ActiveQuality();
+    const float distance = std::min(ShadowDistance(), camera.farClip);
+    setup.cascades = std::clamp(q.shadowCascades, 1, kMaxCascades);
+    setup.size = std::clamp(q.shadowMapSize, 64, 8192);
+    if (distance <= camera.nearClip)
+    {
+        setup.cascades = 0;
+        return;
+    }
+    setup.distance = distance;
+
+    const int width = setup.size * setup.cascades, height = setup.size;
+    if (!shadowFbo || shadowMapWidth != width || shadowMapHeight != height)
+    {
+        if (shadowMap)
+            glDeleteTextures(1, &shadowMap);
+        if (!shadowFbo)
+            glGenFramebuffers(1, &shadowFbo);
+        shadowMap = MakeDepthTexture(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowMapWidth = width;
+        shadowMapHeight = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowProgram->Use();
+
+    const std::vector<float> splits = ShadowCascadeSplits(camera.nearClip, distance, setup.cascades);
+    const glm::mat4 view = camera.WorldToCameraMatrix();
+    const glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    for (int i = 0; i < setup.cascades; ++i)
+    {
+        // The slice of the view between two splits, in a sphere: its size does not change as the
+        // camera turns, so shadow edges do not swim.
+        const glm::mat4 slice =
+            glm::perspective(glm::radians(camera.fieldOfView), camera.Aspect(), splits[size_t(i)], splits[size_t(i) + 1]);
+        const glm::mat4 toWorld = glm::inverse(slice * view);
+        glm::vec3 corners[8];
+        glm::vec3 centre{0.0f};
+        for (int c = 0; c < 8; ++c)
+        {
+            const glm::vec4 ndc{(c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f, 1.0f};
+            const glm::vec4 w = toWorld * ndc;
+            corners[c] = glm::vec3(w) / w.w;
+            centre += corners[c] / 8.0f;
+        }
+        float radius = 0.0f;
+        for (const glm::vec3& c : corners)
+            radius = std::max(radius, glm::length(c - centre));
+        radius = std::ceil(radius * 16.0f) / 16.0f;
+
+        const glm::mat4 lightView = glm::lookAt(centre - lightDirection * (radius + kCasterReach), centre, up);
+        glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + kCasterReach);
+        // Moves the map in whole texels only, for the same reason.
+        glm::vec4 origin = lightProj * lightView * glm::vec4(0, 0, 0, 1);
+        origin *= float(setup.size) * 0.5f;
+        const glm::vec4 snapped = glm::round(origin);
+        lightProj[3][0] += (snapped.x - origin.x) * 2.0f / float(setup.size);
+        lightProj[3][1] += (snapped.y - origin.y) * 2.0f / float(setup.size);
+
+        const glm::mat4 lightClip = lightProj * lightView;
+        // Clip space to this cascade's part of the map: x to [i, i + 1] / count, y and depth to [0, 1].
+        glm::mat4 toMap(1.0f);
+        toMap[0][0] = 0.5f / float(setup.cascades);
+        toMap[1][1] = 0.5f;
+        toMap[2][2] = 0.5f;
+        toMap[3] = glm::vec4((float(i) + 0.5f) / float(setup.cascades), 0.5f, 0.5f, 1.0f);
+        setup.worldToShadow[i] = toMap * lightClip;
+        setup.ends[i] = splits[size_t(i) + 1];
+        setup.normalOffsets[i] = 1.5f * (2.0f * radius / float(setup.size));
+
+        glViewport(i * setup.size, 0, setup.size, setup.size);
+        SetMatrix(*shadowProgram, "_WorldToLightClip", lightClip);
+        for (const DrawItem& item : items)
+        {
+            if (!item.renderer->castShadows || IsTransparent(*item.renderer->material))
+                continue;
+            SetMatrix(*shadowProgram, "_ObjectToWorld", item.model);
+            DrawMesh(MeshOf(*item.renderer->mesh));
+            ++drawCalls;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    shadowMapsDrawn = setup.cascades;
+}
+
+void GLRenderer::DrawScene(const std::vector<DrawItem>& items, const Camera& camera, glm::vec3 lightDirection,
+                           glm::vec3 lightColor, const ShadowSetup& shadow)
+{
+    const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
+    const glm::vec3 cameraPos = camera.transform().Position();
+    const glm::vec3 cameraForward = camera.transform().Forward();
+
+    // Opaque first, in scene order; then the see-through ones from far to near over them.
+    std::vector<const DrawItem*> order;
+    order.reserve(items.size());
+    for (const DrawItem& item : items)
+        if (!IsTransparent(*item.renderer->material))
+            order.push_back(&item);
+    const size_t opaqueCount = order.size();
+    for (const DrawItem& item : items)
+        if (IsTransparent(*item.renderer->material))
+            order.push_back(&item);
+    std::stable_sort(order.begin() + long(opaqueCount), order.end(),
+                     [](const DrawItem* a, const DrawItem* b) { return a->viewDepth > b->viewDepth; });
+
+    GLProgram* current = nullptr;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const DrawItem& item = *order[i];
+        const Material& material = *item.renderer->material;
+        if (i == opaqueCount)
+        {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        GLProgram* p = MeshProgram(material.shader);
+        if (p != current)
+        {
+            current = p;
+            p->Use();
+            SetMatrix(*p, "_MatrixVP", viewProj);
+            SetVec3(*p, "_WorldSpaceCameraPos", cameraPos);
+            SetVec3(*p, "_CameraForward", cameraForward);
+            SetVec3(*p, "_LightDirection", lightDirection);
+            SetVec3(*p, "_LightColor", lightColor);
+            SetVec3(*p, "_AmbientColor", kAmbient);
+            if (const int loc = p->Location("_CascadeCount"); loc >= 0)
+                glUniform1i(loc, shadow.cascades);
+            if (shadow.cascades > 0)
+            {
+                if (const int loc = p->Location("_WorldToShadow[0]"); loc >= 0)
+                    glUniformMatrix4fv(loc, shadow.cascades, GL_FALSE, glm::value_ptr(shadow.worldToShadow[0]));
+                if (const int loc = p->Location("_CascadeEnds"); loc >= 0)
+                    glUniform4fv(loc, 1, glm::value_ptr(shadow.ends));
+                if (const int loc = p->Location("_ShadowNormalOffsets"); loc >= 0)
+                    glUniform4fv(loc, 1, glm::value_ptr(shadow.normalOffsets));
+                SetFloat(*p, "_ShadowDistance", shadow.distance);
+                if (const int loc = p->Location("_ShadowTexel"); loc >= 0)
+                    glUniform2f(loc, 1.0f / float(shadowMapWidth), 1.0f / float(shadowMapHeight));
+            }
+        }
+        SetMatrix(*p, "_ObjectToWorld", item.model);
+        if (const int loc = p->Location("_ObjectToWorldNormal"); loc >= 0)
+        {
+            const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+            glUniformMatrix3fv(loc, 1, GL_FALSE, glm::value_ptr(normal));
+        }
+        BindMaterial(*p, &material, 0, false);
+        DrawMesh(MeshOf(*item.renderer->mesh));
+        ++drawCalls;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GLRenderer::RenderFrame(World& world)
+{
+    lastDrawCalls = drawCalls;
+    drawCalls = 0;
+    screenWritten = false;
+    shadowMapsDrawn = 0;
+
+    const glm::ivec2 drawable = window.DrawableSize();
+    const QualityLevel& q = ActiveQuality();
+    const float scale = std::clamp(q.resolutionScale, 0.1f, 2.0f);
+    const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(drawable) * scale)), glm::ivec2(1));
+    int samples = std::min(q.multisampling, maxSamples);
+    if (samples < 2)
+        samples = 0;
+    EnsureTarget(frameTarget, size.x, size.y, 0, true);
+    if (samples)
+        EnsureTarget(msaaTarget, size.x, size.y, samples, true);
+    else
+        FreeTarget(msaaTarget);
+
+    // Every camera learns the size of the picture it is drawn into; the first active one tagged
+    // "MainCamera" (else the first active one) draws it.
+    const Camera* camera = nullptr;
+    for (Camera* c : world.FindObjectsOfType<Camera>())
+    {
+        c->pixelWidth = size.x;
+        c->pixelHeight = size.y;
+        if (!c->IsActiveAndEnabled())
+            continue;
+        if (!camera || (c->gameObject().tag == "MainCamera" && camera->gameObject().tag != "MainCamera"))
+            camera = c;
+    }
+
+    glm::vec3 lightDirection = kDefaultLightDirection;
+    glm::vec3 lightColor{1.0f};
+    for (const Light* l : world.FindObjectsOfType<Light>())
+        if (l->IsActiveAndEnabled())
+        {
+            lightDirection = glm::normalize(l->transform().Forward());
+            lightColor = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+            break;
+        }
+
+    Target& sceneTarget = samples ? msaaTarget : frameTarget;
+    ShadowSetup shadow;
+    if (camera)
+    {
+        const glm::mat4 view = camera->WorldToCameraMatrix();
+        std::vector<DrawItem> items;
+        for (const MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
+        {
+            if (!r->IsActiveAndEnabled() || !r->mesh || !r->material || r->mesh->vertices.empty())
+                continue;
+            DrawItem item;
+            item.renderer = r;
+            item.model = r->transform().LocalToWorldMatrix();
+            item.viewDepth = -(view * item.model[3]).z;
+            items.push_back(item);
+        }
+        if (q.shadows && q.shadowCascades > 0 && ShadowDistance() > 0.0f)
+            RenderShadows(items, *camera, lightDirection, shadow);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.gpuHandle);
+        glViewport(0, 0, size.x, size.y);
+        glDepthMask(GL_TRUE);
+        const Color bg = camera->background;
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        DrawScene(items, *camera, lightDirection, lightColor, shadow);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
+    else
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.gpuHandle);
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (samples)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaTarget.gpuHandle);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameTarget.gpuHandle);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    ui->Collect(world, drawable, [this](Texture* t) { return TextureHandle(t); }, double(SDL_GetTicks()) / 1000.0);
+}
+
+void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material* material, int pass)
+{
+    Target* from = TargetOf(source);
+    Target* to = TargetOf(destination);
+    if (destination && !to)
+        return;   // not one of ours: nothing sensible to draw into
+    RenderTarget* borrowed = nullptr;
+    if (from && from == to)
+    {
+        // Reading and writing one texture at once is undefined: read from a copy.
+        borrowed = GetTemporary(from->width, from->height);
+        Blit(source, borrowed, nullptr, 0);
+        from = TargetOf(borrowed);
+    }
+
+    glm::ivec2 size = window.DrawableSize();
+    if (to)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, to->gpuHandle);
+        size = {to->width, to->height};
+    }
+    else
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        screenWritten = true;
+    }
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+
+    GLProgram* p = material ? BlitProgram(material->shader) : copyProgram.get();
+    p->Use();
+    if (const int loc = p->Location("_Pass"); loc >= 0)
+        glUniform1i(loc, pass);
+    if (const int loc = p->Location("_MainTex_TexelSize"); loc >= 0)
+    {
+        const glm::vec2 s = from ? glm::vec2(from->width, from->height) : glm::vec2(1.0f);
+        glUniform4f(loc, 1.0f / s.x, 1.0f / s.y, s.x, s.y);
+    }
+    const unsigned int sourceTexture = from && from->samples == 0 ? from->color : white;
+    BindMaterial(*p, material, sourceTexture, true);
+    DrawFullScreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (borrowed)
+        ReleaseTemporary(borrowed);
+}
+
+void GLRenderer::Present()
+{
+    const glm::ivec2 drawable = window.DrawableSize();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawable.x, drawable.y);
+    if (!screenWritten)
+    {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        copyProgram->Use();
+        BindMaterial(*copyProgram, nullptr, frameTarget.color, true);
+        DrawFullScreen();
+    }
+    drawCalls += ui->Draw(drawable);
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The OpenGL 3.3 core renderer (through libepoxy).
+//
+// One frame: RenderFrame (inside World::RunFrame) draws the scene of the main camera into the
+// frame's target: the shadow maps of the light first, then every active MeshRenderer, lit by one
+// directional light, into a multisampled buffer that is resolved into the frame's target. The
+// target is as large as the window's drawable times the quality level's resolution scale. Post
+// effects then run in the components' OnAfterRender and may write the final image (see
+// Renderer::CurrentFrameTarget). Present (after World::RunFrame, before the swap) shows the frame's
+// picture, unless an effect already wrote it, and draws the UI on top.
+//
+// Meshes and pictures are uploaded on first use and keep their OpenGL handle in gpuHandle; a mesh
+// or picture changed after that is not uploaded again.
+//
+// Materials choose their program by name: a mesh material's shader "X" is X.frag under
+// assets/shaders/ with X.vert, or mesh.vert when there is none ("lit" and "unlit" come with the
+// engine); a full-screen pass (Blit) uses blit.vert with the material's X.frag. What those stages
+// receive is written at the top of mesh.vert and blit.vert.
+
+#include "platform/Render.h"
+
+#include <glm/glm.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class Window;
+class UIRenderer;
+class GLProgram;
+class MeshRenderer;
+struct UIOverlayState;
+
+// The quality levels of the game, cheapest first. Each name says what it costs:
+//   "Low"     three quarters of the window's resolution, no multisampling, no shadows, no motion blur
+//   "Medium"  full resolution, 2x multisampling, shadows to 60 units in two 1024-texel maps
+//   "High"    full resolution, 4x multisampling, shadows to 120 units in three 2048-texel maps
+std::vector<QualityLevel> StandardQualityLevels();
+inline constexpr int kStandardQualityIndex = 2;   // where a new player starts
+
+// Split distances of the shadow maps between near and far: each slice reaches further than the one
+// before (mostly by ratio, partly evenly), so near shadows get the most texels. Returns count + 1
+// distances, the first `near`, the last `far`.
+std::vector<float> ShadowCascadeSplits(float nearClip, float farClip, int count);
+
+class GLRenderer : public Renderer
+{
+public:
+    // Needs the window's context to be current. Null with `error` when the engine's shaders are
+    // missing or do not build.
+    static std::unique_ptr<GLRenderer> Create(Window& window, std::string& error);
+    ~GLRenderer() override;
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    bool HasWindow() const override { return true; }
+    void RenderFrame(World& world) override;
+    // Shows the frame in the window's back buffer: the frame's picture (unless a post effect wrote the
+    // final image) and the UI over it. Screenshots read the back buffer after this, before the swap.
+    void Present();
+
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+
+    RenderTarget* GetTemporary(int width, int height) override;
+    void ReleaseTemporary(RenderTarget* target) override;
+    int TakenTemporaryCount() const override;
+    void Blit(RenderTarget* source, RenderTarget* destination, Material* material, int pass) override;
+    void SetGlobalTexture(const std::string& property, RenderTarget* target) override;
+    void SetGlobalTexture(const std::string& property, Texture* texture) override;
+    int DrawCallsLastFrame() const override { return lastDrawCalls; }
+    RenderTarget* CurrentFrameTarget() override;
+
+    UIOverlayState& Overlay();
+    UIRenderer& UI() { return *ui; }
+    // The level in force (a default one while the list is empty).
+    const QualityLevel& ActiveQuality() const;
+    // Size of the frame's target this frame, and its samples per pixel (0 = not multisampled).
+    glm::ivec2 FrameSize() const { return {frameTarget.width, frameTarget.height}; }
+    int FrameSamples() const { return msaaTarget.samples; }
+    // Shadow maps drawn in the last frame (0 when shadows were off).
+    int ShadowMapsLastFrame() const { return shadowMapsDrawn; }
+    // The OpenGL texture of a picture, uploaded on first use (a white one for null).
+    unsigned int TextureHandle(Texture* texture);
+
+private:
+    struct Target : RenderTarget
+    {
+        unsigned int color = 0;   // a texture, or a renderbuffer when multisampled
+        unsigned int depth = 0;   // renderbuffer; 0 = no depth
+        int samples = 0;
+    };
+    struct GLMesh
+    {
+        unsigned int vao = 0, vbo = 0, ebo = 0;
+        int count = 0;
+        bool indexed = false;
+        unsigned int frontFace = 0;   // GL_CW or GL_CCW; 0 = mixed windings, drawn two-sided
+    };
+    struct GlobalTexture
+    {
+        RenderTarget* target = nullptr;
+        Texture* texture = nullptr;
+    };
+    struct DrawItem
+    {
+        const MeshRenderer* renderer = nullptr;
+        glm::mat4 model{1.0f};
+        float viewDepth = 0.0f;
+    };
+    struct ShadowSetup
+    {
+        int cascades = 0;
+        int size = 0;
+        glm::mat4 worldToShadow[4];
+        glm::vec4 ends{0.0f};      // far end of each slice, view depth
+        glm::vec4 normalOffsets{0.0f};
+        float distance = 0.0f;
+    };
+
+    explicit GLRenderer(Window& window);
+    bool Init(std::string& error);
+    void EnsureTarget(Target& target, int width, int height, int samples, bool depth);
+    void FreeTarget(Target& target);
+    Target* TargetOf(RenderTarget* target);
+    const GLMesh& MeshOf(Mesh& mesh);
+    static void DrawMesh(const GLMesh& mesh);   // with the culling its winding allows
+    GLProgram* MeshProgram(const std::string& shader);
+    GLProgram* BlitProgram(const std::string& shader);
+    void RenderShadows(const std::vector<DrawItem>& items, const class Camera& camera, glm::vec3 lightDirection,
+                       ShadowSetup& setup);
+    void DrawScene(const std::vector<DrawItem>& items, const class Camera& camera, glm::vec3 lightDirection,
+                   glm::vec3 lightColor, const ShadowSetup& shadow);
+    void BindMaterial(GLProgram& program, const Material* material, unsigned int mainTexture, bool fullScreen);
+    void DrawFullScreen();
+
+    Window& window;
+    std::unique_ptr<UIRenderer> ui;
+    std::unique_ptr<GLProgram> copyProgram;
+    std::unique_ptr<GLProgram> shadowProgram;
+    std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms;   // null = failed, logged once
+    std::map<std::string, std::unique_ptr<GLProgram>> blitPrograms;
+    std::unordered_map<unsigned int, GLMesh> meshes;                  // by vertex array
+    std::unordered_set<unsigned int> textures;                        // uploaded pictures
+    std::map<std::string, GlobalTexture> globals;
+    std::vector<std::unique_ptr<Target>> temporaries;
+
+    Target frameTarget;
+    Target msaaTarget;
+    unsigned int shadowFbo = 0;
+    unsigned int shadowMap = 0;
+    int shadowMapWidth = 0;
+    int shadowMapHeight = 0;
+    unsigned int noShadowMap = 0;   // a 1-texel depth texture bound while shadows are off
+    unsigned int white = 0;
+    unsigned int emptyVao = 0;
+    unsigned int meshSampler = 0;   // repeat, mipmapped: pictures on meshes
+    unsigned int clampSampler = 0;  // clamped, linear: render targets and full-screen passes
+    int maxSamples = 0;
+
+    bool screenWritten = false;
+    int drawCalls = 0;
+    int lastDrawCalls = 0;
+    int shadowMapsDrawn = 0;
+};

@@ -1,0 +1,170 @@
+#include "platform/GLShader.h"
+
+#include "platform/Content.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+std::string ShaderLog(GLuint shader)
+{
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
+        log.pop_back();
+    return log;
+}
+
+std::string ProgramLog(GLuint program)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
+        log.pop_back();
+    return log;
+}
+
+GLuint Compile(GLenum stage, const std::string& source, std::string& error)
+{
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        error = ShaderLog(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+}   // namespace
+
+std::unique_ptr<GLProgram> GLProgram::Build(const std::string& name, const std::string& vertexSource,
+                                            const std::string& fragmentSource, std::string& error)
+{
+    std::string log;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    if (!vs)
+    {
+        error = "shader " + name + ": the vertex stage does not compile: " + log;
+        return nullptr;
+    }
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    if (!fs)
+    {
+        glDeleteShader(vs);
+        error = "shader " + name + ": the fragment stage does not compile: " + log;
+        return nullptr;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    // Mesh vertex attributes have fixed places, so one vertex layout serves every mesh program.
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_normal");
+    glBindAttribLocation(program, 2, "a_uv");
+    glBindAttribLocation(program, 3, "a_color");
+    glBindFragDataLocation(program, 0, "fragColor");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        error = "shader " + name + " does not link: " + ProgramLog(program);
+        glDeleteProgram(program);
+        return nullptr;
+    }
+
+    std::unique_ptr<GLProgram> p(new GLProgram());
+    p->id = program;
+    p->name = name;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    glUseProgram(program);
+    for (GLint i = 0; i < count; ++i)
+    {
+        char uniform[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, GLuint(i), sizeof uniform, &length, &size, &type, uniform);
+        if (type != GL_SAMPLER_2D && type != GL_SAMPLER_2D_SHADOW)
+            continue;
+        Sampler s{std::string(uniform, size_t(length)), int(p->samplers.size()), type == GL_SAMPLER_2D_SHADOW};
+        glUniform1i(glGetUniformLocation(program, s.name.c_str()), s.unit);
+        p->samplers.push_back(std::move(s));
+    }
+    glUseProgram(0);
+    return p;
+}
+
+std::unique_ptr<GLProgram> GLProgram::FromFiles(const std::string& name, const std::string& vertexFile,
+                                                const std::string& fragmentFile, std::string& error)
+{
+    std::string vs, fs;
+    if (!ReadShaderFile(vertexFile, vs, error) || !ReadShaderFile(fragmentFile, fs, error))
+        return nullptr;
+    return Build(name, vs, fs, error);
+}
+
+GLProgram::~GLProgram()
+{
+    if (id)
+        glDeleteProgram(id);
+}
+
+void GLProgram::Use() const
+{
+    glUseProgram(id);
+}
+
+int GLProgram::Location(const std::string& uniform)
+{
+    auto it = locations.find(uniform);
+    if (it == locations.end())
+        it = locations.emplace(uniform, glGetUniformLocation(id, uniform.c_str())).first;
+    return it->second;
+}
+
+const GLProgram::Sampler* GLProgram::FindSampler(const std::string& uniform) const
+{
+    for (const Sampler& s : samplers)
+        if (s.name == uniform)
+            return &s;
+    return nullptr;
+}
+
+bool ReadShaderFile(const std::string& file, std::string& text, std::string& error)
+{
+    const std::string path = AssetPath("shaders/" + file);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot read the shader file " + path;
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+bool ShaderFileExists(const std::string& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(AssetPath("shaders/" + file), ec);
+}

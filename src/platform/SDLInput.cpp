@@ -1,0 +1,401 @@
+#include "platform/SDLInput.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+#include "platform/UIRenderer.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+namespace
+{
+constexpr long kControllerSource = 1L << 40;   // keyboard sources are key codes, far below this
+
+long ControllerSource(int instance, int button)
+{
+    return kControllerSource + long(instance) * 256 + button;
+}
+
+double Seconds()
+{
+    return double(SDL_GetTicks()) / 1000.0;
+}
+
+// Keys that still reach the game while an input field takes the keyboard.
+bool PassesWhileTyping(Key key)
+{
+    return key == Key::Escape || key == Key::Enter || key == Key::F11 || key == Key::Up || key == Key::Down;
+}
+}   // namespace
+
+bool KeyForKeycode(SDL_Keycode code, Key& key)
+{
+    switch (code)
+    {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        key = Key::Escape;
+        return true;
+    case SDLK_SPACE:
+        key = Key::Space;
+        return true;
+    case SDLK_w:
+        key = Key::W;
+        return true;
+    case SDLK_UP:
+        key = Key::Up;
+        return true;
+    case SDLK_DOWN:
+        key = Key::Down;
+        return true;
+    case SDLK_e:
+        key = Key::E;
+        return true;
+    case SDLK_q:
+        key = Key::Q;
+        return true;
+    case SDLK_n:
+        key = Key::N;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+        key = Key::Enter;
+        return true;
+    case SDLK_F11:
+        key = Key::F11;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KeyForScancode(SDL_Scancode code, Key& key)
+{
+    if (code == SDL_SCANCODE_AC_BACK)
+    {
+        key = Key::Escape;
+        return true;
+    }
+    return false;
+}
+
+bool KeyForControllerButton(SDL_GameControllerButton button, Key& key)
+{
+    switch (button)
+    {
+    case SDL_CONTROLLER_BUTTON_A:
+        key = Key::Space;
+        return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        key = Key::E;
+        return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        key = Key::Q;
+        return true;
+    case SDL_CONTROLLER_BUTTON_X:
+        key = Key::N;
+        return true;
+    case SDL_CONTROLLER_BUTTON_START:
+    case SDL_CONTROLLER_BUTTON_B:
+        key = Key::Escape;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        key = Key::Up;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        key = Key::Down;
+        return true;
+    default:
+        return false;
+    }
+}
+
+glm::vec2 WindowToReference(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize)
+{
+    const glm::vec2 ratio = glm::vec2(glm::max(drawableSize, glm::ivec2(1))) / glm::vec2(glm::max(windowSize, glm::ivec2(1)));
+    return CanvasFit::For(drawableSize).ToReference(windowPoint * ratio);
+}
+
+SDLInput::SDLInput(Window& window, Input& input, UIOverlayState* overlay)
+    : window(window), input(input), overlay(overlay)
+{
+    // A click that brings the window to the front is a click too.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        controllersStarted = true;
+    else
+        LogWarning(std::string("game controllers are not available: ") + SDL_GetError());
+    // SDL starts with text input on; it belongs to input fields only.
+    SDL_StopTextInput();
+}
+
+SDLInput::~SDLInput()
+{
+    for (auto& [id, controller] : controllers)
+        SDL_GameControllerClose(controller);
+    if (controllersStarted)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool SDLInput::TextEntryActive() const
+{
+    return focused != nullptr;
+}
+
+void SDLInput::SetSource(Key key, long source, bool held)
+{
+    std::set<long>& who = holders[int(key)];
+    if (held)
+        who.insert(source);
+    else
+        who.erase(source);
+    input.SetKey(key, !who.empty());
+}
+
+void SDLInput::ReleaseAll()
+{
+    for (int k = 0; k < int(Key::Count); ++k)
+        if (!holders[k].empty())
+        {
+            holders[k].clear();
+            input.SetKey(Key(k), false);
+        }
+}
+
+void SDLInput::FollowFocus()
+{
+    InputField* field = TheUISystem()->FocusedInputField();
+    if (field && !(IsLive(field) && field->interactable && field->IsActiveAndEnabled()))
+        field = nullptr;
+    if (field == focused)
+        return;
+    focused = field;
+    if (field)
+    {
+        SDL_StartTextInput();
+        if (overlay)
+        {
+            overlay->selectedAllIn = field->text.empty() ? nullptr : field;
+            overlay->caretPhaseStart = Seconds();
+        }
+    }
+    else
+    {
+        SDL_StopTextInput();
+        if (overlay)
+            overlay->selectedAllIn = nullptr;
+    }
+}
+
+void SDLInput::OpenClickedDropdown(World& world)
+{
+    if (!releaseToCheck)
+        return;
+    releaseToCheck = false;
+    if (!overlay)
+        return;
+    GameObject* selected = TheUISystem()->SelectedObject();
+    Dropdown* dropdown = selected ? selected->GetComponent<Dropdown>() : nullptr;
+    if (!dropdown || !dropdown->interactable || !dropdown->IsActiveAndEnabled() || dropdown->options.empty())
+        return;
+    // A click: the press made it the selected widget, and the release was over it as well.
+    const Component* hit = TheUISystem()->HitTest(world, releasePoint);
+    for (const GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->Parent())
+        if (o == selected)
+        {
+            overlay->openDropdown = dropdown;
+            overlay->hoveredOption = -1;
+            return;
+        }
+}
+
+void SDLInput::Pointer(glm::vec2 windowPoint, bool held)
+{
+    const glm::vec2 point = WindowToReference(windowPoint, window.Size(), window.DrawableSize());
+    Dropdown* open = overlay && IsLive(overlay->openDropdown) ? overlay->openDropdown : nullptr;
+    if (overlay && !open)
+        overlay->openDropdown = nullptr;
+    if (open || pressOnList)
+    {
+        int hovered = -1;
+        if (open)
+        {
+            const std::vector<Rect> rows = DropdownOptionRects(*open);
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].Contains(point))
+                    hovered = int(i);
+            overlay->hoveredOption = hovered;
+        }
+        if (held && !input.pointerHeld && !pressOnList)
+        {
+            pressOnList = true;   // taken by the list
+            return;
+        }
+        if (pressOnList)
+        {
+            if (!held)
+            {
+                pressOnList = false;
+                if (open && hovered >= 0)
+                    open->SetValue(hovered);
+                overlay->openDropdown = nullptr;
+                overlay->hoveredOption = -1;
+            }
+            return;
+        }
+    }
+    if (held && !input.pointerHeld && overlay && focused)
+        overlay->selectedAllIn = nullptr;   // a press in or out of the field places the caret
+    if (!held && input.pointerHeld)
+    {
+        releaseToCheck = true;
+        releasePoint = point;
+    }
+    input.SetPointer(point, held);
+}
+
+void SDLInput::PumpEvents(World& world)
+{
+    // What the last frame did with the pointer: a drop-down clicked, a field given the keyboard.
+    OpenClickedDropdown(world);
+    FollowFocus();
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Handle(world, event);
+}
+
+void SDLInput::Handle(World& world, const SDL_Event& event)
+{
+    const glm::vec2 windowSize(window.Size());
+    Key key;
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        world.Quit();
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            ReleaseAll();   // keys let go of elsewhere never send their release here
+        break;
+
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID && touchFinger < 0)
+            Pointer({float(event.motion.x), float(event.motion.y)}, input.pointerHeld || pressOnList);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && touchFinger < 0)
+            Pointer({float(event.button.x), float(event.button.y)}, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_FINGERDOWN:
+        if (touchFinger < 0)
+        {
+            touchFinger = long(event.tfinger.fingerId);
+            Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, true);
+        }
+        break;
+    case SDL_FINGERMOTION:
+        if (long(event.tfinger.fingerId) == touchFinger)
+            Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, true);
+        break;
+    case SDL_FINGERUP:
+        if (long(event.tfinger.fingerId) == touchFinger)
+        {
+            touchFinger = -1;
+            Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, false);
+        }
+        break;
+
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+        const bool down = event.type == SDL_KEYDOWN;
+        const SDL_Keycode code = event.key.keysym.sym;
+        if (down && focused && IsLive(focused))
+        {
+            const bool selectAll = overlay && overlay->selectedAllIn == focused;
+            if (code == SDLK_BACKSPACE)
+            {
+                if (selectAll)
+                    focused->SetText("");
+                else
+                    focused->Backspace();
+                if (overlay)
+                {
+                    overlay->selectedAllIn = nullptr;
+                    overlay->caretPhaseStart = Seconds();
+                }
+            }
+            else if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && !event.key.repeat)
+                focused->TypeText("\n");
+            else if (code == SDLK_a && (event.key.keysym.mod & KMOD_CTRL) && overlay && !focused->text.empty())
+                overlay->selectedAllIn = focused;
+        }
+        if (event.key.repeat)
+            break;
+        if (!KeyForKeycode(code, key) && !KeyForScancode(event.key.keysym.scancode, key))
+            break;
+        if (down && focused && !PassesWhileTyping(key))
+            break;
+        if (down && key == Key::F11)
+            window.ToggleFullscreen();
+        if (down && key == Key::Escape && overlay && overlay->openDropdown)
+            overlay->openDropdown = nullptr;
+        SetSource(key, long(code), down);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (focused && IsLive(focused))
+        {
+            if (overlay && overlay->selectedAllIn == focused)
+            {
+                focused->SetText("");
+                overlay->selectedAllIn = nullptr;
+            }
+            focused->TypeText(event.text.text);
+            if (overlay)
+                overlay->caretPhaseStart = Seconds();
+        }
+        break;
+
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_IsGameController(event.cdevice.which))
+            if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which))
+            {
+                const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                if (controllers.count(id))
+                    SDL_GameControllerClose(c);
+                else
+                {
+                    controllers[id] = c;
+                    const char* name = SDL_GameControllerName(c);
+                    Log(std::string("game controller connected: ") + (name ? name : "unnamed"));
+                }
+            }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = controllers.find(event.cdevice.which); it != controllers.end())
+        {
+            SDL_GameControllerClose(it->second);
+            controllers.erase(it);
+            for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+                if (KeyForControllerButton(SDL_GameControllerButton(b), key))
+                    SetSource(key, ControllerSource(event.cdevice.which, b), false);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (KeyForControllerButton(SDL_GameControllerButton(event.cbutton.button), key))
+        {
+            const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+            if (down && key == Key::Escape && overlay && overlay->openDropdown)
+                overlay->openDropdown = nullptr;
+            SetSource(key, ControllerSource(event.cbutton.which, event.cbutton.button), down);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// SDL2 events into the engine's Input and the UI, once before every frame.
+//
+// - The primary pointer is the left mouse button or the first finger on a touch screen (touches
+//   are read as touches, not as the mouse events SDL makes of them), placed in reference UI pixels.
+// - Keys of Input.h come from the keyboard by key (letters follow the keyboard layout) and from
+//   every connected game controller (see KeyForControllerButton); a key is held while any of its
+//   sources is. The platform's back key is Escape.
+// - F11 switches the window between full screen and a window.
+// - While an input field has the keyboard, SDL's text input is on: typed text (UTF-8, as the
+//   keyboard layout and input method make it) goes into the field, Backspace removes a character,
+//   Enter ends the edit. Right after the field takes the keyboard its whole text is selected and
+//   the first typed character replaces it. Letter keys do not reach the game meanwhile.
+// - A drop-down that is clicked opens its option list; a press on an option chooses it, a press
+//   anywhere else closes the list. The list takes those presses: the widgets below never see them.
+
+#include "platform/Input.h"
+
+#include <SDL_gamecontroller.h>
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+#include <glm/glm.hpp>
+
+#include <map>
+#include <set>
+
+class Window;
+class World;
+class InputField;
+struct UIOverlayState;
+union SDL_Event;
+
+bool KeyForKeycode(SDL_Keycode code, Key& key);
+// Keys known by their place only: the back key of phones and some keyboards.
+bool KeyForScancode(SDL_Scancode code, Key& key);
+// A -> Space (gas), right shoulder -> E (shift up), left shoulder -> Q (shift down), X -> N (nitro),
+// Start and B -> Escape (pause, back), d-pad up and down -> Up and Down.
+bool KeyForControllerButton(SDL_GameControllerButton button, Key& key);
+
+// A point in window coordinates to reference UI pixels: scaled to the drawable's pixels (high-density
+// displays) and then into the canvas as it is fitted into the drawable.
+glm::vec2 WindowToReference(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize);
+
+class SDLInput
+{
+public:
+    // `overlay` may be null (no drop-down lists, no selection drawing).
+    SDLInput(Window& window, Input& input, UIOverlayState* overlay);
+    ~SDLInput();
+    SDLInput(const SDLInput&) = delete;
+    SDLInput& operator=(const SDLInput&) = delete;
+
+    // Takes every waiting event. A closed window asks the world to quit.
+    void PumpEvents(World& world);
+    // Handles one event (PumpEvents calls it; tests push their own).
+    void Handle(World& world, const SDL_Event& event);
+    int ControllerCount() const { return int(controllers.size()); }
+
+private:
+    void FollowFocus();
+    void OpenClickedDropdown(World& world);
+    void Pointer(glm::vec2 windowPoint, bool held);
+    void SetSource(Key key, long source, bool held);
+    void ReleaseAll();
+    bool TextEntryActive() const;
+
+    Window& window;
+    Input& input;
+    UIOverlayState* overlay;
+    bool controllersStarted = false;
+    std::map<int, SDL_GameController*> controllers;   // by joystick instance id
+    std::set<long> holders[int(Key::Count)];
+
+    long touchFinger = -1;          // the finger that is the pointer, -1 = none
+    bool pressOnList = false;       // the held pointer went down while a drop-down list was open
+    bool releaseToCheck = false;    // a release was passed on: did it click a drop-down?
+    glm::vec2 releasePoint{0.0f};
+    InputField* focused = nullptr;
+};

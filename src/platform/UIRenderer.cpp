@@ -1,0 +1,492 @@
+#include "platform/UIRenderer.h"
+
+#include "platform/Engine.h"
+#include "platform/GLShader.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// ---------------------------------------------------------------- placement
+
+CanvasFit CanvasFit::For(glm::ivec2 drawable)
+{
+    const glm::vec2 size = glm::max(glm::vec2(drawable), glm::vec2(1.0f));
+    CanvasFit fit;
+    fit.scale = std::min(size.x / kReferenceWidth, size.y / kReferenceHeight);
+    fit.offset = (size - glm::vec2(kReferenceWidth, kReferenceHeight) * fit.scale) * 0.5f;
+    return fit;
+}
+
+Rect CanvasFit::ToPixelRect(const Rect& reference) const
+{
+    const glm::vec2 p = ToPixels(glm::vec2(reference.x, reference.y));
+    return Rect{p.x, p.y, reference.width * scale, reference.height * scale};
+}
+
+std::vector<Rect> DropdownOptionRects(const Dropdown& dropdown)
+{
+    std::vector<Rect> rows;
+    Rect box;
+    if (!dropdown.HasOwner() || !UIScreenRect(dropdown.gameObject(), box) || box.height <= 0.0f)
+        return rows;
+    const float listHeight = box.height * float(dropdown.options.size());
+    const bool below = box.y + box.height + listHeight <= kReferenceHeight || box.y - listHeight < 0.0f;
+    const float top = below ? box.y + box.height : box.y - listHeight;
+    for (size_t i = 0; i < dropdown.options.size(); ++i)
+        rows.push_back(Rect{box.x, top + box.height * float(i), box.width, box.height});
+    return rows;
+}
+
+// ---------------------------------------------------------------- set-up
+
+namespace
+{
+constexpr int kFloatsPerVertex = 8;   // position 2, uv 2, colour 4
+
+Color Multiply(const Color& a, const Color& b)
+{
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+unsigned int UploadRGBA(int width, int height, const unsigned char* topRowFirst)
+{
+    // Stored bottom row first, as every texture of the renderer, so v = 0 is the picture's bottom.
+    std::vector<unsigned char> flipped(size_t(width) * size_t(height) * 4);
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&flipped[size_t(height - 1 - y) * row], topRowFirst + size_t(y) * row, row);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+}   // namespace
+
+std::unique_ptr<UIRenderer> UIRenderer::Create(std::string& error)
+{
+    std::unique_ptr<UIRenderer> ui(new UIRenderer());
+    ui->program = GLProgram::FromFiles("ui", "ui.vert", "ui.frag", error);
+    if (!ui->program)
+        return nullptr;
+
+    glGenVertexArrays(1, &ui->vao);
+    glGenBuffers(1, &ui->vbo);
+    glBindVertexArray(ui->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ui->vbo);
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+
+    const unsigned char whitePixel[4] = {255, 255, 255, 255};
+    ui->white = UploadRGBA(1, 1, whitePixel);
+
+    // Pictures are drawn scaled and rotated: linear filtering, and no wrapping at their edges.
+    glGenSamplers(1, &ui->sampler);
+    glSamplerParameteri(ui->sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(ui->sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(ui->sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(ui->sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    if (TTF_Init() == 0)
+        ui->ttfStarted = true;
+    else
+    {
+        LogError(std::string("SDL_ttf cannot start (") + TTF_GetError() + "); the UI is drawn without text");
+        ui->fontFailed = true;
+    }
+
+    UIRenderer* self = ui.get();
+    ui->images = std::make_unique<TextImageCache>([self](const TextKey& key) { return self->RenderText(key); },
+                                                  [](const TextImage& image)
+                                                  {
+                                                      if (image.texture)
+                                                          glDeleteTextures(1, &image.texture);
+                                                  });
+    ui->layouts = std::make_unique<TextLayoutCache>(
+        [self](const LayoutKey& key)
+        {
+            TTF_Font* font = self->Font(key.pixelSize);
+            if (!font)
+                return TextLayout{};
+            const Color base = Color{float((key.color >> 24) & 255) / 255.0f, float((key.color >> 16) & 255) / 255.0f,
+                                     float((key.color >> 8) & 255) / 255.0f, float(key.color & 255) / 255.0f};
+            std::vector<TextRun> runs;
+            if (key.richText)
+                runs = ParseRichText(key.text, base);
+            else if (!key.text.empty())
+                runs.push_back(TextRun{key.text, base});
+            return LayoutText(runs, float(key.wrapWidth), float(TTF_FontLineSkip(font)),
+                              [font](const std::string& s)
+                              {
+                                  int w = 0, h = 0;
+                                  if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
+                                      return 0.0f;
+                                  return float(w);
+                              });
+        });
+    return ui;
+}
+
+UIRenderer::~UIRenderer()
+{
+    images.reset();   // frees the text textures while the context is still there
+    layouts.reset();
+    for (auto& [size, font] : fonts)
+        TTF_CloseFont(font);
+    if (ttfStarted)
+        TTF_Quit();
+    if (sampler)
+        glDeleteSamplers(1, &sampler);
+    if (white)
+        glDeleteTextures(1, &white);
+    if (vbo)
+        glDeleteBuffers(1, &vbo);
+    if (vao)
+        glDeleteVertexArrays(1, &vao);
+}
+
+TTF_Font* UIRenderer::Font(int pixelSize)
+{
+    if (fontFailed)
+        return nullptr;
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    if (auto it = fonts.find(pixelSize); it != fonts.end())
+        return it->second;
+    TTF_Font* font = TTF_OpenFont(kUIFontPath, pixelSize);
+    if (!font)
+    {
+        LogError(std::string("cannot open the UI font ") + kUIFontPath + " (" + TTF_GetError() +
+                 "); the UI is drawn without text. Install fonts-dejavu-core.");
+        fontFailed = true;
+        return nullptr;
+    }
+    fonts[pixelSize] = font;
+    return font;
+}
+
+TextImage UIRenderer::RenderText(const TextKey& key)
+{
+    TextImage image;
+    TTF_Font* font = Font(key.pixelSize);
+    if (!font || key.text.find_first_not_of(" ") == std::string::npos)
+        return image;   // nothing visible to draw
+    const SDL_Color c{Uint8(key.color >> 24), Uint8(key.color >> 16), Uint8(key.color >> 8), 255};
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, key.text.c_str(), c);
+    if (!rendered)
+        return image;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba)
+        return image;
+    // Rows of a surface may be padded; the upload wants them packed.
+    std::vector<unsigned char> packed(size_t(rgba->w) * size_t(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&packed[size_t(y) * size_t(rgba->w) * 4], static_cast<unsigned char*>(rgba->pixels) + y * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.texture = UploadRGBA(rgba->w, rgba->h, packed.data());
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+// ---------------------------------------------------------------- collecting
+
+void UIRenderer::Collect(World& world, glm::ivec2 drawable, const TextureResolver& textureOf, double seconds)
+{
+    quads.clear();
+    tintedBy.clear();
+    fit = CanvasFit::For(drawable);
+    resolve = &textureOf;
+    now = seconds;
+
+    // Buttons tint the graphic they target (their own Image unless told otherwise).
+    for (const Button* b : world.FindObjectsOfType<Button>())
+    {
+        if (!b->IsActiveAndEnabled())
+            continue;
+        const Graphic* target = IsLive(b->targetGraphic) ? b->targetGraphic
+                                                         : b->gameObject().GetComponent<Image>();
+        if (target)
+            tintedBy[target] = b;
+    }
+    for (const GameObject* object : world.Objects())
+        if (!object->Parent())
+            Visit(*object, CanvasRect(), false);
+    AddDropdownList();
+
+    images->EndFrame();
+    layouts->EndFrame();
+    resolve = nullptr;
+}
+
+void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool parentIsUI)
+{
+    if (object.IsDestroyed() || !object.ActiveSelf())
+        return;
+    Rect rect = parentRect;
+    bool isUI = parentIsUI;
+    const RectTransform* rt = object.GetComponent<RectTransform>();
+    if (rt)
+    {
+        rect = rt->RectIn(parentRect);
+        isUI = true;
+    }
+    const InputField* focusedField = nullptr;
+    Placement where;
+    if (isUI)
+    {
+        where.pixels = fit.ToPixelRect(rect);
+        const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+        where.pivot = glm::vec2(where.pixels.x, where.pixels.y) + glm::vec2(where.pixels.width, where.pixels.height) * pivot;
+        // The dial arrows turn about the axis out of the screen: the object's own z angle.
+        where.radians = glm::radians(object.transform.LocalEulerAngles().z);
+
+        for (const auto& c : object.Components())
+        {
+            if (!c->enabled)
+                continue;
+            const Graphic* graphic = dynamic_cast<const Graphic*>(c.get());
+            if (!graphic)
+                continue;
+            const auto tinter = tintedBy.find(graphic);
+            const Button* button = tinter == tintedBy.end() ? nullptr : tinter->second;
+            const Color tint = button ? button->CurrentTint() : Color{1, 1, 1, 1};
+            const Color color = Multiply(graphic->color, tint);
+
+            if (const Image* image = dynamic_cast<const Image*>(graphic))
+            {
+                Texture* sprite = image->sprite;
+                if (button && button->image() == image)
+                    sprite = button->CurrentSprite();
+                const unsigned int texture = sprite ? (*resolve)(sprite) : 0;
+                Rect r = where.pixels;
+                glm::vec2 uv1{1.0f, 0.0f};
+                if (image->type == Image::Type::Filled)
+                {
+                    const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+                    r.width *= fill;
+                    uv1.x = fill;
+                }
+                if (r.width > 0.0f)
+                    AddRect(where, r, texture, color, {0.0f, 1.0f}, uv1);
+            }
+            else if (const RawImage* raw = dynamic_cast<const RawImage*>(graphic))
+                AddRect(where, where.pixels, raw->texture ? (*resolve)(raw->texture) : 0, color);
+            else if (const Text* label = dynamic_cast<const Text*>(graphic))
+                AddText(where, where.pixels, label->text, label->richText, color, label->fontSize, label->alignment);
+        }
+        if (const InputField* field = object.GetComponent<InputField>();
+            field && field->enabled && field->interactable && TheUISystem()->FocusedInputField() == field)
+        {
+            focusedField = field;
+            AddInputFieldSelection(*field, where);
+        }
+    }
+    for (const GameObject* child : object.Children())
+        Visit(*child, rect, isUI);
+    if (focusedField)
+        AddInputFieldCaret(*focusedField, where);
+}
+
+void UIRenderer::AddRect(const Placement& where, const Rect& r, unsigned int texture, Color color, glm::vec2 uv0,
+                         glm::vec2 uv1)
+{
+    if (color.a <= 0.0f)
+        return;
+    Quad q;
+    q.texture = texture;
+    q.color = color;
+    q.uv0 = uv0;
+    q.uv1 = uv1;
+    const glm::vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    const float c = std::cos(where.radians), s = std::sin(where.radians);
+    for (int i = 0; i < 4; ++i)
+    {
+        // Counter-clockwise as seen, with y pointing down the screen.
+        const glm::vec2 d = corners[i] - where.pivot;
+        q.corners[i] = where.radians == 0.0f ? corners[i] : where.pivot + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+    }
+    quads.push_back(q);
+}
+
+const TextLayout& UIRenderer::LayoutOf(const std::string& text, bool richText, Color color, int fontSize,
+                                       const Rect& box, int& pixelSize)
+{
+    pixelSize = std::max(1, int(std::lround(float(fontSize) * fit.scale)));
+    return layouts->Get(LayoutKey{text, richText, PackColor(color), pixelSize, int(std::floor(box.width + 0.5f))});
+}
+
+void UIRenderer::AddText(const Placement& where, const Rect& box, const std::string& text, bool richText, Color color,
+                         int fontSize, Text::Align alignment)
+{
+    if (text.empty() || color.a <= 0.0f)
+        return;
+    int pixelSize = 0;
+    const TextLayout& layout = LayoutOf(text, richText, color, fontSize, box, pixelSize);
+    for (size_t i = 0; i < layout.lines.size(); ++i)
+    {
+        const glm::vec2 origin = glm::round(LineOrigin(layout, i, alignment, box));
+        for (const TextSegment& seg : layout.lines[i].segments)
+        {
+            const TextImage& image = images->Get(TextKey{seg.text, pixelSize, PackColor(seg.color)});
+            if (!image.texture)
+                continue;
+            // The picture carries the colour; the quad adds the alpha.
+            const Rect r{origin.x + std::round(seg.x), origin.y, float(image.width), float(image.height)};
+            AddRect(where, r, image.texture, Color{1, 1, 1, seg.color.a});
+        }
+    }
+}
+
+void UIRenderer::AddInputFieldSelection(const InputField& field, const Placement&)
+{
+    if (overlay.selectedAllIn != &field || field.text.empty() || !IsLive(field.textComponent) ||
+        !field.textComponent->IsActiveAndEnabled())
+        return;
+    Rect box;
+    if (!UIScreenRect(field.textComponent->gameObject(), box))
+        return;
+    box = fit.ToPixelRect(box);
+    const Text& label = *field.textComponent;
+    int pixelSize = 0;
+    const TextLayout& layout = LayoutOf(label.text, label.richText, label.color, label.fontSize, box, pixelSize);
+    Placement flat;
+    for (size_t i = 0; i < layout.lines.size(); ++i)
+    {
+        const glm::vec2 origin = glm::round(LineOrigin(layout, i, field.textComponent->alignment, box));
+        AddRect(flat, Rect{origin.x, origin.y, std::max(layout.lines[i].width, 2.0f), layout.lineHeight}, 0,
+                Color{0.66f, 0.81f, 1.0f, 0.75f});
+    }
+}
+
+void UIRenderer::AddInputFieldCaret(const InputField& field, const Placement&)
+{
+    if (!IsLive(field.textComponent) || overlay.selectedAllIn == &field)
+        return;
+    // Half a second on, half a second off, starting visible whenever the text changes.
+    if (std::fmod(now - overlay.caretPhaseStart, 1.0) >= 0.5)
+        return;
+    const Text& label = *field.textComponent;
+    Rect box;
+    if (!UIScreenRect(label.gameObject(), box))
+        return;
+    box = fit.ToPixelRect(box);
+    int pixelSize = 0;
+    TextLayout layout = LayoutOf(label.text, label.richText, label.color, label.fontSize, box, pixelSize);
+    if (layout.lines.empty())
+    {
+        TTF_Font* font = Font(pixelSize);
+        layout.lineHeight = font ? float(TTF_FontLineSkip(font)) : float(pixelSize);
+        layout.lines.emplace_back();
+    }
+    const size_t last = layout.lines.size() - 1;
+    const glm::vec2 origin = glm::round(LineOrigin(layout, last, label.alignment, box));
+    const float width = std::max(1.0f, std::round(2.0f * fit.scale));
+    Color color = label.color;
+    color.a = std::max(color.a, 0.8f);
+    AddRect(Placement{}, Rect{origin.x + layout.lines[last].width + 1.0f, origin.y, width, layout.lineHeight}, 0, color);
+}
+
+void UIRenderer::AddDropdownList()
+{
+    Dropdown* dropdown = overlay.openDropdown;
+    if (!IsLive(dropdown) || !dropdown->gameObject().ActiveInHierarchy())
+    {
+        overlay.openDropdown = nullptr;
+        return;
+    }
+    const std::vector<Rect> rows = DropdownOptionRects(*dropdown);
+    if (rows.empty())
+        return;
+    const int fontSize = IsLive(dropdown->captionText) ? dropdown->captionText->fontSize
+                                                        : std::max(8, int(rows[0].height * 0.5f));
+    const Placement flat;
+    Rect frame{rows.front().x - 1.0f, rows.front().y - 1.0f, rows.front().width + 2.0f,
+               rows.back().y + rows.back().height - rows.front().y + 2.0f};
+    AddRect(flat, fit.ToPixelRect(frame), 0, Color{0.25f, 0.25f, 0.28f, 1.0f});
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        Color background{0.97f, 0.97f, 0.97f, 1.0f};
+        if (int(i) == dropdown->value)
+            background = Color{0.85f, 0.88f, 0.93f, 1.0f};
+        if (int(i) == overlay.hoveredOption)
+            background = Color{0.75f, 0.85f, 1.0f, 1.0f};
+        const Rect row = fit.ToPixelRect(rows[i]);
+        AddRect(flat, row, 0, background);
+        const Rect textBox{row.x + 10.0f * fit.scale, row.y, row.width - 20.0f * fit.scale, row.height};
+        AddText(flat, textBox, dropdown->options[i], false, Color{0.1f, 0.1f, 0.12f, 1.0f}, fontSize,
+                Text::Align::MiddleLeft);
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+int UIRenderer::Draw(glm::ivec2 drawable)
+{
+    if (quads.empty())
+        return 0;
+    vertices.clear();
+    vertices.reserve(quads.size() * 6 * kFloatsPerVertex);
+    const auto push = [this](glm::vec2 p, glm::vec2 uv, const Color& c)
+    {
+        vertices.insert(vertices.end(), {p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
+    };
+    for (const Quad& q : quads)
+    {
+        const glm::vec2 uv[4] = {q.uv0, {q.uv1.x, q.uv0.y}, q.uv1, {q.uv0.x, q.uv1.y}};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            push(q.corners[i], uv[i], q.color);
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, drawable.x, drawable.y);
+    program->Use();
+    glUniform2f(program->Location("_ScreenSize"), float(drawable.x), float(drawable.y));
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, sampler);
+
+    // Neighbouring quads with one picture go out in one call.
+    int calls = 0;
+    size_t first = 0;
+    while (first < quads.size())
+    {
+        size_t end = first + 1;
+        while (end < quads.size() && quads[end].texture == quads[first].texture)
+            ++end;
+        glBindTexture(GL_TEXTURE_2D, quads[first].texture ? quads[first].texture : white);
+        glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
+        ++calls;
+        first = end;
+    }
+    glBindSampler(0, 0);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    return calls;
+}

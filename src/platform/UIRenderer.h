@@ -1,0 +1,129 @@
+#pragma once
+// Draws the UI widgets over the frame, in the UI system's order: every root object in creation
+// order, each object before its children, children in order (what is drawn later is on top, the
+// same order the pointer's hit test uses).
+//
+// Widgets are placed on the 1280 x 720 reference canvas. The canvas is scaled to fit the window
+// with its proportions kept (scaled by height on wide screens, by width on narrow ones) and
+// centred; what lies beside it shows the 3D scene. Text is drawn with SDL2_ttf in DejaVu Sans at
+// the scaled pixel size, so it stays sharp at any window size.
+
+#include "platform/GLText.h"
+#include "platform/UI.h"
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class World;
+class Texture;
+class Dropdown;
+class InputField;
+class GLProgram;
+struct _TTF_Font;
+
+inline constexpr const char* kUIFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Where the reference canvas lies in a drawable of a given size, in pixels.
+struct CanvasFit
+{
+    float scale = 1.0f;           // pixels per reference unit
+    glm::vec2 offset{0.0f};       // pixel position of the canvas' top-left corner
+
+    static CanvasFit For(glm::ivec2 drawable);
+    glm::vec2 ToPixels(glm::vec2 reference) const { return offset + reference * scale; }
+    glm::vec2 ToReference(glm::vec2 pixels) const { return (pixels - offset) / scale; }
+    Rect ToPixelRect(const Rect& reference) const;
+};
+
+// UI state that only a window has: the open option list of a drop-down, and the input field whose
+// whole text is selected (as it is right after the field takes the keyboard: typing replaces it).
+// The input backend writes it; the renderer draws it.
+struct UIOverlayState
+{
+    Dropdown* openDropdown = nullptr;
+    int hoveredOption = -1;
+    InputField* selectedAllIn = nullptr;
+    double caretPhaseStart = 0.0;   // seconds; the caret is shown for the first half of each second after it
+};
+
+// The option rectangles of an open drop-down's list, on the canvas: one row per option, each as
+// tall and wide as the drop-down, below it, or above it when the list would leave the canvas.
+std::vector<Rect> DropdownOptionRects(const Dropdown& dropdown);
+
+class UIRenderer
+{
+public:
+    // Needs the current OpenGL context. Without the font, text is left out (logged once).
+    static std::unique_ptr<UIRenderer> Create(std::string& error);
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+
+    // The OpenGL texture of a picture (uploaded on first use).
+    using TextureResolver = std::function<unsigned int(Texture*)>;
+
+    // Builds this frame's list of quads from the live widgets; `seconds` times the caret.
+    void Collect(World& world, glm::ivec2 drawable, const TextureResolver& textureOf, double seconds);
+    // Draws the list into the bound framebuffer; returns the draw calls it took.
+    int Draw(glm::ivec2 drawable);
+
+    UIOverlayState overlay;
+
+    size_t QuadCount() const { return quads.size(); }
+    const TextImageCache& TextImages() const { return *images; }
+    const TextLayoutCache& TextLayouts() const { return *layouts; }
+
+private:
+    struct Quad
+    {
+        unsigned int texture = 0;   // 0 = plain white
+        glm::vec2 corners[4];       // pixels: top-left, top-right, bottom-right, bottom-left
+        glm::vec2 uv0{0.0f, 1.0f};  // top-left texture coordinate (textures are stored bottom row first)
+        glm::vec2 uv1{1.0f, 0.0f};  // bottom-right
+        Color color{1, 1, 1, 1};
+    };
+    struct Placement
+    {
+        Rect pixels;        // the object's rectangle in pixels, before rotation
+        glm::vec2 pivot{0.0f};   // rotation centre, pixels
+        float radians = 0.0f;   // counter-clockwise as seen
+    };
+
+    UIRenderer() = default;
+    void Visit(const GameObject& object, const Rect& parentRect, bool parentIsUI);
+    void AddRect(const Placement& where, const Rect& pixels, unsigned int texture, Color color,
+                 glm::vec2 uv0 = {0.0f, 1.0f}, glm::vec2 uv1 = {1.0f, 0.0f});
+    void AddText(const Placement& where, const Rect& box, const std::string& text, bool richText, Color color,
+                 int fontSize, Text::Align alignment);
+    const TextLayout& LayoutOf(const std::string& text, bool richText, Color color, int fontSize, const Rect& box,
+                               int& pixelSize);
+    void AddInputFieldSelection(const InputField& field, const Placement& where);
+    void AddInputFieldCaret(const InputField& field, const Placement& where);
+    void AddDropdownList();
+    _TTF_Font* Font(int pixelSize);
+    TextImage RenderText(const TextKey& key);
+
+    std::unique_ptr<GLProgram> program;
+    unsigned int vao = 0;
+    unsigned int vbo = 0;
+    unsigned int white = 0;
+    unsigned int sampler = 0;
+    bool fontFailed = false;
+    bool ttfStarted = false;
+    std::unordered_map<int, _TTF_Font*> fonts;
+    std::unique_ptr<TextImageCache> images;
+    std::unique_ptr<TextLayoutCache> layouts;
+
+    // This frame's state while collecting.
+    CanvasFit fit;
+    const TextureResolver* resolve = nullptr;
+    double now = 0.0;
+    std::unordered_map<const Graphic*, const Button*> tintedBy;
+    std::vector<Quad> quads;
+    std::vector<float> vertices;
+};

@@ -1,0 +1,161 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+namespace
+{
+// Drivers that open "windows" nobody can see. Asked for by name they are fine (tests, screenshots
+// without a display server); picked by SDL as the last resort they mean there is no display.
+bool IsInvisibleDriver(const char* driver)
+{
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+bool DriverAskedFor(const char* driver)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && driver && SDL_strcasecmp(asked, driver) == 0;
+}
+
+std::string GLString(GLenum name)
+{
+    const GLubyte* s = glGetString(name);
+    return s ? reinterpret_cast<const char*>(s) : "?";
+}
+}   // namespace
+
+std::string WindowFailureMessage(WindowFailure failure, const std::string& detail)
+{
+    const std::string why = detail.empty() ? "" : " (" + detail + ")";
+    switch (failure)
+    {
+    case WindowFailure::NoDisplay:
+        return "no display to open the game window on" + why +
+               ". Run with --headless to play without a window, or start the game under a virtual "
+               "display: xvfb-run -a dragstrip ...";
+    case WindowFailure::NoOpenGL33:
+        return "the display offers no OpenGL 3.3 core context" + why +
+               ". Run with --headless to play without a window, or try Mesa's software renderer "
+               "with LIBGL_ALWAYS_SOFTWARE=1";
+    case WindowFailure::None:
+        break;
+    }
+    return "the game window could not be opened" + why;
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure& failure, std::string& error)
+{
+    failure = WindowFailure::None;
+    error.clear();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        failure = WindowFailure::NoDisplay;
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->videoDriver = driver ? driver : "";
+    if (!driver || (IsInvisibleDriver(driver) && !DriverAskedFor(driver)) || std::strcmp(driver, "dummy") == 0)
+    {
+        failure = WindowFailure::NoDisplay;
+        error = std::string("SDL found only the \"") + (driver ? driver : "none") + "\" video driver";
+        return nullptr;   // the destructor closes the video subsystem again
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // The scene is drawn off-screen with its own depth buffer; the window only receives the
+    // finished picture and the UI, so its own framebuffer needs neither depth nor samples.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options.width, options.height, flags);
+    if (!w->window)
+    {
+        // A driver that exists but cannot make OpenGL windows is as good as no OpenGL.
+        failure = WindowFailure::NoOpenGL33;
+        error = SDL_GetError();
+        return nullptr;
+    }
+    w->context = SDL_GL_CreateContext(w->window);
+    if (!w->context)
+    {
+        failure = WindowFailure::NoOpenGL33;
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33)
+    {
+        failure = WindowFailure::NoOpenGL33;
+        error = "the context is " + GLString(GL_VERSION) + " on " + GLString(GL_RENDERER);
+        return nullptr;
+    }
+    w->glDescription = GLString(GL_VENDOR) + ", " + GLString(GL_RENDERER) + ", " + GLString(GL_VERSION);
+    if (options.vsync)
+        SDL_GL_SetSwapInterval(1);
+    return w;
+}
+
+Window::~Window()
+{
+    if (context)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window)
+        SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+glm::ivec2 Window::Size() const
+{
+    glm::ivec2 s{1, 1};
+    SDL_GetWindowSize(window, &s.x, &s.y);
+    return glm::max(s, glm::ivec2(1));
+}
+
+glm::ivec2 Window::DrawableSize() const
+{
+    glm::ivec2 s{1, 1};
+    SDL_GL_GetDrawableSize(window, &s.x, &s.y);
+    return glm::max(s, glm::ivec2(1));
+}
+
+glm::vec2 Window::PixelRatio() const
+{
+    return glm::vec2(DrawableSize()) / glm::vec2(Size());
+}
+
+void Window::ToggleFullscreen()
+{
+    const bool next = !fullscreen;
+    if (SDL_SetWindowFullscreen(window, next ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen = next;
+}
+
+void Window::Swap()
+{
+    SDL_GL_SwapWindow(window);
+}
+
+int Window::RefreshRate() const
+{
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}

@@ -1,0 +1,802 @@
+// The OpenGL renderer drawing for real, into a hidden window of SDL's off-screen driver (EGL with
+// Mesa's software rasteriser): meshes lit and shadowed, shared materials, quality levels, the pool
+// of temporary targets, full-screen passes of a material as a post effect writes them, the UI drawn
+// over the frame, and SDL events turned into pointer, keys and text.
+//
+// Where no OpenGL 3.3 context can be had off screen, the tests are skipped.
+#include "platform/GLRenderer.h"
+#include "platform/SDLInput.h"
+#include "platform/UI.h"
+#include "platform/UIRenderer.h"
+#include "platform/Window.h"
+
+#include "support/TestWorld.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kWidth = 640;   // half the reference canvas: the UI is drawn at scale 0.5
+constexpr int kHeight = 360;
+
+struct Pixel
+{
+    int r = 0, g = 0, b = 0;
+    int Brightness() const { return r + g + b; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+// Pixels of a framebuffer, top row first, so (x, y) reads as on the screen.
+class Pixels
+{
+public:
+    Pixels(unsigned int framebuffer, int width, int height) : width(width), height(height), rgba(size_t(width * height) * 4)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    Pixel At(int x, int y) const
+    {
+        const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return Pixel{rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // How many pixels of a region pass a test.
+    template<class Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(At(x, y)) ? 1 : 0;
+        return n;
+    }
+    int width, height;
+
+private:
+    std::vector<unsigned char> rgba;
+};
+
+bool Near(const Pixel& p, int r, int g, int b, int tolerance = 8)
+{
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+std::unique_ptr<Mesh> Box(glm::vec3 size)
+{
+    auto mesh = std::make_unique<Mesh>();
+    const glm::vec3 h = size * 0.5f;
+    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a)
+        for (float sign : {-1.0f, 1.0f})
+        {
+            const glm::vec3 n = axes[a] * sign;
+            glm::vec3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+            if (sign < 0.0f)
+                std::swap(u, v);
+            const glm::vec3 c = n * h, du = u * h, dv = v * h;
+            const auto base = unsigned(mesh->vertices.size());
+            mesh->vertices.push_back({c - du - dv, n, {0, 0}});
+            mesh->vertices.push_back({c + du - dv, n, {1, 0}});
+            mesh->vertices.push_back({c + du + dv, n, {1, 1}});
+            mesh->vertices.push_back({c - du + dv, n, {0, 1}});
+            for (unsigned i : {0u, 1u, 2u, 0u, 2u, 3u})
+                mesh->indices.push_back(base + i);
+        }
+    return mesh;
+}
+
+std::unique_ptr<Texture> Picture(int width, int height, const std::vector<Pixel>& pixels)
+{
+    auto t = std::make_unique<Texture>();
+    t->width = width;
+    t->height = height;
+    for (const Pixel& p : pixels)
+        t->pixels.insert(t->pixels.end(), {(unsigned char)p.r, (unsigned char)p.g, (unsigned char)p.b, 255});
+    return t;
+}
+
+class GLRendererTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GLRenderer> gl;
+    TestWorld tw;   // declared last: its scene goes before the renderer and the context
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::vector<std::unique_ptr<Material>> materials;
+    std::vector<std::unique_ptr<Texture>> pictures;
+
+    void SetUp() override
+    {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        options.vsync = false;
+        WindowFailure failure = WindowFailure::None;
+        std::string error;
+        window = Window::Open(options, failure, error);
+        if (!window)
+            GTEST_SKIP() << "no OpenGL 3.3 context off screen: " << WindowFailureMessage(failure, error);
+        gl = GLRenderer::Create(*window, error);
+        ASSERT_TRUE(gl) << error;
+        gl->qualityLevels = StandardQualityLevels();
+        gl->SetQualityLevel(kStandardQualityIndex);
+        tw.world.renderer = gl.get();
+    }
+    void TearDown() override
+    {
+        tw.world.Clear();
+        tw.world.renderer = tw.renderer.get();
+    }
+
+    void Frame()
+    {
+        tw.world.RunFrame(TestWorld::kFrame);
+        gl->Present();
+    }
+    Pixels Frame_() { return Pixels(gl->CurrentFrameTarget()->gpuHandle, gl->FrameSize().x, gl->FrameSize().y); }
+    Pixels Screen() const { return Pixels(0, kWidth, kHeight); }
+
+    Mesh* NewMesh(std::unique_ptr<Mesh> m)
+    {
+        meshes.push_back(std::move(m));
+        return meshes.back().get();
+    }
+    Material* NewMaterial(Color c, const std::string& shader = "lit")
+    {
+        materials.push_back(std::make_unique<Material>());
+        materials.back()->color = c;
+        materials.back()->shader = shader;
+        return materials.back().get();
+    }
+    Texture* NewPicture(std::unique_ptr<Texture> t)
+    {
+        pictures.push_back(std::move(t));
+        return pictures.back().get();
+    }
+    MeshRenderer* Place(Mesh* mesh, Material* material, glm::vec3 position, const std::string& name = "Mesh")
+    {
+        GameObject* o = tw.world.CreateObject(name);
+        o->transform.localPosition = position;
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->mesh = mesh;
+        r->material = material;
+        return r;
+    }
+    // Looking straight down on the origin from `height`, the scene's +Z up the screen.
+    Camera* TopCamera(float height, Color background = {0.2f, 0.4f, 0.6f, 1})
+    {
+        GameObject* o = tw.world.CreateObject("Camera");
+        o->tag = "MainCamera";
+        o->transform.localPosition = {0, height, 0};
+        o->transform.SetEulerAngles({90, 0, 0});
+        auto* c = o->AddComponent<Camera>();
+        c->background = background;
+        c->fieldOfView = 60.0f;
+        return c;
+    }
+    Light* SunFromAbove(glm::vec3 euler = {90, 0, 0})
+    {
+        GameObject* o = tw.world.CreateObject("Sun");
+        o->transform.SetEulerAngles(euler);
+        return o->AddComponent<Light>();
+    }
+    GameObject* Canvas()
+    {
+        GameObject* canvas = tw.world.CreateObject("Canvas");
+        auto* rt = canvas->AddComponent<RectTransform>();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+        return canvas;
+    }
+    // A widget centred at a canvas point, of a size in reference units.
+    GameObject* Widget(GameObject* parent, glm::vec2 centre, glm::vec2 size, const std::string& name = "Widget")
+    {
+        GameObject* o = tw.world.CreateObject(name, parent);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = centre;
+        rt->sizeDelta = size;
+        return o;
+    }
+};
+}   // namespace
+
+TEST_F(GLRendererTest, MeshesAreLitByTheLightAndUploadedOnce)
+{
+    TopCamera(10.0f);
+    SunFromAbove();
+    Mesh* box = NewMesh(Box({4, 1, 4}));
+    Material* red = NewMaterial({1, 0, 0, 1});
+    Place(box, red, {0, 0, 0});
+    Frame();
+
+    const Pixels frame = Frame_();
+    // The box's top faces the light: red times (ambient + light), clipped to full red.
+    const Pixel centre = frame.At(frame.width / 2, frame.height / 2);
+    EXPECT_GT(centre.r, 240) << centre;
+    EXPECT_LT(centre.g, 10) << centre;
+    // Around it, the camera's background.
+    EXPECT_TRUE(Near(frame.At(5, 5), 51, 102, 153)) << frame.At(5, 5);
+
+    const unsigned int handle = box->gpuHandle;
+    EXPECT_NE(handle, 0u);
+    Frame();
+    EXPECT_EQ(box->gpuHandle, handle);
+
+    // A light from the side leaves the top face with the ambient light only.
+    tw.world.Find("Sun")->transform.SetEulerAngles({0, 90, 0});
+    Frame();
+    const Pixel side = Frame_().At(frame.width / 2, frame.height / 2);
+    EXPECT_GT(side.r, 60) << side;
+    EXPECT_LT(side.r, 120) << side;
+}
+
+TEST_F(GLRendererTest, AColourChangeOfASharedMaterialShowsOnEveryObjectUsingIt)
+{
+    TopCamera(12.0f);
+    SunFromAbove();
+    Mesh* box = NewMesh(Box({2, 1, 2}));
+    Material* shared = NewMaterial({0, 0, 1, 1});
+    Place(box, shared, {-3, 0, 0});
+    Place(box, shared, {3, 0, 0});
+    Frame();
+    Pixels before = Frame_();
+    const int left = before.width / 2 - before.width / 7, right = before.width / 2 + before.width / 7;
+    const int y = before.height / 2;
+    EXPECT_GT(before.At(left, y).b, 200) << before.At(left, y);
+    EXPECT_GT(before.At(right, y).b, 200) << before.At(right, y);
+
+    shared->color = {0, 1, 0, 1};
+    Frame();
+    const Pixels after = Frame_();
+    for (int x : {left, right})
+    {
+        EXPECT_GT(after.At(x, y).g, 200) << after.At(x, y);
+        EXPECT_LT(after.At(x, y).b, 10) << after.At(x, y);
+    }
+}
+
+TEST_F(GLRendererTest, ShadowsFallOnTheGroundWhenTheQualityLevelHasThem)
+{
+    // A slab above a ground, the sun straight above: the ground under the slab is darker.
+    Camera* camera = TopCamera(20.0f);
+    camera->transform().SetEulerAngles({60, 0, 0});
+    camera->transform().localPosition = {0, 14, -8};
+    SunFromAbove();
+    Material* grey = NewMaterial({0.6f, 0.6f, 0.6f, 1});
+    Place(NewMesh(Box({40, 0.2f, 40})), grey, {0, -0.1f, 0}, "Ground");
+    MeshRenderer* slab = Place(NewMesh(Box({3, 0.2f, 3})), NewMaterial({1, 1, 1, 1}), {6, 3, 2}, "Slab");
+
+    // Where the slab's shadow lands on the ground: straight below it.
+    const auto groundPixel = [&](glm::vec3 world)
+    {
+        const glm::vec4 clip = camera->ProjectionMatrix() * camera->WorldToCameraMatrix() * glm::vec4(world, 1);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const glm::ivec2 size = gl->FrameSize();
+        return glm::ivec2(int((ndc.x * 0.5f + 0.5f) * float(size.x)), int((0.5f - ndc.y * 0.5f) * float(size.y)));
+    };
+    struct Case
+    {
+        int level;
+        bool shadows;
+    };
+    for (const Case c : {Case{2, true}, Case{1, true}, Case{0, false}})
+    {
+        gl->SetQualityLevel(c.level);
+        Frame();
+        const Pixels frame = Frame_();
+        const glm::ivec2 under = groundPixel({6, 0, 2});
+        const glm::ivec2 open = groundPixel({-6, 0, 2});
+        const Pixel shaded = frame.At(under.x, under.y), lit = frame.At(open.x, open.y);
+        EXPECT_EQ(gl->ShadowMapsLastFrame() > 0, c.shadows) << gl->ActiveQuality().name;
+        if (c.shadows)
+            EXPECT_LT(shaded.Brightness() + 150, lit.Brightness())
+                << gl->ActiveQuality().name << ": under the slab " << shaded << ", in the open " << lit;
+        else
+            EXPECT_NEAR(shaded.Brightness(), lit.Brightness(), 6) << shaded << " " << lit;
+    }
+    // A caster that does not cast leaves the ground lit.
+    gl->SetQualityLevel(2);
+    slab->castShadows = false;
+    Frame();
+    const Pixels frame = Frame_();
+    const glm::ivec2 under = groundPixel({6, 0, 2}), open = groundPixel({-6, 0, 2});
+    EXPECT_NEAR(frame.At(under.x, under.y).Brightness(), frame.At(open.x, open.y).Brightness(), 6);
+}
+
+TEST_F(GLRendererTest, QualityLevelsChangeResolutionSamplesAndShadows)
+{
+    TopCamera(10.0f);
+    Camera* camera = tw.world.FindObjectOfType<Camera>();
+    const std::vector<QualityLevel> levels = StandardQualityLevels();
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0].name, "Low");
+    EXPECT_EQ(levels[1].name, "Medium");
+    EXPECT_EQ(levels[2].name, "High");
+    struct Case
+    {
+        int level;
+        glm::ivec2 frame;
+        int samples;
+    };
+    for (const Case c : {Case{0, {480, 270}, 0}, Case{1, {640, 360}, 2}, Case{2, {640, 360}, 4}})
+    {
+        gl->SetQualityLevel(c.level);
+        Frame();
+        EXPECT_EQ(gl->FrameSize(), c.frame) << levels[size_t(c.level)].name;
+        EXPECT_EQ(camera->pixelWidth, c.frame.x);
+        EXPECT_EQ(camera->pixelHeight, c.frame.y);
+        EXPECT_EQ(gl->FrameSamples(), c.samples) << levels[size_t(c.level)].name;
+        EXPECT_EQ(gl->ShadowDistance(), levels[size_t(c.level)].shadowDistance);
+    }
+    // The screen is the window's drawable whatever the level.
+    EXPECT_EQ(gl->ScreenWidth(), kWidth);
+    EXPECT_EQ(gl->ScreenHeight(), kHeight);
+}
+
+TEST_F(GLRendererTest, ShadowSlicesReachFurtherAndFurther)
+{
+    const std::vector<float> splits = ShadowCascadeSplits(0.3f, 120.0f, 3);
+    ASSERT_EQ(splits.size(), 4u);
+    EXPECT_FLOAT_EQ(splits.front(), 0.3f);
+    EXPECT_FLOAT_EQ(splits.back(), 120.0f);
+    for (size_t i = 1; i + 1 < splits.size(); ++i)
+        EXPECT_GT(splits[i + 1] - splits[i], splits[i] - splits[i - 1]) << i;
+    EXPECT_EQ(ShadowCascadeSplits(0.3f, 50.0f, 1), (std::vector<float>{0.3f, 50.0f}));
+}
+
+TEST_F(GLRendererTest, TemporaryTargetsComeFromAPoolAndGoBack)
+{
+    RenderTarget* a = gl->GetTemporary(160, 90);
+    RenderTarget* b = gl->GetTemporary(160, 90);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->width, 160);
+    EXPECT_EQ(a->height, 90);
+    EXPECT_NE(a->gpuHandle, 0u);
+    EXPECT_EQ(gl->TakenTemporaryCount(), 2);
+    gl->ReleaseTemporary(a);
+    EXPECT_EQ(gl->TakenTemporaryCount(), 1);
+    // The released one is handed out again: nothing new per frame once the pool has it.
+    EXPECT_EQ(gl->GetTemporary(160, 90), a);
+    RenderTarget* other = gl->GetTemporary(80, 45);
+    EXPECT_NE(other, a);
+    gl->ReleaseTemporary(a);
+    gl->ReleaseTemporary(b);
+    gl->ReleaseTemporary(other);
+    gl->ReleaseTemporary(nullptr);
+    EXPECT_EQ(gl->TakenTemporaryCount(), 0);
+}
+
+namespace
+{
+// A post effect shaped like the motion blur: pass 0 into a quarter-size target, then pass 1 reads
+// that target and writes the final image.
+class TwoPassEffect : public ComponentOf<TwoPassEffect>
+{
+public:
+    static constexpr const char* kKindName = "TwoPassEffect";
+    Material* material = nullptr;
+    glm::ivec2 blurSize{0};
+    void OnAfterRender() override
+    {
+        Renderer* r = TheRenderer();
+        RenderTarget* source = r->CurrentFrameTarget();
+        RenderTarget* blur = r->GetTemporary(r->ScreenWidth() / 4, r->ScreenHeight() / 4);
+        blurSize = {blur->width, blur->height};
+        r->Blit(source, blur, material, 0);
+        material->SetTexture("_BlurTex", blur);
+        r->Blit(source, nullptr, material, 1);
+        r->ReleaseTemporary(blur);
+    }
+};
+
+// The engine's shaders and a probe pass in a scratch assets folder.
+class ScratchAssets
+{
+public:
+    ScratchAssets()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dragstrip-gl-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        root = pattern;
+        std::filesystem::copy(std::filesystem::path(DRAGSTRIP_SOURCE_ASSETS_DIR) / "shaders", root / "shaders");
+        std::ofstream(root / "shaders" / "probe.frag") << R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform sampler2D _BlurTex;
+uniform sampler2D _MaskTex;
+uniform int _Pass;
+uniform float _Gain;
+uniform vec4 _Tint;
+uniform vec4 _MainTex_TexelSize;
+out vec4 fragColor;
+void main()
+{
+    if (_Pass == 0)
+        fragColor = vec4(texture(_MainTex, v_uv).rgb * _Gain, 1.0);
+    else
+        fragColor = vec4(texture(_BlurTex, v_uv).rgb * texture(_MaskTex, v_uv).rgb * _Tint.rgb, 1.0);
+}
+)";
+        setenv("DRAGSTRIP_ASSETS", root.c_str(), 1);
+    }
+    ~ScratchAssets()
+    {
+        unsetenv("DRAGSTRIP_ASSETS");
+        if (!root.empty())
+            std::filesystem::remove_all(root);
+    }
+
+private:
+    std::filesystem::path root;
+};
+}   // namespace
+
+TEST_F(GLRendererTest, APostEffectReadsTheFrameAndWritesTheFinalImageThroughMaterialPasses)
+{
+    ScratchAssets assets;
+    TopCamera(10.0f, {0.4f, 0.8f, 0.6f, 1});   // nothing but the background: (102, 204, 153)
+    gl->SetQualityLevel(1);
+
+    // Without an effect the screen shows the frame.
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(kWidth / 2, kHeight / 2), 102, 204, 153)) << Screen().At(kWidth / 2, kHeight / 2);
+
+    Material* probe = NewMaterial({1, 1, 1, 1}, "probe");
+    probe->SetFloat("_Gain", 0.5f);
+    probe->SetVector("_Tint", {1, 1, 0.5f, 1});
+    gl->SetGlobalTexture("_MaskTex", NewPicture(Picture(1, 1, {{255, 128, 255}})));
+    auto* effect = tw.world.FindObjectOfType<Camera>()->gameObject().AddComponent<TwoPassEffect>();
+    effect->material = probe;
+    Frame();
+    Frame();
+    // (102, 204, 153) halved by pass 0, then masked (1, 0.5, 1) and tinted (1, 1, 0.5) by pass 1.
+    const Pixel shown = Screen().At(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(Near(shown, 51, 51, 38, 4)) << shown;
+    EXPECT_EQ(effect->blurSize, glm::ivec2(kWidth / 4, kHeight / 4));
+    EXPECT_EQ(gl->TakenTemporaryCount(), 0);
+    // Two passes, the frame's scene draws none (no meshes): the blits are counted.
+    EXPECT_GE(gl->DrawCallsLastFrame(), 2);
+
+    // A pass whose shader is missing copies its source instead of failing.
+    Material* missing = NewMaterial({1, 1, 1, 1}, "no-such-shader");
+    effect->material = missing;
+    Frame();
+    const Pixel copied = Screen().At(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(Near(copied, 102, 204, 153)) << copied;
+}
+
+TEST_F(GLRendererTest, TheUIIsDrawnOverTheFrameInOrderScaledFromTheReferenceCanvas)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    // A red panel, a blue square drawn over its left part, and white text in its right part.
+    GameObject* panel = Widget(canvas, {640, 360}, {400, 200}, "Panel");
+    panel->AddComponent<Image>()->color = {1, 0, 0, 1};
+    Widget(panel, {100, 100}, {100, 100}, "Square")->AddComponent<Image>()->color = {0, 0, 1, 1};
+    GameObject* labelObject = Widget(panel, {300, 100}, {200, 200}, "Label");
+    auto* label = labelObject->AddComponent<Text>();
+    label->text = "WWW";
+    label->fontSize = 60;
+    label->alignment = Text::Align::MiddleCenter;
+    // Rich text: a green word and a white word on black.
+    GameObject* rich = Widget(canvas, {640, 600}, {600, 80}, "Rich");
+    auto* richText = rich->AddComponent<Text>();
+    richText->text = "<color=#00FF00FF>GREEN</color> WHITE";
+    richText->fontSize = 50;
+    richText->alignment = Text::Align::MiddleCenter;
+    // A bar filled to one half.
+    GameObject* bar = Widget(canvas, {640, 100}, {400, 40}, "Bar");
+    auto* fill = bar->AddComponent<Image>();
+    fill->color = {1, 1, 0, 1};
+    fill->type = Image::Type::Filled;
+    fill->fillAmount = 0.5f;
+
+    Frame();
+    const Pixels screen = Screen();
+    // Reference (640, 360) is pixel (320, 180); the panel spans pixels 220..420 x 130..230.
+    EXPECT_TRUE(Near(screen.At(230, 140), 255, 0, 0)) << screen.At(230, 140);
+    EXPECT_TRUE(Near(screen.At(270, 180), 0, 0, 255)) << screen.At(270, 180);   // the child, on top
+    EXPECT_TRUE(Near(screen.At(210, 180), 0, 0, 0)) << screen.At(210, 180);     // outside the panel
+    const auto white = [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const auto green = [](const Pixel& p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+    EXPECT_GT(screen.Count(320, 130, 420, 230, white), 100);   // the label's glyphs
+    EXPECT_EQ(screen.Count(220, 130, 320, 230, white), 0);
+    EXPECT_GT(screen.Count(170, 280, 320, 320, green), 50);   // "GREEN" on the left half
+    EXPECT_GT(screen.Count(320, 280, 470, 320, white), 50);   // " WHITE" on the right half
+    EXPECT_EQ(screen.Count(320, 280, 470, 320, green), 0);
+    EXPECT_TRUE(Near(screen.At(250, 50), 255, 255, 0)) << screen.At(250, 50);   // filled half
+    EXPECT_TRUE(Near(screen.At(390, 50), 0, 0, 0)) << screen.At(390, 50);       // empty half
+
+    // Nothing changed: no text is drawn again, and the frame costs the same calls.
+    const long rendered = gl->UI().TextImages().RenderCount();
+    Frame();
+    const int calls = gl->DrawCallsLastFrame();
+    Frame();
+    EXPECT_EQ(gl->UI().TextImages().RenderCount(), rendered);
+    EXPECT_EQ(gl->DrawCallsLastFrame(), calls);
+    label->text = "MMM";
+    Frame();
+    EXPECT_GT(gl->UI().TextImages().RenderCount(), rendered);
+
+    // Hidden objects are not drawn.
+    panel->SetActive(false);
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(270, 180), 0, 0, 0)) << Screen().At(270, 180);
+}
+
+TEST_F(GLRendererTest, RawImagesTurnWithTheirObjectAndButtonsShowTheirState)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    tw.InstallUI();
+
+    // A dial arrow: red on its left half, green on its right; turned 90 degrees the green points up.
+    Texture* arrow = NewPicture(Picture(4, 1, {{255, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 255, 0}}));
+    GameObject* dial = Widget(canvas, {200, 200}, {200, 100}, "Arrow");
+    dial->AddComponent<RawImage>()->texture = arrow;
+    // (200, 200) is pixel (100, 100); the arrow is 100 x 50 pixels.
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(75, 100), 255, 0, 0)) << Screen().At(75, 100);
+    EXPECT_TRUE(Near(Screen().At(125, 100), 0, 255, 0)) << Screen().At(125, 100);
+    dial->transform.SetLocalEulerAngles({0, 0, 90});
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(100, 75), 0, 255, 0)) << Screen().At(100, 75);
+    EXPECT_TRUE(Near(Screen().At(100, 125), 255, 0, 0)) << Screen().At(100, 125);
+    EXPECT_TRUE(Near(Screen().At(65, 100), 0, 0, 0)) << Screen().At(65, 100);   // now only 50 wide
+
+    // A colour-tint button: its normal colour, then its pressed colour while held.
+    GameObject* tintObject = Widget(canvas, {600, 200}, {200, 100}, "Tint");
+    auto* tintImage = tintObject->AddComponent<Image>();
+    auto* tint = tintObject->AddComponent<Button>();
+    tint->targetGraphic = tintImage;
+    tint->colors.normalColor = {0, 1, 0, 1};
+    tint->colors.pressedColor = {0.5f, 0, 0, 1};
+    // A sprite-swap button: its image's red picture, then the blue pressed sprite.
+    GameObject* swapObject = Widget(canvas, {1000, 200}, {200, 100}, "Swap");
+    auto* swapImage = swapObject->AddComponent<Image>();
+    swapImage->sprite = NewPicture(Picture(1, 1, {{255, 0, 0}}));
+    auto* swap = swapObject->AddComponent<Button>();
+    swap->transition = Transition::SpriteSwap;
+    swap->spriteState.pressedSprite = NewPicture(Picture(1, 1, {{0, 0, 255}}));
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(300, 100), 0, 255, 0)) << Screen().At(300, 100);
+    EXPECT_TRUE(Near(Screen().At(500, 100), 255, 0, 0)) << Screen().At(500, 100);
+
+    TheUISystem()->PointerDown(*tint);
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(300, 100), 128, 0, 0)) << Screen().At(300, 100);
+    TheUISystem()->PointerUp(*tint);
+    TheUISystem()->PointerDown(*swap);
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(500, 100), 0, 0, 255)) << Screen().At(500, 100);
+    TheUISystem()->PointerUp(*swap);
+}
+
+namespace
+{
+SDL_Event MouseButton(bool down, int x, int y)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event KeyEvent(bool down, SDL_Keycode code)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = code;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    return e;
+}
+}   // namespace
+
+TEST_F(GLRendererTest, SDLEventsBecomeThePointerKeysAndTypedText)
+{
+    SDLInput sdl(*window, tw.input, &gl->Overlay());
+    Input& in = tw.input;
+
+    // The mouse in a 640 x 360 window: reference pixels are twice the window's.
+    sdl.Handle(tw.world, MouseButton(true, 100, 50));
+    EXPECT_TRUE(in.pointerHeld);
+    EXPECT_TRUE(in.pointerPressedThisFrame);
+    EXPECT_EQ(in.pointerPosition, glm::vec2(200, 100));
+    sdl.Handle(tw.world, MouseButton(false, 110, 60));
+    EXPECT_FALSE(in.pointerHeld);
+    in.EndFrame();
+
+    // The first finger is the pointer; a second one and SDL's mouse copies of touches are not.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.25f;
+    finger.tfinger.y = 0.5f;
+    sdl.Handle(tw.world, finger);
+    EXPECT_TRUE(in.pointerHeld);
+    EXPECT_EQ(in.pointerPosition, glm::vec2(320, 360));
+    SDL_Event second = finger;
+    second.tfinger.fingerId = 8;
+    second.tfinger.x = 0.9f;
+    sdl.Handle(tw.world, second);
+    SDL_Event copy = MouseButton(false, 600, 300);
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    sdl.Handle(tw.world, copy);
+    EXPECT_TRUE(in.pointerHeld);
+    EXPECT_EQ(in.pointerPosition, glm::vec2(320, 360));
+    finger.type = SDL_FINGERUP;
+    sdl.Handle(tw.world, finger);
+    EXPECT_FALSE(in.pointerHeld);
+    in.EndFrame();
+
+    // A key held by the keyboard and by a controller stays held until both let go.
+    sdl.Handle(tw.world, KeyEvent(true, SDLK_SPACE));
+    EXPECT_TRUE(in.KeyDown(Key::Space));
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.which = 3;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    sdl.Handle(tw.world, pad);
+    sdl.Handle(tw.world, KeyEvent(false, SDLK_SPACE));
+    EXPECT_TRUE(in.KeyHeld(Key::Space));
+    pad.type = SDL_CONTROLLERBUTTONUP;
+    sdl.Handle(tw.world, pad);
+    EXPECT_FALSE(in.KeyHeld(Key::Space));
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    sdl.Handle(tw.world, pad);
+    EXPECT_TRUE(in.KeyDown(Key::Escape));
+    in.EndFrame();
+
+    // Closing the window ends the run.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    sdl.Handle(tw.world, quit);
+    EXPECT_TRUE(tw.world.quitRequested);
+}
+
+TEST_F(GLRendererTest, AFocusedInputFieldTakesTypedTextAndTheFirstKeyReplacesItsSelectedText)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    tw.InstallUI();
+    GameObject* fieldObject = Widget(canvas, {640, 360}, {400, 80}, "Nickname");
+    fieldObject->AddComponent<Image>()->color = {0.2f, 0.2f, 0.2f, 1};
+    auto* field = fieldObject->AddComponent<InputField>();
+    GameObject* textObject = Widget(fieldObject, {200, 40}, {380, 70}, "Text");
+    auto* text = textObject->AddComponent<Text>();
+    text->fontSize = 40;
+    text->raycastTarget = false;
+    field->textComponent = text;
+    field->SetText("Player");
+    std::vector<std::string> changes;
+    field->onValueChanged.AddListener([&](const std::string& v) { changes.push_back(v); });
+
+    SDLInput sdl(*window, tw.input, &gl->Overlay());
+    const auto pump = [&]
+    {
+        sdl.PumpEvents(tw.world);
+        tw.world.RunFrame(TestWorld::kFrame);
+        gl->Present();
+    };
+    SDL_Event e = MouseButton(true, 320, 180);
+    SDL_PushEvent(&e);
+    pump();
+    e = MouseButton(false, 320, 180);
+    SDL_PushEvent(&e);
+    pump();
+    ASSERT_EQ(TheUISystem()->FocusedInputField(), field);
+    pump();
+    EXPECT_EQ(gl->Overlay().selectedAllIn, field);   // the whole text is selected on focus
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    // The selection is drawn behind the text.
+    const auto selection = [](const Pixel& p) { return p.b > 200 && p.r > 120 && p.r < 210; };
+    EXPECT_GT(Screen().Count(230, 160, 410, 200, selection), 100);
+
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Zoë");
+    SDL_PushEvent(&typed);
+    pump();
+    EXPECT_EQ(field->text, "Zoë");
+    EXPECT_EQ(text->text, "Zoë");
+    EXPECT_EQ(gl->Overlay().selectedAllIn, nullptr);
+    e = KeyEvent(true, SDLK_BACKSPACE);
+    SDL_PushEvent(&e);
+    pump();
+    EXPECT_EQ(field->text, "Zo");
+    // Letters typed into the field are not game keys.
+    e = KeyEvent(true, SDLK_w);
+    SDL_PushEvent(&e);
+    sdl.PumpEvents(tw.world);
+    EXPECT_FALSE(tw.input.KeyHeld(Key::W));
+    EXPECT_EQ(changes, (std::vector<std::string>{"", "Z", "Zo", "Zoë", "Zo"}));
+
+    // A press elsewhere takes the keyboard away from the field.
+    e = MouseButton(true, 20, 20);
+    SDL_PushEvent(&e);
+    pump();
+    e = MouseButton(false, 20, 20);
+    SDL_PushEvent(&e);
+    pump();
+    pump();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(GLRendererTest, AClickedDropdownOpensItsListAndAPressOnAnOptionChoosesIt)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    tw.InstallUI();
+    // A button under where the list opens: the list must take the press, not the button.
+    GameObject* under = Widget(canvas, {640, 440}, {300, 60}, "Under");
+    under->AddComponent<Image>();
+    int underClicks = 0;
+    under->AddComponent<Button>()->onClick.AddListener([&] { ++underClicks; });
+
+    GameObject* dropObject = Widget(canvas, {640, 360}, {300, 60}, "Regions");
+    dropObject->AddComponent<Image>()->color = {0.3f, 0.3f, 0.3f, 1};
+    auto* dropdown = dropObject->AddComponent<Dropdown>();
+    dropdown->options = {"Europe", "Asia", "America"};
+    int chosen = -1;
+    dropdown->onValueChanged.AddListener([&](int v) { chosen = v; });
+
+    SDLInput sdl(*window, tw.input, &gl->Overlay());
+    const auto click = [&](int x, int y)
+    {
+        SDL_Event e = MouseButton(true, x, y);
+        SDL_PushEvent(&e);
+        sdl.PumpEvents(tw.world);
+        tw.world.RunFrame(TestWorld::kFrame);
+        e = MouseButton(false, x, y);
+        SDL_PushEvent(&e);
+        sdl.PumpEvents(tw.world);
+        tw.world.RunFrame(TestWorld::kFrame);
+        sdl.PumpEvents(tw.world);
+        tw.world.RunFrame(TestWorld::kFrame);
+        gl->Present();
+    };
+    click(320, 180);   // the drop-down, reference (640, 360)
+    ASSERT_EQ(gl->Overlay().openDropdown, dropdown);
+    // The list is drawn: light rows below the drop-down (reference rows from 390 down, 60 high).
+    EXPECT_GT(Screen().At(320, 230).Brightness(), 600) << Screen().At(320, 230);
+
+    click(320, 275);   // the third row: reference y 510..570
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(dropdown->value, 2);
+    EXPECT_EQ(gl->Overlay().openDropdown, nullptr);
+    click(320, 220);   // the list is closed: now the button below takes the click
+    EXPECT_EQ(underClicks, 1);
+
+    // A press outside an open list closes it and chooses nothing.
+    click(320, 180);
+    ASSERT_EQ(gl->Overlay().openDropdown, dropdown);
+    click(20, 20);
+    EXPECT_EQ(gl->Overlay().openDropdown, nullptr);
+    EXPECT_EQ(dropdown->value, 2);
+    EXPECT_EQ(underClicks, 1);
+}
