@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <sstream>
 
 namespace
@@ -24,56 +25,118 @@ CLI::Validator ExistingFile()
     v.description("");
     return v;
 }
+
+// Shows an option with its value name only: which options need or exclude each other is told in
+// the descriptions, in words, instead of CLI11's "Needs:"/"Excludes:" lists between the columns.
+class HelpFormatter : public CLI::Formatter
+{
+public:
+    HelpFormatter() { column_width(24); }
+
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        if (option->get_type_size() == 0 || option->get_type_name().empty())
+            return "";
+        return " " + option->get_type_name();
+    }
+
+    // The description, the usage line, each group after one blank line (CLI11's own layout puts
+    // two between groups), the footer. The game has no subcommands, so there is only one mode.
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode) const override
+    {
+        std::string out = make_description(app) + make_usage(app, name);
+        for (const std::string& group : app->get_groups())
+        {
+            const std::vector<const CLI::Option*> options = app->get_options(
+                [&group](const CLI::Option* option) { return option->get_group() == group && option->nonpositional(); });
+            if (!group.empty() && !options.empty())
+                out += make_group(group, false, options);   // starts with its blank line
+        }
+        return out + "\n" + make_footer(app);
+    }
+};
+
+constexpr const char* kPlaying = "Playing";
+constexpr const char* kTools = "Testing and recording";
+
+constexpr const char* kDescription =
+    "dragstrip: a drag-racing game\n"
+    "\n"
+    "With no options the game opens its window at the first screen; F11 switches between the\n"
+    "window and full screen while playing. Progress is saved as you play.\n";
+
+constexpr const char* kFooter =
+    "The game reads its assets from $DRAGSTRIP_ASSETS when set, else from share/dragstrip beside\n"
+    "the bin/ directory it was installed to, else from the source tree it was built from.";
 }   // namespace
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& options)
 {
-    CLI::App app{"dragstrip: a drag-racing game", "dragstrip"};
-    app.set_version_flag("--version", std::string("dragstrip ") + kGameVersion);
+    CLI::App app{kDescription, "dragstrip"};
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(kFooter);
 
     Options o;
     uint32_t seed = 0;
     double maxSeconds = 0.0;
     int races = 0;
 
-    app.add_flag("--headless", o.headless,
-                 "No window and no sound; frames run on a simulated clock "
-                 "(60 per second of game time) as fast as possible");
+    // Players' options first, then the ones for tests, recordings and automation. CLI11 lists
+    // the groups in the order their first option was added.
+    app.get_help_ptr()->description("Print this help and exit")->group(kPlaying);
+    app.set_version_flag("--version", std::string("dragstrip ") + kGameVersion, "Print the version and exit")
+        ->group(kPlaying);
+    app.add_flag("--fullscreen", o.fullscreen, "Start in full screen instead of a window")->group(kPlaying);
     app.add_option("--data-dir", o.dataDir,
-                   "Where the progress database and the log live "
+                   "Where the progress database and the log live\n"
                    "(default $XDG_DATA_HOME/dragstrip, else ~/.local/share/dragstrip)")
-        ->type_name("DIR");
-    CLI::Option* seedOption =
-        app.add_option("--seed", seed, "Seeds every random draw, so a run can be repeated")->type_name("N");
+        ->type_name("DIR")
+        ->group(kPlaying);
+
+    app.add_flag("--headless", o.headless,
+                 "No window and no sound; frames run on a simulated clock\n"
+                 "(60 per second of game time) as fast as possible")
+        ->group(kTools);
+    CLI::Option* seedOption = app.add_option("--seed", seed, "Seeds every random draw, so a run can be repeated")
+                                  ->type_name("N")
+                                  ->group(kTools);
     app.add_option("--scene", o.scene, "The first scene, by name or build index (default build index 0)")
-        ->type_name("NAME|INDEX");
+        ->type_name("NAME|INDEX")
+        ->group(kTools);
     CLI::Option* scriptOption = app.add_option("--script", o.scriptPath, "Drive the game from a script file")
                                     ->type_name("FILE")
-                                    ->check(ExistingFile());
-    CLI::Option* maxOption = app.add_option("--max-seconds", maxSeconds, "Stop after S seconds of game time")
-                                 ->type_name("S")
-                                 ->check(kPositive);
-    app.add_option("--dump-store", o.dumpStore,
-                   "At exit, write the whole store as JSON to FILE, or - for stdout")
-        ->type_name("FILE|-");
-    app.add_option("--config", o.configPath, "Build settings (JSON: adUnitId, privacyPolicyUrl, probeUrl)")
-        ->type_name("FILE")
-        ->check(ExistingFile());
-    CLI::Option* shotOption =
-        app.add_option("--screenshot", o.screenshotPath, "Write a frame as a PNG and exit (needs a window)")
-            ->type_name("FILE");
-    app.add_option("--at-frame", o.atFrame, "The frame --screenshot writes (default 1)")
-        ->type_name("N")
-        ->check(kPositive)
-        ->needs(shotOption);
+                                    ->check(ExistingFile())
+                                    ->group(kTools);
     // One driver at a time: the script and the autoplayer would fight over the same buttons.
     CLI::Option* autoplayOption =
-        app.add_flag("--autoplay", o.autoplay, "A built-in driver plays the game")->excludes(scriptOption);
-    CLI::Option* racesOption =
-        app.add_option("--races", races, "With --autoplay: stop after N results screens")
-            ->type_name("N")
-            ->check(kPositive)
-            ->needs(autoplayOption);
+        app.add_flag("--autoplay", o.autoplay, "A built-in driver plays the game (not with --script)")
+            ->excludes(scriptOption)
+            ->group(kTools);
+    CLI::Option* racesOption = app.add_option("--races", races, "With --autoplay: stop after N results screens")
+                                   ->type_name("N")
+                                   ->check(kPositive)
+                                   ->needs(autoplayOption)
+                                   ->group(kTools);
+    CLI::Option* maxOption = app.add_option("--max-seconds", maxSeconds, "Stop after S seconds of game time")
+                                 ->type_name("S")
+                                 ->check(kPositive)
+                                 ->group(kTools);
+    app.add_option("--dump-store", o.dumpStore, "At exit, write the whole store as JSON to FILE, or - for stdout")
+        ->type_name("FILE|-")
+        ->group(kTools);
+    CLI::Option* shotOption =
+        app.add_option("--screenshot", o.screenshotPath, "Write a frame as a PNG and exit (needs a window)")
+            ->type_name("FILE")
+            ->group(kTools);
+    app.add_option("--at-frame", o.atFrame, "With --screenshot: the frame it writes (default 1)")
+        ->type_name("N")
+        ->check(kPositive)
+        ->needs(shotOption)
+        ->group(kTools);
+    app.add_option("--config", o.configPath, "Build settings (JSON: adUnitId, privacyPolicyUrl, probeUrl)")
+        ->type_name("FILE")
+        ->check(ExistingFile())
+        ->group(kTools);
 
     CommandLineResult result;
     try
@@ -103,6 +166,13 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         result.exitCode = 2;
         result.text = "--screenshot needs a window: run without --headless "
                       "(under xvfb-run on a machine without a display)\n";
+        return result;
+    }
+    if (o.headless && o.fullscreen)
+    {
+        result.run = false;
+        result.exitCode = 2;
+        result.text = "--fullscreen needs a window: run without --headless\n";
         return result;
     }
     options = o;

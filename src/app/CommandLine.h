@@ -5,11 +5,16 @@
 #include <optional>
 #include <string>
 
-inline constexpr const char* kGameVersion = "0.1.0";
+// The one version string lives in CMakeLists.txt (project VERSION), which defines this.
+#ifndef DRAGSTRIP_VERSION
+#error "DRAGSTRIP_VERSION is defined by the build (CMakeLists.txt)"
+#endif
+inline constexpr const char* kGameVersion = DRAGSTRIP_VERSION;
 
 struct Options
 {
     bool headless = false;              // no window, no sound device, simulated clock
+    bool fullscreen = false;            // start in borderless full screen
     std::string dataDir;                // "" = the default data directory
     std::optional<uint32_t> seed;       // none = drawn from the clock (and logged)
     std::string scene;                  // first scene, name or build index; "" = build index 0

@@ -1,14 +1,12 @@
 #include "app/Settings.h"
 
+#include "platform/Content.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#ifndef DRAGSTRIP_SOURCE_ASSETS_DIR
-#define DRAGSTRIP_SOURCE_ASSETS_DIR "assets"
-#endif
 
 namespace
 {
@@ -41,7 +39,8 @@ constexpr FieldRule kFields[] = {
 
 std::string DefaultSettingsPath()
 {
-    return std::string(DRAGSTRIP_SOURCE_ASSETS_DIR) + "/settings.json";
+    // Beside the other assets, so an installed game reads the settings of its own prefix.
+    return AssetPath("settings.json");
 }
 
 bool ParseSettings(const std::string& text, const std::string& source, Settings& out, std::string& error)
