@@ -3,12 +3,12 @@
 // player would, through the same widgets a player uses.
 //
 // It answers the consent dialog (personalised adverts); in the menu it buys the cheapest upgrade
-// stage it can afford, if any, and presses start; in the race it holds the gas
-// during the countdown so that the tachometer sits in the middle of the perfect-start window at
-// "GO!" (releasing and pressing again to stay there), shifts up when the revs reach the middle of
-// the perfect-shift window, fires nitro once in a high gear, closes an interstitial advert after
-// a moment, and on the results screen presses restart and exit in turn. After --races results
-// screens it asks the run to stop.
+// stage it can afford, if any, and presses start; in the race it holds the gas during the
+// countdown so that the tachometer sits in the middle of the perfect-start window at "GO!"
+// (releasing and pressing again to stay there), shifts up when the revs reach the middle of the
+// perfect-shift window and fires nitro once in a high gear; it closes an interstitial advert
+// after a moment, and on the results screen presses restart and exit in turn. After --races
+// results screens it asks the run to stop.
 //
 // Like the script driver it hooks into the world's frame start, before the UI system, and acts
 // at most once a frame, so the game answers each press before the next decision. It reads what

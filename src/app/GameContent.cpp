@@ -1,9 +1,11 @@
 #include "app/GameContent.h"
 
 #include "app/GameKinds.h"
+#include "app/GarageDesign.h"
 #include "app/GeneratedAssets.h"
 #include "app/Scenes.h"
 #include "data/CatalogueLoader.h"
+#include "data/GameAssets.h"
 #include "platform/Object.h"
 
 #include <algorithm>
@@ -48,7 +50,12 @@ bool LoadGameContent(ContentErrors& errors)
     // refused they are left for the next run rather than reported again for every reference to it.
     if (errors.size() != before)
         return false;
-    CatalogueLoader::Load(CatalogueLoader::kFile, errors);
+    // The garage design is judged against the catalogue's levels, and the garage scene is built
+    // from both.
+    if (!CatalogueLoader::Load(CatalogueLoader::kFile, errors))
+        return false;
+    if (!GarageDesignLoader::Load(GarageDesignLoader::kFile, kRaceSceneCount, *FindGameAssets(), errors))
+        return false;
     CheckSceneFiles(errors);
     return errors.size() == before;
 }

@@ -1,11 +1,21 @@
 #include "app/GameKinds.h"
 
+#include "app/GridLayout.h"
 #include "car/CarController.h"
 #include "data/SpawnPoint.h"
+#include "effects/AICustomPaint.h"
+#include "effects/CarCustomization.h"
+#include "effects/IgnoreUiRaycastWhenInactive.h"
+#include "effects/PoolManager.h"
+#include "effects/Runner.h"
+#include "effects/ShadowDistance.h"
+#include "effects/UiCarCustomization.h"
+#include "menu/MenuManager.h"
 #include "platform/Content.h"
 #include "race/GameManager.h"
 #include "services/InterstitialAdManager.h"
 #include "services/UserConsent.h"
+#include "ui/DatosMenu.h"
 #include "ui/UIManager.h"
 
 void RegisterGameKinds()
@@ -17,4 +27,14 @@ void RegisterGameKinds()
     RegisterComponentKind<UIManager>();
     RegisterComponentKind<InterstitialAdManager>();
     RegisterComponentKind<UserConsent>();
+    RegisterComponentKind<MenuManager>();
+    RegisterComponentKind<DatosMenu>();
+    RegisterComponentKind<GridLayout>();
+    RegisterComponentKind<CarCustomization>();
+    RegisterComponentKind<UiCarCustomization>();
+    RegisterComponentKind<AICustomPaint>();
+    RegisterComponentKind<IgnoreUiRaycastWhenInactive>();
+    RegisterComponentKind<PoolManager>();
+    RegisterComponentKind<Runner>();
+    RegisterComponentKind<ShadowDistance>();
 }

@@ -1,11 +1,18 @@
 #include "app/Scenes.h"
 
+#include "app/GarageDesign.h"
 #include "app/Settings.h"
+#include "data/GameAssets.h"
+#include "effects/PaintColors.h"
+#include "effects/UiCarCustomization.h"
+#include "menu/MenuManager.h"
 #include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "services/InterstitialAdManager.h"
 #include "services/UserConsent.h"
+#include "ui/DatosMenu.h"
+#include "ui/UIManager.h"
 
 #include <functional>
 #include <iterator>
@@ -106,6 +113,102 @@ bool WireConsent(const std::string& file, const std::vector<GameObject*>& create
     return errors.size() == before;
 }
 
+struct NamedAction
+{
+    std::string name;
+    std::function<void()> action;
+};
+
+// Gives each named Button below `holder` its action; a missing one is an error of the file.
+void BindButtons(const std::string& file, GameObject& holder, const std::vector<NamedAction>& buttons,
+                 ContentErrors& errors)
+{
+    for (const NamedAction& b : buttons)
+    {
+        GameObject* object = holder.FindDescendant(b.name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (!button)
+        {
+            errors.push_back({file, PathOf(holder), b.name, "missing; this Button is needed here"});
+            continue;
+        }
+        button->onClick.AddPersistentListener(b.action);
+    }
+}
+
+// The name of the paint button of a colour: "Red Paint", "Yellow Paint" ...
+std::string PaintButtonName(const PaintColorEntry& paint)
+{
+    return std::string(paint.name) + " Paint";
+}
+
+// The garage: its designer lists from the catalogue and the garage design, its panels (a copy of
+// the "UI Manager" template, made here so that the showroom's paint buttons can be wired), the
+// header's buttons and the build settings it shows or opens.
+bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, ContentErrors& errors)
+{
+    const size_t before = errors.size();
+    MenuManager* menu = FindAmong<MenuManager>(created);
+    DatosMenu* header = FindAmong<DatosMenu>(created);
+    const GameAssets* catalogue = FindGameAssets();
+    const GarageDesign* design = FindGarageDesign();
+    const GameObject* panelsTemplate = TheResources().FindTemplate(UIManager::kTemplateName);
+    if (!menu)
+        errors.push_back({file, "", "MenuManager", "missing; the garage scene needs an object with a MenuManager"});
+    if (!header)
+        errors.push_back({file, "", "DatosMenu", "missing; the garage's header bar carries a DatosMenu"});
+    if (!catalogue)
+        errors.push_back({file, "", "GameAssets", "no catalogue is loaded; the garage shows its cars"});
+    if (!design)
+        errors.push_back({file, "", "GarageDesign",
+                          std::string("no garage design is loaded from ") + GarageDesignLoader::kFile});
+    if (!panelsTemplate)
+        errors.push_back({file, "", UIManager::kTemplateName, "no such template; the garage shows its panels"});
+    if (errors.size() != before)
+        return false;
+
+    FillMenuManager(*menu, *catalogue, *design);
+    menu->checkConnectionServer = BuildSettings().probeUrl;
+
+    GameObject* panels = TheWorld().Instantiate(*panelsTemplate);
+    UiCarCustomization* painter = panels->GetComponentInChildren<UiCarCustomization>();
+    if (!painter)
+        errors.push_back({UIManager::kTemplateName, "", "UiCarCustomization",
+                          "missing; the showroom's paint buttons sit on an object with a UiCarCustomization"});
+    else
+    {
+        using Paint = void (UiCarCustomization::*)();
+        // In the order of kPaintColors.
+        const Paint operations[] = {
+            &UiCarCustomization::setColorRed,    &UiCarCustomization::setColorGreen,
+            &UiCarCustomization::setColorWhite,  &UiCarCustomization::setColorBlack,
+            &UiCarCustomization::setColorGray,   &UiCarCustomization::setColorYellow,
+            &UiCarCustomization::setColorBlue,   &UiCarCustomization::setColorCyan,
+            &UiCarCustomization::setColorMagenta,
+        };
+        static_assert(std::size(operations) == kPaintColors.size());
+        std::vector<NamedAction> buttons;
+        for (size_t i = 0; i < kPaintColors.size(); ++i)
+        {
+            const Paint operation = operations[i];
+            buttons.push_back({PaintButtonName(kPaintColors[i]), [painter, operation] { (painter->*operation)(); }});
+        }
+        BindButtons(UIManager::kTemplateName, painter->gameObject(), buttons, errors);
+    }
+
+    header->privacyPolicyLink = BuildSettings().privacyPolicyUrl;
+    BindButtons(file, header->gameObject(),
+                {
+                    {"Kmh Button", [header] { header->setKmh(); }},
+                    {"Mph Button", [header] { header->setMph(); }},
+                    {"Privacy Policy Button", [header] { header->urlManager(header->privacyPolicyLink); }},
+                    {"Advert Settings Button", [header] { header->buttonOpenAdsSettings(); }},
+                    {"Quit Button", [header] { header->exitGameButton(); }},
+                },
+                errors);
+    return errors.size() == before;
+}
+
 SceneDef FileScene(size_t index)
 {
     return {kSceneFiles[index].name, [index]
@@ -122,78 +225,6 @@ SceneDef FileScene(size_t index)
             }};
 }
 
-// ---------------------------------------------------------------- the temporary menu
-
-RectTransform* AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 position,
-                       glm::vec2 size)
-{
-    auto* rect = object.AddComponent<RectTransform>();
-    rect->anchorMin = anchorMin;
-    rect->anchorMax = anchorMax;
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return rect;
-}
-
-Text* AddLabel(GameObject& object, const std::string& text, int fontSize)
-{
-    auto* label = object.AddComponent<Text>();
-    label->text = text;
-    label->fontSize = fontSize;
-    label->alignment = Text::Align::MiddleCenter;
-    label->raycastTarget = false;
-    return label;
-}
-
-Button* AddButton(GameObject& canvas, const std::string& name, const std::string& caption, glm::vec2 position,
-                  Color color, std::function<void()> onClick)
-{
-    World& world = TheWorld();
-    GameObject* buttonObject = world.CreateObject(name, &canvas);
-    AddRect(*buttonObject, {0.5f, 0.5f}, {0.5f, 0.5f}, position, {320, 80});
-    auto* image = buttonObject->AddComponent<Image>();
-    image->color = color;
-    auto* button = buttonObject->AddComponent<Button>();
-    button->targetGraphic = image;
-    button->onClick.AddPersistentListener(std::move(onClick));
-    GameObject* labelObject = world.CreateObject("Label", buttonObject);
-    AddLabel(*labelObject, caption, 32);
-    return button;
-}
-
-// Stands in for the garage until it arrives: a race button (a random race scene, as the garage's
-// start button will load) and a quit button.
-void BuildMenu()
-{
-    World& world = TheWorld();
-    GameObject* canvas = world.CreateObject("Canvas");
-    AddRect(*canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-
-    GameObject* titleObject = world.CreateObject("Title", canvas);
-    AddRect(*titleObject, {0.5f, 0.2f}, {0.5f, 0.2f}, {0, 0}, {800, 80});
-    Text* titleText = AddLabel(*titleObject, kMenuSceneName, 48);
-
-    Button* race = AddButton(*canvas, "Race Button", "Race", {0, -20}, {0.16f, 0.68f, 0.30f, 1.0f},
-                             []
-                             {
-                                 Random& random = TheWorld().random ? *TheWorld().random : GlobalRandom();
-                                 const int index = random.Range(1, int(std::size(kSceneFiles)));
-                                 Log("placeholder menu: racing in scene " + std::to_string(index));
-                                 TheWorld().LoadScene(index);
-                             });
-    Button* quit = AddButton(*canvas, "Button", "Quit", {0, 90}, {0.2f, 0.45f, 0.8f, 1.0f},
-                             []
-                             {
-                                 Log("placeholder menu: quit");
-                                 TheWorld().Quit();
-                             });
-
-    GameObject* holder = world.CreateObject("Placeholder");
-    auto* screen = holder->AddComponent<PlaceholderScreen>();
-    screen->placeholderUI.title = titleText;
-    screen->placeholderUI.button = quit;
-    screen->placeholderUI.raceButton = race;
-}
 }   // namespace
 
 bool BuildSceneFile(size_t index, ContentErrors& errors)
@@ -207,6 +238,8 @@ bool BuildSceneFile(size_t index, ContentErrors& errors)
                                            world.Objects().end());
     if (index == 0)
         return WireConsent(file, created, errors);
+    if (kSceneFiles[index].name == std::string(kMenuSceneName))
+        return WireMenu(file, created, errors);
     return true;
 }
 
@@ -239,6 +272,5 @@ std::vector<SceneDef> BuildList()
     std::vector<SceneDef> scenes;
     for (size_t i = 0; i < std::size(kSceneFiles); ++i)
         scenes.push_back(FileScene(i));
-    scenes.push_back({kMenuSceneName, BuildMenu});
     return scenes;
 }

@@ -2,11 +2,13 @@
 // The build list of the game: which scenes exist, in which order, and the code that lays out
 // each of them.
 //
-// Build index 0 is the consent scene, 1 to 3 the race scenes, then "Menu". The consent and race
-// scenes are laid out by their files under assets/scenes/; the builder then adds what a file
-// cannot say: the button actions of the consent dialog and the values that are settings of the
-// build (the advert unit, the privacy-policy address). The menu is still a temporary screen made
-// in code until the garage arrives: a race button and a quit button.
+// Build index 0 is the consent scene, 1 to 3 the race scenes, then "Menu" (the garage); the
+// consent scene and the race's exit load "Menu" by name, the garage's start button a race by
+// index. Every scene is laid out by its file under assets/scenes/; the builder then adds what a
+// file cannot say: the button actions of the consent dialog and of the garage's header and paint
+// buttons, the values that are settings of the build (the advert unit, the privacy-policy
+// address, the probe address), and the garage's designer lists, which come from the catalogue
+// and assets/garage.json so that the garage and the race read the same cars, levels and rewards.
 
 #include "platform/Content.h"
 #include "platform/Engine.h"
@@ -26,8 +28,11 @@ inline constexpr SceneFile kSceneFiles[] = {
     {"Race1", "scenes/race1.json"},
     {"Race2", "scenes/race2.json"},
     {"Race3", "scenes/race3.json"},
+    {"Menu", "scenes/menu.json"},
 };
 inline constexpr const char* kMenuSceneName = "Menu";
+// Build indices 1 to this count are the race scenes.
+inline constexpr size_t kRaceSceneCount = 3;
 
 std::vector<SceneDef> BuildList();
 
@@ -43,8 +48,8 @@ bool CheckSceneFiles(ContentErrors& errors);
 class Text;
 class Button;
 
-// The widgets of the temporary menu, reachable by scripts as placeholderUI.title,
-// placeholderUI.button (quit) and placeholderUI.raceButton.
+// The temporary menu that stood in for the garage. No scene has it any longer; the declaration
+// stays only while code that still looks for it (the autoplayer's fallback) is moved over.
 struct PlaceholderPanel
 {
     Text* title = nullptr;

@@ -275,15 +275,13 @@ TEST_F(GameEndToEnd, TheGameAskingToQuitEndsTheRun)
     EXPECT_TRUE(Contains(r.err, "run ended after 1 frames")) << r.err;
 }
 
-TEST_F(GameEndToEnd, DefaultDataDirectoryAndTheFallBackWithoutADisplay)
+TEST_F(GameEndToEnd, DefaultDataDirectory)
 {
-    // No --data-dir: $XDG_DATA_HOME/dragstrip. No --headless and no display: one line, then headless.
+    // No --data-dir: $XDG_DATA_HOME/dragstrip. (A run without --headless and without a display is
+    // refused instead: WindowScreenshotTest.)
     const std::filesystem::path xdg = root / "xdg";
-    const RunResult r =
-        Run({"--max-seconds", "0.25"}, {{"XDG_DATA_HOME", xdg.string()}, {"SDL_VIDEODRIVER", "none-such"}});
+    const RunResult r = Run({"--headless", "--max-seconds", "0.25"}, {{"XDG_DATA_HOME", xdg.string()}});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Contains(r.err, "no display could be opened")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "running headless")) << r.err;
     EXPECT_TRUE(Contains(r.err, "after 15 frames")) << r.err;
     EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "progress.db"));
     EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "dragstrip.log"));
