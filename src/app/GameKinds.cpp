@@ -5,6 +5,7 @@
 #include "data/SpawnPoint.h"
 #include "effects/AICustomPaint.h"
 #include "effects/CarCustomization.h"
+#include "effects/FastMotionBlur.h"
 #include "effects/IgnoreUiRaycastWhenInactive.h"
 #include "effects/PoolManager.h"
 #include "effects/Runner.h"
@@ -37,4 +38,5 @@ void RegisterGameKinds()
     RegisterComponentKind<PoolManager>();
     RegisterComponentKind<Runner>();
     RegisterComponentKind<ShadowDistance>();
+    FastMotionBlur::Register();   // the kind and its material
 }
