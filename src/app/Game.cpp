@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameContent.h"
+#include "app/KeyControls.h"
 #include "app/Scenes.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -129,6 +130,9 @@ int Game::Start()
         window = Window::Open(WindowOptions{}, failure, error);
         if (!window)
             return Refuse(WindowFailureMessage(failure, error));
+        // Asked for on the command line; F11 still switches back while playing.
+        if (options.fullscreen)
+            window->ToggleFullscreen();
     }
 
     dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
@@ -211,6 +215,9 @@ int Game::Start()
         Log("autoplay: playing" + (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
     }
     InstallUISystem(*world);
+    // Keys act on the on-screen controls after the pointer has acted in the same frame.
+    keyControls = std::make_unique<KeyControls>(*world);
+    keyControls->Install();
 
     world->SetBuildList(std::move(scenes));
     world->LoadSceneNow(firstScene);

@@ -106,6 +106,26 @@ TEST_F(CommandLineTest, HelpAndVersionAnswerAndExitCleanly)
         EXPECT_NE(help.text.find(option), std::string::npos) << option;
 }
 
+TEST_F(CommandLineTest, HelpListsThePlayersOptionsBeforeTheTools)
+{
+    Options o;
+    const std::string help = Parse({"--help"}, o).text;
+    const size_t playing = help.find("Playing:");
+    const size_t tools = help.find("Testing and recording:");
+    ASSERT_NE(playing, std::string::npos) << help;
+    ASSERT_NE(tools, std::string::npos) << help;
+    ASSERT_LT(playing, tools) << help;
+    // Each option in its group: a player's between the two headings, a tool's after the second.
+    for (const char* option : {"--fullscreen", "--data-dir", "--version", "--help"})
+    {
+        const size_t at = help.find(option);
+        EXPECT_TRUE(at > playing && at < tools) << option << " is not among the players' options\n" << help;
+    }
+    for (const char* option :
+         {"--headless", "--script", "--autoplay", "--races", "--dump-store", "--screenshot"})
+        EXPECT_GT(help.find(option), tools) << option << " is not among the tools\n" << help;
+}
+
 TEST_F(CommandLineTest, BadCommandLinesAreRefusedNamingTheCulprit)
 {
     struct Case

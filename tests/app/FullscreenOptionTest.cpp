@@ -1,0 +1,80 @@
+// --fullscreen on the real game binary under a virtual X display: the window covers the whole
+// display from the first frame, and without the option it keeps its own size. The size is read
+// back from a screenshot, which is the drawable the player sees.
+#include "support/GameProcess.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+class FullscreenOption : public ::testing::Test
+{
+protected:
+    std::filesystem::path root;
+
+    void SetUp() override
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dragstrip-fullscreen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+};
+
+// Width and height of a PNG, or 0 x 0 when it cannot be read.
+SDL_Point PictureSize(const std::filesystem::path& file)
+{
+    SDL_Surface* picture = IMG_Load(file.c_str());
+    if (!picture)
+        return {0, 0};
+    const SDL_Point size{picture->w, picture->h};
+    SDL_FreeSurface(picture);
+    return size;
+}
+}   // namespace
+
+TEST_F(FullscreenOption, TheWindowCoversTheDisplayOnlyWhenAskedFor)
+{
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
+
+    // A display of another shape than the 1280 x 720 window, so full screen cannot pass by chance.
+    struct Case
+    {
+        bool fullscreen;
+        SDL_Point expected;
+    };
+    for (const Case c : {Case{false, {1280, 720}}, Case{true, {1600, 900}}})
+    {
+        const std::filesystem::path shot = root / (c.fullscreen ? "full.png" : "window.png");
+        std::vector<std::string> argv = {xvfbRun,
+                                         "-a",
+                                         "-s",
+                                         "-screen 0 1600x900x24",
+                                         DRAGSTRIP_EXE,
+                                         "--data-dir",
+                                         (root / "data").string(),
+                                         "--screenshot",
+                                         shot.string(),
+                                         "--at-frame",
+                                         "3"};
+        if (c.fullscreen)
+            argv.push_back("--fullscreen");
+        // The tests run with SDL's dummy video driver; the game must find the virtual display.
+        ProcessOptions options;
+        options.env["SDL_VIDEODRIVER"] = "";
+        const ProcessResult r = RunProcess(argv, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const SDL_Point size = PictureSize(shot);
+        EXPECT_EQ(size.x, c.expected.x) << (c.fullscreen ? "--fullscreen" : "no option") << "\n" << r.err;
+        EXPECT_EQ(size.y, c.expected.y) << (c.fullscreen ? "--fullscreen" : "no option") << "\n" << r.err;
+    }
+}
