@@ -46,20 +46,35 @@ void main()
     vec2 motion = Motion(v_uv);
     if (_Pass == 0)
     {
-        // Centred on the pixel, so the streak neither leads nor trails what is drawn sharp.
+        // Centred on the pixel, so the streak neither leads nor trails what is drawn sharp. Each
+        // tap also steps to another corner of the pixel's footprint in the full-size frame: one
+        // linear fetch at the centre would read only a quarter of it and leave stair steps on
+        // every edge of the small picture.
+        const vec2 corners[4] = vec2[4](vec2(-1.0, -1.0), vec2(1.0, 1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0));
+        // A quarter of this pass's own pixel, whatever the down-sampling.
+        vec2 footprint = 0.25 * vec2(dFdx(v_uv.x), dFdy(v_uv.y));
         vec3 sum = vec3(0.0);
         for (int i = 0; i < kSamples; ++i)
         {
             float t = float(i) / float(kSamples - 1) - 0.5;
-            sum += texture(_MainTex, v_uv + motion * t).rgb;
+            sum += texture(_MainTex, v_uv + motion * t + corners[i % 4] * footprint).rgb;
         }
         fragColor = vec4(sum / float(kSamples), 1.0);
         return;
     }
-    // Motion under a pixel or so is invisible; the small blurred picture would only soften it.
+    // Motion of a pixel or so is invisible; the small blurred picture would only soften it.
     float pixels = length(motion * _MainTex_TexelSize.zw);
-    float amount = smoothstep(0.5, 3.0, pixels);
+    float amount = smoothstep(1.0, 6.0, pixels);
     vec3 sharp = texture(_MainTex, v_uv).rgb;
-    vec3 blurred = texture(_BlurTex, v_uv).rgb;
+    // The small picture, enlarged, puts every edge on a grid of its own pixels; reading it along
+    // the motion too, over at least one of those pixels, smooths the steps out of edges that run
+    // with the motion (which the blur must leave straight).
+    vec2 blurTexel = 1.0 / vec2(textureSize(_BlurTex, 0));
+    vec2 along = pixels > 0.0 ? motion / length(motion) : vec2(0.0);
+    vec2 reach = along * max(length(motion), length(blurTexel * along) * 1.5);
+    vec3 blurred = vec3(0.0);
+    for (int i = 0; i < 4; ++i)
+        blurred += texture(_BlurTex, v_uv + reach * (float(i) / 3.0 - 0.5) * 0.5).rgb;
+    blurred *= 0.25;
     fragColor = vec4(mix(sharp, blurred, amount), 1.0);
 }

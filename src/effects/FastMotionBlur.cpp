@@ -11,6 +11,33 @@ const std::string FastMotionBlur::distanceString = "_Distance";
 const std::string FastMotionBlur::blurTexString = "_BlurTex";
 const std::string FastMotionBlur::maskTexString = "_MaskTex";
 
+namespace
+{
+// Clear in an oval around the lower middle of the screen, where the race camera keeps the player's
+// car, rising to full blur towards the edges: the car stays crisp while the world streams past.
+std::unique_ptr<Texture> FocusMask()
+{
+    constexpr int kSize = 64;
+    auto t = std::make_unique<Texture>();
+    t->width = t->height = kSize;
+    t->pixels.resize(size_t(kSize * kSize * 4));
+    for (int row = 0; row < kSize; ++row)
+        for (int x = 0; x < kSize; ++x)
+        {
+            // Pictures are stored top row first; v runs up the screen.
+            const float u = (float(x) + 0.5f) / kSize;
+            const float v = 1.0f - (float(row) + 0.5f) / kSize;
+            const float d = glm::length(glm::vec2(u - 0.5f, (v - 0.42f) * 1.4f));
+            const float t01 = std::clamp((d - 0.14f) / (0.40f - 0.14f), 0.0f, 1.0f);
+            const auto value = static_cast<unsigned char>(255.0f * t01 * t01 * (3.0f - 2.0f * t01) + 0.5f);
+            unsigned char* p = &t->pixels[size_t((row * kSize + x) * 4)];
+            p[0] = p[1] = p[2] = value;
+            p[3] = 255;
+        }
+    return t;
+}
+}   // namespace
+
 void FastMotionBlur::Register()
 {
     RegisterComponentKind<FastMotionBlur>();
@@ -20,6 +47,8 @@ void FastMotionBlur::Register()
         material->shader = kMaterialName;
         TheResources().Add<Material>(kMaterialName, std::move(material));
     }
+    if (!TheResources().Find<Asset>(kFocusMaskName))
+        TheResources().Add<Texture>(kFocusMaskName, FocusMask());
 }
 
 Texture* FastMotionBlur::WhiteMask()

@@ -28,6 +28,8 @@ public:
     static constexpr const char* kKindName = "FastMotionBlur";
     // The material the scenes name; its passes are assets/shaders/fast_motion_blur.frag.
     static constexpr const char* kMaterialName = "fast_motion_blur";
+    // A mask for a camera that follows a car: clear over the lower middle, full towards the edges.
+    static constexpr const char* kFocusMaskName = "fast_motion_blur_focus";
 
     // Designer fields.
     float Distance = 0.0f;   // the material receives 1 - Distance
@@ -55,7 +57,7 @@ public:
     // The plain white picture that stands in for a missing mask.
     static Texture* WhiteMask();
 
-    // Registers the kind and its material (shader "fast_motion_blur"), once.
+    // Registers the kind, its material (shader "fast_motion_blur") and the focus mask, once.
     static void Register();
 
     void Fields(FieldVisitor& v) override;

@@ -78,7 +78,10 @@ public:
     }
     using Renderer::SetGlobalTexture;
     void SetGlobalTexture(const std::string&, RenderTarget*) override {}
-    void SetGlobalTexture(const std::string& property, Texture* texture) override { globals[property] = texture; }
+    void SetGlobalTexture(const std::string& property, Texture* texture) override
+    {
+        globals[property] = texture;
+    }
     RenderTarget* CurrentFrameTarget() override { return &frame; }
 
     int width, height;
@@ -197,7 +200,8 @@ TEST_F(FastMotionBlurTest, AStillCameraGivesTheIdentityAndAMovingOneCarriesPoint
     tw.RunFrames(1);
     EXPECT_TRUE(NearMatrix(blur->currentToPreviousViewProjectionMatrix, glm::mat4(1.0f), 1e-4f))
         << "a camera that stands still";
-    EXPECT_EQ(material.matrices.at(FastMotionBlur::currentPrevString), blur->currentToPreviousViewProjectionMatrix);
+    EXPECT_EQ(material.matrices.at(FastMotionBlur::currentPrevString),
+              blur->currentToPreviousViewProjectionMatrix);
 
     // Moving, turning and zooming each change the matrix; it then takes a world point's place in
     // this frame's clip space to its place in the previous frame's.
@@ -208,9 +212,20 @@ TEST_F(FastMotionBlurTest, AStillCameraGivesTheIdentityAndAMovingOneCarriesPoint
         const char* name;
         void (*change)(Camera&);
     };
-    for (const Step step : {Step{"travel", [](Camera& c) { c.transform().localPosition.z += 0.8f; }},
-                            Step{"turn", [](Camera& c) { c.transform().Rotate({0, 1, 0}, 2.0f); }},
-                            Step{"zoom", [](Camera& c) { c.fieldOfView += 3.0f; }}})
+    for (const Step step : {Step{"travel",
+                                 [](Camera& c)
+                                 {
+                                     c.transform().localPosition.z += 0.8f;
+                                 }},
+                            Step{"turn",
+                                 [](Camera& c)
+                                 {
+                                     c.transform().Rotate({0, 1, 0}, 2.0f);
+                                 }},
+                            Step{"zoom", [](Camera& c)
+                                 {
+                                     c.fieldOfView += 3.0f;
+                                 }}})
     {
         SCOPED_TRACE(step.name);
         const glm::mat4 before = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
@@ -219,7 +234,8 @@ TEST_F(FastMotionBlurTest, AStillCameraGivesTheIdentityAndAMovingOneCarriesPoint
         const glm::mat4 after = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
         const glm::mat4& m = blur->currentToPreviousViewProjectionMatrix;
         EXPECT_FALSE(NearMatrix(m, glm::mat4(1.0f), 1e-3f));
-        for (const glm::vec4 world : {glm::vec4(0, 0, 20, 1), glm::vec4(-3, 1, 8, 1), glm::vec4(4, -1, 60, 1)})
+        for (const glm::vec4 world :
+             {glm::vec4(0, 0, 20, 1), glm::vec4(-3, 1, 8, 1), glm::vec4(4, -1, 60, 1)})
         {
             const glm::vec4 carried = m * (after * world);
             const glm::vec4 previous = before * world;
@@ -236,7 +252,8 @@ TEST_F(FastMotionBlurTest, AStillCameraGivesTheIdentityAndAMovingOneCarriesPoint
 TEST_F(FastMotionBlurTest, HandsTheShaderOneMinusTheDistance)
 {
     FastMotionBlur* blur = BlurCamera();
-    for (const auto& [distance, expected] : {std::pair{0.0f, 1.0f}, std::pair{0.25f, 0.75f}, std::pair{1.0f, 0.0f}})
+    for (const auto& [distance, expected] :
+         {std::pair{0.0f, 1.0f}, std::pair{0.25f, 0.75f}, std::pair{1.0f, 0.0f}})
     {
         blur->Distance = distance;
         tw.RunFrames(1);
