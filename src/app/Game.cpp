@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameContent.h"
+#include "app/KeyControls.h"
 #include "app/Scenes.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -214,6 +215,9 @@ int Game::Start()
         Log("autoplay: playing" + (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
     }
     InstallUISystem(*world);
+    // Keys act on the on-screen controls after the pointer has acted in the same frame.
+    keyControls = std::make_unique<KeyControls>(*world);
+    keyControls->Install();
 
     world->SetBuildList(std::move(scenes));
     world->LoadSceneNow(firstScene);

@@ -25,6 +25,7 @@ class Window;
 class GLRenderer;
 class SDLInput;
 class Autoplay;
+class KeyControls;
 
 class Game
 {
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;
+    std::unique_ptr<KeyControls> keyControls;
     std::unique_ptr<SDLInput> sdlInput;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "platform/RichText.h"
 #include "platform/UI.h"
+#include "platform/WorldSpaceCanvas.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -331,6 +332,7 @@ void AddEngineKinds(std::map<std::string, MakeFn>& table)
     PutEngineKind<InputField>(table);
     PutEngineKind<Dropdown>(table);
     PutEngineKind<EventTrigger>(table);
+    PutEngineKind<WorldSpaceCanvas>(table);
 }
 
 // The engine kinds are there from the first use, so no start-up order can leave them out.

@@ -81,7 +81,8 @@ unsigned int MakeDepthTexture(int width, int height)
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     // Compared in the sampler, filtered: four taps of hardware PCF for every look-up.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -258,7 +259,8 @@ void GLRenderer::EnsureTarget(Target& t, int width, int height, int samples, boo
 {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (t.gpuHandle && t.width == width && t.height == height && t.samples == samples && (t.depth != 0) == depth)
+    if (t.gpuHandle && t.width == width && t.height == height && t.samples == samples &&
+        (t.depth != 0) == depth)
         return;
     FreeTarget(t);
     t.width = width;
@@ -413,15 +415,18 @@ const GLRenderer::GLMesh& GLRenderer::MeshOf(Mesh& mesh)
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(Mesh::Vertex)), mesh.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(Mesh::Vertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(Mesh::Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
     m.frontFace = FrontFaceOf(mesh);
     if (!mesh.indices.empty())
     {
@@ -486,7 +491,8 @@ GLProgram* GLRenderer::BlitProgram(const std::string& shader)
 
 // ---------------------------------------------------------------- drawing
 
-void GLRenderer::BindMaterial(GLProgram& p, const Material* material, unsigned int mainTexture, bool fullScreen)
+void GLRenderer::BindMaterial(GLProgram& p, const Material* material, unsigned int mainTexture,
+                              bool fullScreen)
 {
     if (const int loc = p.Location("_Color"); loc >= 0)
     {
@@ -556,8 +562,8 @@ void GLRenderer::DrawFullScreen()
     ++drawCalls;
 }
 
-void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera& camera, glm::vec3 lightDirection,
-                               ShadowSetup& setup)
+void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera& camera,
+                               glm::vec3 lightDirection, ShadowSetup& setup)
 {
     const QualityLevel& q = ActiveQuality();
     const float distance = std::min(ShadowDistance(), camera.farClip);
@@ -601,8 +607,8 @@ void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera&
     {
         // The slice of the view between two splits, in a sphere: its size does not change as the
         // camera turns, so shadow edges do not swim.
-        const glm::mat4 slice =
-            glm::perspective(glm::radians(camera.fieldOfView), camera.Aspect(), splits[size_t(i)], splits[size_t(i) + 1]);
+        const glm::mat4 slice = glm::perspective(glm::radians(camera.fieldOfView), camera.Aspect(),
+                                                 splits[size_t(i)], splits[size_t(i) + 1]);
         const glm::mat4 toWorld = glm::inverse(slice * view);
         glm::vec3 corners[8];
         glm::vec3 centre{0.0f};
@@ -618,8 +624,10 @@ void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera&
             radius = std::max(radius, glm::length(c - centre));
         radius = std::ceil(radius * 16.0f) / 16.0f;
 
-        const glm::mat4 lightView = glm::lookAt(centre - lightDirection * (radius + kCasterReach), centre, up);
-        glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + kCasterReach);
+        const glm::mat4 lightView =
+            glm::lookAt(centre - lightDirection * (radius + kCasterReach), centre, up);
+        glm::mat4 lightProj =
+            glm::ortho(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + kCasterReach);
         // Moves the map in whole texels only, for the same reason.
         glm::vec4 origin = lightProj * lightView * glm::vec4(0, 0, 0, 1);
         origin *= float(setup.size) * 0.5f;
@@ -702,7 +710,8 @@ void GLRenderer::DrawScene(const std::vector<DrawItem>& items, const Camera& cam
             if (shadow.cascades > 0)
             {
                 if (const int loc = p->Location("_WorldToShadow[0]"); loc >= 0)
-                    glUniformMatrix4fv(loc, shadow.cascades, GL_FALSE, glm::value_ptr(shadow.worldToShadow[0]));
+                    glUniformMatrix4fv(loc, shadow.cascades, GL_FALSE,
+                                       glm::value_ptr(shadow.worldToShadow[0]));
                 if (const int loc = p->Location("_CascadeEnds"); loc >= 0)
                     glUniform4fv(loc, 1, glm::value_ptr(shadow.ends));
                 if (const int loc = p->Location("_ShadowNormalOffsets"); loc >= 0)
@@ -771,6 +780,10 @@ void GLRenderer::RenderFrame(World& world)
         }
 
     Target& sceneTarget = samples ? msaaTarget : frameTarget;
+    const UIRenderer::TextureResolver resolver = [this](Texture* t)
+    {
+        return TextureHandle(t);
+    };
     ShadowSetup shadow;
     if (camera)
     {
@@ -798,6 +811,16 @@ void GLRenderer::RenderFrame(World& world)
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         DrawScene(items, *camera, lightDirection, lightColor, shadow);
+        // The widgets of world-space canvases, over the meshes and hidden behind them.
+        UIRenderer::WorldView worldView;
+        worldView.worldToCamera = view;
+        worldView.projection = camera->ProjectionMatrix();
+        worldView.rotation = camera->transform().Rotation();
+        worldView.pixelHeight = float(size.y);
+        worldView.fieldOfView = camera->fieldOfView;
+        worldView.nearClip = camera->nearClip;
+        ui->CollectWorld(world, worldView, resolver);
+        drawCalls += ui->DrawWorld(worldView);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
     }
@@ -816,7 +839,7 @@ void GLRenderer::RenderFrame(World& world)
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    ui->Collect(world, drawable, [this](Texture* t) { return TextureHandle(t); }, double(SDL_GetTicks()) / 1000.0);
+    ui->Collect(world, drawable, resolver, double(SDL_GetTicks()) / 1000.0);
 }
 
 void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material* material, int pass)

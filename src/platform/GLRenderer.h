@@ -4,7 +4,8 @@
 // One frame: RenderFrame (inside World::RunFrame) draws the scene of the main camera into the
 // frame's target: the shadow maps of the light first, then every active MeshRenderer, lit by one
 // directional light, into a multisampled buffer that is resolved into the frame's target. The
-// target is as large as the window's drawable times the quality level's resolution scale. Post
+// target is as large as the window's drawable times the quality level's resolution scale. The
+// widgets of world-space canvases (WorldSpaceCanvas.h) are drawn into it after the meshes. Post
 // effects then run in the components' OnAfterRender and may write the final image (see
 // Renderer::CurrentFrameTarget). Present (after World::RunFrame, before the swap) shows the frame's
 // picture, unless an effect already wrote it, and draws the UI on top.
@@ -116,7 +117,7 @@ private:
         int cascades = 0;
         int size = 0;
         glm::mat4 worldToShadow[4];
-        glm::vec4 ends{0.0f};      // far end of each slice, view depth
+        glm::vec4 ends{0.0f};   // far end of each slice, view depth
         glm::vec4 normalOffsets{0.0f};
         float distance = 0.0f;
     };
@@ -130,11 +131,12 @@ private:
     static void DrawMesh(const GLMesh& mesh);   // with the culling its winding allows
     GLProgram* MeshProgram(const std::string& shader);
     GLProgram* BlitProgram(const std::string& shader);
-    void RenderShadows(const std::vector<DrawItem>& items, const class Camera& camera, glm::vec3 lightDirection,
-                       ShadowSetup& setup);
+    void RenderShadows(const std::vector<DrawItem>& items, const class Camera& camera,
+                       glm::vec3 lightDirection, ShadowSetup& setup);
     void DrawScene(const std::vector<DrawItem>& items, const class Camera& camera, glm::vec3 lightDirection,
                    glm::vec3 lightColor, const ShadowSetup& shadow);
-    void BindMaterial(GLProgram& program, const Material* material, unsigned int mainTexture, bool fullScreen);
+    void BindMaterial(GLProgram& program, const Material* material, unsigned int mainTexture,
+                      bool fullScreen);
     void DrawFullScreen();
 
     Window& window;
@@ -143,8 +145,8 @@ private:
     std::unique_ptr<GLProgram> shadowProgram;
     std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms;   // null = failed, logged once
     std::map<std::string, std::unique_ptr<GLProgram>> blitPrograms;
-    std::unordered_map<unsigned int, GLMesh> meshes;                  // by vertex array
-    std::unordered_set<unsigned int> textures;                        // uploaded pictures
+    std::unordered_map<unsigned int, GLMesh> meshes;   // by vertex array
+    std::unordered_set<unsigned int> textures;         // uploaded pictures
     std::map<std::string, GlobalTexture> globals;
     std::vector<std::unique_ptr<Target>> temporaries;
 
@@ -157,8 +159,8 @@ private:
     unsigned int noShadowMap = 0;   // a 1-texel depth texture bound while shadows are off
     unsigned int white = 0;
     unsigned int emptyVao = 0;
-    unsigned int meshSampler = 0;   // repeat, mipmapped: pictures on meshes
-    unsigned int clampSampler = 0;  // clamped, linear: render targets and full-screen passes
+    unsigned int meshSampler = 0;    // repeat, mipmapped: pictures on meshes
+    unsigned int clampSampler = 0;   // clamped, linear: render targets and full-screen passes
     int maxSamples = 0;
 
     bool screenWritten = false;

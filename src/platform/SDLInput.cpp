@@ -22,10 +22,11 @@ double Seconds()
     return double(SDL_GetTicks()) / 1000.0;
 }
 
-// Keys that still reach the game while an input field takes the keyboard.
+// Keys that still reach the game while an input field takes the keyboard. Enter is not one of
+// them: it ends the edit, and must not also press the screen's main button.
 bool PassesWhileTyping(Key key)
 {
-    return key == Key::Escape || key == Key::Enter || key == Key::F11 || key == Key::Up || key == Key::Down;
+    return key == Key::Escape || key == Key::F11 || key == Key::Up || key == Key::Down;
 }
 }   // namespace
 
@@ -114,7 +115,8 @@ bool KeyForControllerButton(SDL_GameControllerButton button, Key& key)
 
 glm::vec2 WindowToReference(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize)
 {
-    const glm::vec2 ratio = glm::vec2(glm::max(drawableSize, glm::ivec2(1))) / glm::vec2(glm::max(windowSize, glm::ivec2(1)));
+    const glm::vec2 ratio =
+        glm::vec2(glm::max(drawableSize, glm::ivec2(1))) / glm::vec2(glm::max(windowSize, glm::ivec2(1)));
     return CanvasFit::For(drawableSize).ToReference(windowPoint * ratio);
 }
 
@@ -286,7 +288,8 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && touchFinger < 0)
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+            touchFinger < 0)
             Pointer({float(event.button.x), float(event.button.y)}, event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_FINGERDOWN:
@@ -330,7 +333,8 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
             }
             else if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && !event.key.repeat)
                 focused->TypeText("\n");
-            else if (code == SDLK_a && (event.key.keysym.mod & KMOD_CTRL) && overlay && !focused->text.empty())
+            else if (code == SDLK_a && (event.key.keysym.mod & KMOD_CTRL) && overlay &&
+                     !focused->text.empty())
                 overlay->selectedAllIn = focused;
         }
         if (event.key.repeat)

@@ -10,7 +10,7 @@
 // - While an input field has the keyboard, SDL's text input is on: typed text (UTF-8, as the
 //   keyboard layout and input method make it) goes into the field, Backspace removes a character,
 //   Enter ends the edit. Right after the field takes the keyboard its whole text is selected and
-//   the first typed character replaces it. Letter keys do not reach the game meanwhile.
+//   the first typed character replaces it. Only Escape, F11, Up and Down reach the game meanwhile.
 // - A drop-down that is clicked opens its option list; a press on an option chooses it, a press
 //   anywhere else closes the list. The list takes those presses: the widgets below never see them.
 
@@ -71,9 +71,9 @@ private:
     std::map<int, SDL_GameController*> controllers;   // by joystick instance id
     std::set<long> holders[int(Key::Count)];
 
-    long touchFinger = -1;          // the finger that is the pointer, -1 = none
-    bool pressOnList = false;       // the held pointer went down while a drop-down list was open
-    bool releaseToCheck = false;    // a release was passed on: did it click a drop-down?
+    long touchFinger = -1;         // the finger that is the pointer, -1 = none
+    bool pressOnList = false;      // the held pointer went down while a drop-down list was open
+    bool releaseToCheck = false;   // a release was passed on: did it click a drop-down?
     glm::vec2 releasePoint{0.0f};
     InputField* focused = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Render.h"
+#include "platform/WorldSpaceCanvas.h"
 
 #include <algorithm>
 #include <memory>
@@ -466,7 +467,8 @@ Component* TargetOn(const GameObject& object, glm::vec2 point)
 void FindTopmost(const GameObject& object, const Rect& parentRect, bool parentIsUI, glm::vec2 point,
                  Component*& best)
 {
-    if (object.IsDestroyed() || !object.ActiveSelf())
+    // Widgets drawn in the 3D scene are not under the pointer's canvas.
+    if (object.IsDestroyed() || !object.ActiveSelf() || WorldCanvasOn(object))
         return;
     Rect rect = parentRect;
     bool isUI = parentIsUI;

@@ -9,6 +9,7 @@
 // = on top: a later sibling or a deeper child), and the event goes to the first object from the hit
 // up its parent chain that handles pointer events (Button, InputField, Dropdown, EventTrigger). So a
 // label inside a button passes its hit on to the button, and an inactive button is never reached.
+// Widgets below a WorldSpaceCanvas are drawn in the 3D scene and are never hit.
 
 #include "platform/Object.h"
 #include "platform/RichText.h"

@@ -4,10 +4,13 @@
 #include "platform/GLShader.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/WorldSpaceCanvas.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +84,9 @@ std::unique_ptr<UIRenderer> UIRenderer::Create(std::string& error)
     ui->program = GLProgram::FromFiles("ui", "ui.vert", "ui.frag", error);
     if (!ui->program)
         return nullptr;
+    ui->worldProgram = GLProgram::FromFiles("ui_world", "ui_world.vert", "ui.frag", error);
+    if (!ui->worldProgram)
+        return nullptr;
 
     glGenVertexArrays(1, &ui->vao);
     glGenBuffers(1, &ui->vbo);
@@ -114,20 +120,22 @@ std::unique_ptr<UIRenderer> UIRenderer::Create(std::string& error)
     }
 
     UIRenderer* self = ui.get();
-    ui->images = std::make_unique<TextImageCache>([self](const TextKey& key) { return self->RenderText(key); },
-                                                  [](const TextImage& image)
-                                                  {
-                                                      if (image.texture)
-                                                          glDeleteTextures(1, &image.texture);
-                                                  });
+    ui->images =
+        std::make_unique<TextImageCache>([self](const TextKey& key) { return self->RenderText(key); },
+                                         [](const TextImage& image)
+                                         {
+                                             if (image.texture)
+                                                 glDeleteTextures(1, &image.texture);
+                                         });
     ui->layouts = std::make_unique<TextLayoutCache>(
         [self](const LayoutKey& key)
         {
             TTF_Font* font = self->Font(key.pixelSize);
             if (!font)
                 return TextLayout{};
-            const Color base = Color{float((key.color >> 24) & 255) / 255.0f, float((key.color >> 16) & 255) / 255.0f,
-                                     float((key.color >> 8) & 255) / 255.0f, float(key.color & 255) / 255.0f};
+            const Color base =
+                Color{float((key.color >> 24) & 255) / 255.0f, float((key.color >> 16) & 255) / 255.0f,
+                      float((key.color >> 8) & 255) / 255.0f, float(key.color & 255) / 255.0f};
             std::vector<TextRun> runs;
             if (key.richText)
                 runs = ParseRichText(key.text, base);
@@ -200,8 +208,8 @@ TextImage UIRenderer::RenderText(const TextKey& key)
     std::vector<unsigned char> packed(size_t(rgba->w) * size_t(rgba->h) * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&packed[size_t(y) * size_t(rgba->w) * 4], static_cast<unsigned char*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(rgba->w) * 4);
+        std::memcpy(&packed[size_t(y) * size_t(rgba->w) * 4],
+                    static_cast<unsigned char*>(rgba->pixels) + y * rgba->pitch, size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     image.width = rgba->w;
     image.height = rgba->h;
@@ -212,24 +220,30 @@ TextImage UIRenderer::RenderText(const TextKey& key)
 
 // ---------------------------------------------------------------- collecting
 
-void UIRenderer::Collect(World& world, glm::ivec2 drawable, const TextureResolver& textureOf, double seconds)
+void UIRenderer::GatherTints(World& world)
 {
-    quads.clear();
-    tintedBy.clear();
-    fit = CanvasFit::For(drawable);
-    resolve = &textureOf;
-    now = seconds;
-
     // Buttons tint the graphic they target (their own Image unless told otherwise).
+    tintedBy.clear();
     for (const Button* b : world.FindObjectsOfType<Button>())
     {
         if (!b->IsActiveAndEnabled())
             continue;
-        const Graphic* target = IsLive(b->targetGraphic) ? b->targetGraphic
-                                                         : b->gameObject().GetComponent<Image>();
+        const Graphic* target =
+            IsLive(b->targetGraphic) ? b->targetGraphic : b->gameObject().GetComponent<Image>();
         if (target)
             tintedBy[target] = b;
     }
+}
+
+void UIRenderer::Collect(World& world, glm::ivec2 drawable, const TextureResolver& textureOf, double seconds)
+{
+    quads.clear();
+    out = &quads;
+    worldRoot = nullptr;
+    fit = CanvasFit::For(drawable);
+    resolve = &textureOf;
+    now = seconds;
+    GatherTints(world);
     for (const GameObject* object : world.Objects())
         if (!object->Parent())
             Visit(*object, CanvasRect(), false);
@@ -240,9 +254,72 @@ void UIRenderer::Collect(World& world, glm::ivec2 drawable, const TextureResolve
     resolve = nullptr;
 }
 
+namespace
+{
+// Text is rasterised at the size it appears, in steps of a half octave so that a label moving
+// towards the camera is not drawn again every frame.
+float QuantisedRasterScale(float scale)
+{
+    scale = std::clamp(scale, 1.0f / 16.0f, 4.0f);
+    return std::exp2(std::round(std::log2(scale) * 2.0f) / 2.0f);
+}
+}   // namespace
+
+void UIRenderer::CollectWorld(World& world, const WorldView& view, const TextureResolver& textureOf)
+{
+    worldQuads.clear();
+    worldBatches.clear();
+    resolve = &textureOf;
+    GatherTints(world);
+    out = &worldQuads;
+    // Pixels on the screen per world unit at a view depth of one.
+    const float focal =
+        view.pixelHeight / (2.0f * std::tan(glm::radians(std::max(view.fieldOfView, 1.0f)) * 0.5f));
+    for (const WorldSpaceCanvas* canvas : world.FindObjectsOfType<WorldSpaceCanvas>())
+    {
+        if (!canvas->IsActiveAndEnabled() || canvas->pixelsPerUnit <= 0.0f)
+            continue;
+        const GameObject& object = canvas->gameObject();
+        const Transform& t = object.transform;
+        const glm::vec3 position = t.Position();
+        const float depth = -(view.worldToCamera * glm::vec4(position, 1.0f)).z;
+        if (depth <= view.nearClip)
+            continue;   // behind the camera
+        const glm::vec3 scale = t.LossyScale();
+        glm::mat4 base;
+        if (canvas->faceCamera)
+            base = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(view.rotation) *
+                   glm::scale(glm::mat4(1.0f), scale);
+        else
+            base = t.LocalToWorldMatrix();
+        const float worldScale = std::max(std::abs(scale.x), std::abs(scale.y));
+        const float raster = QuantisedRasterScale(focal / depth * worldScale / canvas->pixelsPerUnit);
+
+        WorldBatch batch;
+        batch.first = worldQuads.size();
+        batch.viewDepth = depth;
+        // Raster pixels (y down) to the canvas' face (y up) in world units.
+        const float unit = 1.0f / (canvas->pixelsPerUnit * raster);
+        batch.pixelToWorld = base * glm::scale(glm::mat4(1.0f), glm::vec3(unit, -unit, 1.0f));
+        fit.scale = raster;
+        fit.offset = glm::vec2(0.0f);
+        worldRoot = &object;
+        Visit(object, Rect{}, true);
+        worldRoot = nullptr;
+        batch.count = worldQuads.size() - batch.first;
+        if (batch.count > 0)
+            worldBatches.push_back(batch);
+    }
+    std::stable_sort(worldBatches.begin(), worldBatches.end(),
+                     [](const WorldBatch& a, const WorldBatch& b) { return a.viewDepth > b.viewDepth; });
+    out = &quads;
+    resolve = nullptr;
+}
+
 void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool parentIsUI)
 {
-    if (object.IsDestroyed() || !object.ActiveSelf())
+    // A world-space canvas is drawn in the scene, on its own.
+    if (object.IsDestroyed() || !object.ActiveSelf() || (&object != worldRoot && WorldCanvasOn(object)))
         return;
     Rect rect = parentRect;
     bool isUI = parentIsUI;
@@ -258,9 +335,12 @@ void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool pa
     {
         where.pixels = fit.ToPixelRect(rect);
         const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
-        where.pivot = glm::vec2(where.pixels.x, where.pixels.y) + glm::vec2(where.pixels.width, where.pixels.height) * pivot;
-        // The dial arrows turn about the axis out of the screen: the object's own z angle.
-        where.radians = glm::radians(object.transform.LocalEulerAngles().z);
+        where.pivot = glm::vec2(where.pixels.x, where.pixels.y) +
+                      glm::vec2(where.pixels.width, where.pixels.height) * pivot;
+        // The dial arrows turn about the axis out of the screen: the object's own z angle. A
+        // world-space canvas' own rotation is its place in the scene, not a turn on its face.
+        if (&object != worldRoot)
+            where.radians = glm::radians(object.transform.LocalEulerAngles().z);
 
         for (const auto& c : object.Components())
         {
@@ -294,10 +374,12 @@ void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool pa
             else if (const RawImage* raw = dynamic_cast<const RawImage*>(graphic))
                 AddRect(where, where.pixels, raw->texture ? (*resolve)(raw->texture) : 0, color);
             else if (const Text* label = dynamic_cast<const Text*>(graphic))
-                AddText(where, where.pixels, label->text, label->richText, color, label->fontSize, label->alignment);
+                AddText(where, where.pixels, label->text, label->richText, color, label->fontSize,
+                        label->alignment);
         }
         if (const InputField* field = object.GetComponent<InputField>();
-            field && field->enabled && field->interactable && TheUISystem()->FocusedInputField() == field)
+            !worldRoot && field && field->enabled && field->interactable &&
+            TheUISystem()->FocusedInputField() == field)
         {
             focusedField = field;
             AddInputFieldSelection(*field, where);
@@ -309,8 +391,8 @@ void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool pa
         AddInputFieldCaret(*focusedField, where);
 }
 
-void UIRenderer::AddRect(const Placement& where, const Rect& r, unsigned int texture, Color color, glm::vec2 uv0,
-                         glm::vec2 uv1)
+void UIRenderer::AddRect(const Placement& where, const Rect& r, unsigned int texture, Color color,
+                         glm::vec2 uv0, glm::vec2 uv1)
 {
     if (color.a <= 0.0f)
         return;
@@ -319,26 +401,29 @@ void UIRenderer::AddRect(const Placement& where, const Rect& r, unsigned int tex
     q.color = color;
     q.uv0 = uv0;
     q.uv1 = uv1;
-    const glm::vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    const glm::vec2 corners[4] = {
+        {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
     const float c = std::cos(where.radians), s = std::sin(where.radians);
     for (int i = 0; i < 4; ++i)
     {
         // Counter-clockwise as seen, with y pointing down the screen.
         const glm::vec2 d = corners[i] - where.pivot;
-        q.corners[i] = where.radians == 0.0f ? corners[i] : where.pivot + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+        q.corners[i] = where.radians == 0.0f ? corners[i]
+                                             : where.pivot + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
     }
-    quads.push_back(q);
+    out->push_back(q);
 }
 
 const TextLayout& UIRenderer::LayoutOf(const std::string& text, bool richText, Color color, int fontSize,
                                        const Rect& box, int& pixelSize)
 {
     pixelSize = std::max(1, int(std::lround(float(fontSize) * fit.scale)));
-    return layouts->Get(LayoutKey{text, richText, PackColor(color), pixelSize, int(std::floor(box.width + 0.5f))});
+    return layouts->Get(
+        LayoutKey{text, richText, PackColor(color), pixelSize, int(std::floor(box.width + 0.5f))});
 }
 
-void UIRenderer::AddText(const Placement& where, const Rect& box, const std::string& text, bool richText, Color color,
-                         int fontSize, Text::Align alignment)
+void UIRenderer::AddText(const Placement& where, const Rect& box, const std::string& text, bool richText,
+                         Color color, int fontSize, Text::Align alignment)
 {
     if (text.empty() || color.a <= 0.0f)
         return;
@@ -370,7 +455,8 @@ void UIRenderer::AddInputFieldSelection(const InputField& field, const Placement
     box = fit.ToPixelRect(box);
     const Text& label = *field.textComponent;
     int pixelSize = 0;
-    const TextLayout& layout = LayoutOf(label.text, label.richText, label.color, label.fontSize, box, pixelSize);
+    const TextLayout& layout =
+        LayoutOf(label.text, label.richText, label.color, label.fontSize, box, pixelSize);
     Placement flat;
     for (size_t i = 0; i < layout.lines.size(); ++i)
     {
@@ -405,7 +491,8 @@ void UIRenderer::AddInputFieldCaret(const InputField& field, const Placement&)
     const float width = std::max(1.0f, std::round(2.0f * fit.scale));
     Color color = label.color;
     color.a = std::max(color.a, 0.8f);
-    AddRect(Placement{}, Rect{origin.x + layout.lines[last].width + 1.0f, origin.y, width, layout.lineHeight}, 0, color);
+    AddRect(Placement{}, Rect{origin.x + layout.lines[last].width + 1.0f, origin.y, width, layout.lineHeight},
+            0, color);
 }
 
 void UIRenderer::AddDropdownList()
@@ -420,7 +507,7 @@ void UIRenderer::AddDropdownList()
     if (rows.empty())
         return;
     const int fontSize = IsLive(dropdown->captionText) ? dropdown->captionText->fontSize
-                                                        : std::max(8, int(rows[0].height * 0.5f));
+                                                       : std::max(8, int(rows[0].height * 0.5f));
     const Placement flat;
     Rect frame{rows.front().x - 1.0f, rows.front().y - 1.0f, rows.front().width + 2.0f,
                rows.back().y + rows.back().height - rows.front().y + 2.0f};
@@ -442,23 +529,51 @@ void UIRenderer::AddDropdownList()
 
 // ---------------------------------------------------------------- drawing
 
-int UIRenderer::Draw(glm::ivec2 drawable)
+int UIRenderer::DrawQuads(const std::vector<Quad>& list, size_t first, size_t count)
 {
-    if (quads.empty())
-        return 0;
     vertices.clear();
-    vertices.reserve(quads.size() * 6 * kFloatsPerVertex);
+    vertices.reserve(count * 6 * kFloatsPerVertex);
     const auto push = [this](glm::vec2 p, glm::vec2 uv, const Color& c)
     {
         vertices.insert(vertices.end(), {p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
     };
-    for (const Quad& q : quads)
+    for (size_t k = first; k < first + count; ++k)
     {
+        const Quad& q = list[k];
         const glm::vec2 uv[4] = {q.uv0, {q.uv1.x, q.uv0.y}, q.uv1, {q.uv0.x, q.uv1.y}};
         for (int i : {0, 1, 2, 0, 2, 3})
             push(q.corners[i], uv[i], q.color);
     }
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, sampler);
 
+    // Neighbouring quads with one picture go out in one call.
+    int calls = 0;
+    size_t at = 0;
+    while (at < count)
+    {
+        size_t end = at + 1;
+        while (end < count && list[first + end].texture == list[first + at].texture)
+            ++end;
+        const unsigned int texture = list[first + at].texture;
+        glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
+        glDrawArrays(GL_TRIANGLES, GLint(at * 6), GLsizei((end - at) * 6));
+        ++calls;
+        at = end;
+    }
+    glBindSampler(0, 0);
+    glBindVertexArray(0);
+    return calls;
+}
+
+int UIRenderer::Draw(glm::ivec2 drawable)
+{
+    if (quads.empty())
+        return 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -466,27 +581,33 @@ int UIRenderer::Draw(glm::ivec2 drawable)
     glViewport(0, 0, drawable.x, drawable.y);
     program->Use();
     glUniform2f(program->Location("_ScreenSize"), float(drawable.x), float(drawable.y));
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, sampler);
-
-    // Neighbouring quads with one picture go out in one call.
-    int calls = 0;
-    size_t first = 0;
-    while (first < quads.size())
-    {
-        size_t end = first + 1;
-        while (end < quads.size() && quads[end].texture == quads[first].texture)
-            ++end;
-        glBindTexture(GL_TEXTURE_2D, quads[first].texture ? quads[first].texture : white);
-        glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
-        ++calls;
-        first = end;
-    }
-    glBindSampler(0, 0);
-    glBindVertexArray(0);
+    const int calls = DrawQuads(quads, 0, quads.size());
     glDisable(GL_BLEND);
+    return calls;
+}
+
+int UIRenderer::DrawWorld(const WorldView& view)
+{
+    if (worldBatches.empty())
+        return 0;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    worldProgram->Use();
+    const int location = worldProgram->Location("_PixelToClip");
+    const glm::mat4 viewProjection = view.projection * view.worldToCamera;
+    int calls = 0;
+    for (const WorldBatch& batch : worldBatches)
+    {
+        const glm::mat4 toClip = viewProjection * batch.pixelToWorld;
+        glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(toClip));
+        calls += DrawQuads(worldQuads, batch.first, batch.count);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     return calls;
 }

@@ -7,11 +7,15 @@
 // with its proportions kept (scaled by height on wide screens, by width on narrow ones) and
 // centred; what lies beside it shows the 3D scene. Text is drawn with SDL2_ttf in DejaVu Sans at
 // the scaled pixel size, so it stays sharp at any window size.
+//
+// Widgets below a WorldSpaceCanvas are left out of that overlay: CollectWorld and DrawWorld draw
+// them inside the 3D scene (see WorldSpaceCanvas.h).
 
 #include "platform/GLText.h"
 #include "platform/UI.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <functional>
 #include <memory>
@@ -31,8 +35,8 @@ inline constexpr const char* kUIFontPath = "/usr/share/fonts/truetype/dejavu/Dej
 // Where the reference canvas lies in a drawable of a given size, in pixels.
 struct CanvasFit
 {
-    float scale = 1.0f;           // pixels per reference unit
-    glm::vec2 offset{0.0f};       // pixel position of the canvas' top-left corner
+    float scale = 1.0f;       // pixels per reference unit
+    glm::vec2 offset{0.0f};   // pixel position of the canvas' top-left corner
 
     static CanvasFit For(glm::ivec2 drawable);
     glm::vec2 ToPixels(glm::vec2 reference) const { return offset + reference * scale; }
@@ -72,6 +76,24 @@ public:
     // Draws the list into the bound framebuffer; returns the draw calls it took.
     int Draw(glm::ivec2 drawable);
 
+    // The camera a world-space canvas is seen through.
+    struct WorldView
+    {
+        glm::mat4 worldToCamera{1.0f};   // camera space looks down -Z
+        glm::mat4 projection{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};   // the camera's, for canvases facing it
+        float pixelHeight = 720.0f;                   // of the picture drawn
+        float fieldOfView = 60.0f;                    // vertical, degrees
+        float nearClip = 0.3f;
+    };
+    // Lays out the widgets of every active WorldSpaceCanvas for the camera, farthest first. Call
+    // before Collect in the same frame (Collect ends the frame of the text caches).
+    void CollectWorld(World& world, const WorldView& view, const TextureResolver& textureOf);
+    // Draws them into the bound framebuffer, depth-tested against what it holds without writing
+    // depth; returns the draw calls it took.
+    int DrawWorld(const WorldView& view);
+    size_t WorldCanvasCount() const { return worldBatches.size(); }
+
     UIOverlayState overlay;
 
     size_t QuadCount() const { return quads.size(); }
@@ -81,27 +103,38 @@ public:
 private:
     struct Quad
     {
-        unsigned int texture = 0;   // 0 = plain white
-        glm::vec2 corners[4];       // pixels: top-left, top-right, bottom-right, bottom-left
-        glm::vec2 uv0{0.0f, 1.0f};  // top-left texture coordinate (textures are stored bottom row first)
-        glm::vec2 uv1{1.0f, 0.0f};  // bottom-right
+        unsigned int texture = 0;    // 0 = plain white
+        glm::vec2 corners[4];        // pixels: top-left, top-right, bottom-right, bottom-left
+        glm::vec2 uv0{0.0f, 1.0f};   // top-left texture coordinate (textures are stored bottom row first)
+        glm::vec2 uv1{1.0f, 0.0f};   // bottom-right
         Color color{1, 1, 1, 1};
     };
     struct Placement
     {
-        Rect pixels;        // the object's rectangle in pixels, before rotation
+        Rect pixels;             // the object's rectangle in pixels, before rotation
         glm::vec2 pivot{0.0f};   // rotation centre, pixels
-        float radians = 0.0f;   // counter-clockwise as seen
+        float radians = 0.0f;    // counter-clockwise as seen
+    };
+
+    // One world-space canvas: its quads in raster pixels and where those pixels are in the world.
+    struct WorldBatch
+    {
+        glm::mat4 pixelToWorld{1.0f};
+        size_t first = 0;
+        size_t count = 0;
+        float viewDepth = 0.0f;
     };
 
     UIRenderer() = default;
+    void GatherTints(World& world);
     void Visit(const GameObject& object, const Rect& parentRect, bool parentIsUI);
+    int DrawQuads(const std::vector<Quad>& list, size_t first, size_t count);
     void AddRect(const Placement& where, const Rect& pixels, unsigned int texture, Color color,
                  glm::vec2 uv0 = {0.0f, 1.0f}, glm::vec2 uv1 = {1.0f, 0.0f});
     void AddText(const Placement& where, const Rect& box, const std::string& text, bool richText, Color color,
                  int fontSize, Text::Align alignment);
-    const TextLayout& LayoutOf(const std::string& text, bool richText, Color color, int fontSize, const Rect& box,
-                               int& pixelSize);
+    const TextLayout& LayoutOf(const std::string& text, bool richText, Color color, int fontSize,
+                               const Rect& box, int& pixelSize);
     void AddInputFieldSelection(const InputField& field, const Placement& where);
     void AddInputFieldCaret(const InputField& field, const Placement& where);
     void AddDropdownList();
@@ -109,6 +142,7 @@ private:
     TextImage RenderText(const TextKey& key);
 
     std::unique_ptr<GLProgram> program;
+    std::unique_ptr<GLProgram> worldProgram;
     unsigned int vao = 0;
     unsigned int vbo = 0;
     unsigned int white = 0;
@@ -125,5 +159,9 @@ private:
     double now = 0.0;
     std::unordered_map<const Graphic*, const Button*> tintedBy;
     std::vector<Quad> quads;
+    std::vector<Quad> worldQuads;
+    std::vector<WorldBatch> worldBatches;
+    std::vector<Quad>* out = &quads;         // where Visit puts its quads
+    const GameObject* worldRoot = nullptr;   // the world-space canvas being laid out
     std::vector<float> vertices;
 };

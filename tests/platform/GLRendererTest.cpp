@@ -9,6 +9,7 @@
 #include "platform/UI.h"
 #include "platform/UIRenderer.h"
 #include "platform/Window.h"
+#include "platform/WorldSpaceCanvas.h"
 
 #include "support/TestWorld.h"
 
@@ -16,6 +17,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +45,8 @@ std::ostream& operator<<(std::ostream& out, const Pixel& p)
 class Pixels
 {
 public:
-    Pixels(unsigned int framebuffer, int width, int height) : width(width), height(height), rgba(size_t(width * height) * 4)
+    Pixels(unsigned int framebuffer, int width, int height)
+        : width(width), height(height), rgba(size_t(width * height) * 4)
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -150,7 +153,10 @@ protected:
         tw.world.RunFrame(TestWorld::kFrame);
         gl->Present();
     }
-    Pixels Frame_() { return Pixels(gl->CurrentFrameTarget()->gpuHandle, gl->FrameSize().x, gl->FrameSize().y); }
+    Pixels Frame_()
+    {
+        return Pixels(gl->CurrentFrameTarget()->gpuHandle, gl->FrameSize().x, gl->FrameSize().y);
+    }
     Pixels Screen() const { return Pixels(0, kWidth, kHeight); }
 
     Mesh* NewMesh(std::unique_ptr<Mesh> m)
@@ -207,7 +213,8 @@ protected:
         return canvas;
     }
     // A widget centred at a canvas point, of a size in reference units.
-    GameObject* Widget(GameObject* parent, glm::vec2 centre, glm::vec2 size, const std::string& name = "Widget")
+    GameObject* Widget(GameObject* parent, glm::vec2 centre, glm::vec2 size,
+                       const std::string& name = "Widget")
     {
         GameObject* o = tw.world.CreateObject(name, parent);
         auto* rt = o->AddComponent<RectTransform>();
@@ -288,10 +295,12 @@ TEST_F(GLRendererTest, ShadowsFallOnTheGroundWhenTheQualityLevelHasThem)
     // Where the slab's shadow lands on the ground: straight below it.
     const auto groundPixel = [&](glm::vec3 world)
     {
-        const glm::vec4 clip = camera->ProjectionMatrix() * camera->WorldToCameraMatrix() * glm::vec4(world, 1);
+        const glm::vec4 clip =
+            camera->ProjectionMatrix() * camera->WorldToCameraMatrix() * glm::vec4(world, 1);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         const glm::ivec2 size = gl->FrameSize();
-        return glm::ivec2(int((ndc.x * 0.5f + 0.5f) * float(size.x)), int((0.5f - ndc.y * 0.5f) * float(size.y)));
+        return glm::ivec2(int((ndc.x * 0.5f + 0.5f) * float(size.x)),
+                          int((0.5f - ndc.y * 0.5f) * float(size.y)));
     };
     struct Case
     {
@@ -419,7 +428,8 @@ public:
         if (!mkdtemp(pattern.data()))
             return;
         root = pattern;
-        std::filesystem::copy(std::filesystem::path(DRAGSTRIP_SOURCE_ASSETS_DIR) / "shaders", root / "shaders");
+        std::filesystem::copy(std::filesystem::path(DRAGSTRIP_SOURCE_ASSETS_DIR) / "shaders",
+                              root / "shaders");
         std::ofstream(root / "shaders" / "probe.frag") << R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D _MainTex;
@@ -460,7 +470,8 @@ TEST_F(GLRendererTest, APostEffectReadsTheFrameAndWritesTheFinalImageThroughMate
 
     // Without an effect the screen shows the frame.
     Frame();
-    EXPECT_TRUE(Near(Screen().At(kWidth / 2, kHeight / 2), 102, 204, 153)) << Screen().At(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(Near(Screen().At(kWidth / 2, kHeight / 2), 102, 204, 153))
+        << Screen().At(kWidth / 2, kHeight / 2);
 
     Material* probe = NewMaterial({1, 1, 1, 1}, "probe");
     probe->SetFloat("_Gain", 0.5f);
@@ -518,8 +529,14 @@ TEST_F(GLRendererTest, TheUIIsDrawnOverTheFrameInOrderScaledFromTheReferenceCanv
     EXPECT_TRUE(Near(screen.At(230, 140), 255, 0, 0)) << screen.At(230, 140);
     EXPECT_TRUE(Near(screen.At(270, 180), 0, 0, 255)) << screen.At(270, 180);   // the child, on top
     EXPECT_TRUE(Near(screen.At(210, 180), 0, 0, 0)) << screen.At(210, 180);     // outside the panel
-    const auto white = [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
-    const auto green = [](const Pixel& p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+    const auto white = [](const Pixel& p)
+    {
+        return p.r > 200 && p.g > 200 && p.b > 200;
+    };
+    const auto green = [](const Pixel& p)
+    {
+        return p.g > 200 && p.r < 60 && p.b < 60;
+    };
     EXPECT_GT(screen.Count(320, 130, 420, 230, white), 100);   // the label's glyphs
     EXPECT_EQ(screen.Count(220, 130, 320, 230, white), 0);
     EXPECT_GT(screen.Count(170, 280, 320, 320, green), 50);   // "GREEN" on the left half
@@ -714,7 +731,10 @@ TEST_F(GLRendererTest, AFocusedInputFieldTakesTypedTextAndTheFirstKeyReplacesIts
     EXPECT_EQ(gl->Overlay().selectedAllIn, field);   // the whole text is selected on focus
     EXPECT_TRUE(SDL_IsTextInputActive());
     // The selection is drawn behind the text.
-    const auto selection = [](const Pixel& p) { return p.b > 200 && p.r > 120 && p.r < 210; };
+    const auto selection = [](const Pixel& p)
+    {
+        return p.b > 200 && p.r > 120 && p.r < 210;
+    };
     EXPECT_GT(Screen().Count(230, 160, 410, 200, selection), 100);
 
     SDL_Event typed{};
@@ -799,4 +819,115 @@ TEST_F(GLRendererTest, AClickedDropdownOpensItsListAndAPressOnAnOptionChoosesIt)
     EXPECT_EQ(gl->Overlay().openDropdown, nullptr);
     EXPECT_EQ(dropdown->value, 2);
     EXPECT_EQ(underClicks, 1);
+}
+
+TEST_F(GLRendererTest, WorldSpaceCanvasWidgetsAreDrawnInTheSceneFacingTheCameraAndHiddenBehindMeshes)
+{
+    // A camera looking along +Z; a 200 x 100 pixel red tag on a canvas 10 units ahead, at 100
+    // pixels per unit: 2 x 1 units, so 62 x 31 pixels of a 360-pixel-high frame at 60 degrees.
+    GameObject* eye = tw.world.CreateObject("Camera");
+    eye->tag = "MainCamera";
+    Camera* camera = eye->AddComponent<Camera>();
+    camera->background = {0.2f, 0.4f, 0.6f, 1};
+    SunFromAbove();
+    GameObject* labels = tw.world.CreateObject("Labels");
+    labels->transform.localPosition = {0, 0, 10};
+    auto* canvas = labels->AddComponent<WorldSpaceCanvas>();
+    GameObject* tag = Widget(labels, {0, 0}, {200, 100}, "Tag");
+    tag->GetComponent<RectTransform>()->anchorMin =
+        tag->GetComponent<RectTransform>()->anchorMax = {0.5f, 0.5f};
+    tag->AddComponent<RawImage>()->color = {1, 0, 0, 1};
+
+    const auto isRed = [](const Pixel& p)
+    {
+        return p.r > 200 && p.g < 40 && p.b < 40;
+    };
+    const auto redPixels = [&]
+    {
+        Frame();
+        const Pixels frame = Frame_();
+        return frame.Count(0, 0, frame.width, frame.height, isRed);
+    };
+    const glm::ivec2 size = gl->FrameSize();
+    ASSERT_EQ(size.y, kHeight);
+    const float focal = float(size.y) / (2.0f * std::tan(glm::radians(30.0f)));
+    const float expected = (2.0f * focal / 10.0f) * (1.0f * focal / 10.0f);
+
+    // Turned away from the camera, it still faces it; told not to, it is seen edge on.
+    struct Case
+    {
+        float yaw;
+        bool faceCamera;
+        bool seen;
+    };
+    for (const Case c :
+         {Case{0, true, true}, Case{90, true, true}, Case{0, false, true}, Case{90, false, false}})
+    {
+        labels->transform.SetEulerAngles({0, c.yaw, 0});
+        canvas->faceCamera = c.faceCamera;
+        const int red = redPixels();
+        if (c.seen)
+            EXPECT_NEAR(float(red), expected, expected * 0.2f)
+                << "yaw " << c.yaw << " facing " << c.faceCamera;
+        else
+            EXPECT_LT(red, 40) << "yaw " << c.yaw << " facing " << c.faceCamera;
+    }
+    labels->transform.SetEulerAngles({0, 0, 0});
+    canvas->faceCamera = true;
+
+    // In the scene, not over it: the screen overlay leaves the tag out, and a box in front of it
+    // hides its middle.
+    Frame();
+    const Pixels frame = Frame_();
+    const Pixels screen = Screen();
+    EXPECT_TRUE(isRed(frame.At(size.x / 2, size.y / 2))) << frame.At(size.x / 2, size.y / 2);
+    EXPECT_EQ(screen.Count(0, 0, 60, 40, isRed), 0) << "drawn at the canvas' top left as screen UI";
+    Place(NewMesh(Box({0.5f, 0.5f, 0.5f})), NewMaterial({0, 1, 0, 1}), {0, 0, 5}, "Blocker");
+    Frame();
+    const Pixels hidden = Frame_();
+    EXPECT_FALSE(isRed(hidden.At(size.x / 2, size.y / 2))) << hidden.At(size.x / 2, size.y / 2);
+    EXPECT_TRUE(isRed(hidden.At(size.x / 2 - 25, size.y / 2 - 12)))
+        << "the corner of the tag shows beside the box";
+
+    // Behind the camera it is not drawn at all.
+    labels->transform.localPosition = {0, 0, -10};
+    EXPECT_EQ(redPixels(), 0);
+}
+
+TEST_F(GLRendererTest, WorldSpaceCanvasTextIsDrawnInItsColours)
+{
+    GameObject* eye = tw.world.CreateObject("Camera");
+    eye->tag = "MainCamera";
+    eye->AddComponent<Camera>()->background = {0, 0, 0, 1};
+    GameObject* labels = tw.world.CreateObject("Labels");
+    labels->transform.localPosition = {0, 0, 4};
+    labels->AddComponent<WorldSpaceCanvas>();
+    GameObject* name = Widget(labels, {0, 0}, {300, 80}, "Name");
+    name->GetComponent<RectTransform>()->anchorMin =
+        name->GetComponent<RectTransform>()->anchorMax = {0.5f, 0.5f};
+    Text* text = name->AddComponent<Text>();
+    text->text = "<color=#00FF21FF>Player</color>4711";
+    text->fontSize = 40;
+    text->alignment = Text::Align::MiddleCenter;
+    Frame();
+    const Pixels frame = Frame_();
+    const int green =
+        frame.Count(0, 0, frame.width, frame.height, [](const Pixel& p) { return p.g > 180 && p.r < 60; });
+    const int white = frame.Count(0, 0, frame.width, frame.height,
+                                  [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; });
+    EXPECT_GT(green, 60);
+    EXPECT_GT(white, 60);
+    // The coloured word comes first: its pixels lie left of the white ones.
+    int greenX = 0, whiteX = 0, greens = 0, whites = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const Pixel p = frame.At(x, y);
+            if (p.g > 180 && p.r < 60)
+                greenX += x, ++greens;
+            else if (p.r > 200 && p.g > 200 && p.b > 200)
+                whiteX += x, ++whites;
+        }
+    ASSERT_GT(greens * whites, 0);
+    EXPECT_LT(greenX / greens, whiteX / whites);
 }

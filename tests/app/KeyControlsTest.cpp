@@ -1,0 +1,167 @@
+// Keys as shortcuts onto the on-screen controls: which key clicks which button, the gas held by
+// either of its keys, the screen's main button and the garage's back buttons, and that a key
+// never reaches a control a player could not press (hidden, covered or not interactable).
+#include "app/KeyControls.h"
+
+#include "platform/UI.h"
+#include "ui/UIManager.h"
+
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace
+{
+class KeyControlsTest : public ::testing::Test
+{
+protected:
+    TestWorld tw;
+    KeyControls keys{tw.world};
+    UIManager* ui = nullptr;
+    GameObject* canvas = nullptr;
+    std::map<std::string, int> clicks;
+    int gasDowns = 0, gasUps = 0;
+
+    void SetUp() override
+    {
+        tw.InstallUI();
+        keys.Install();
+        GameObject* holder = tw.world.CreateObject("UI Manager");
+        ui = holder->AddComponent<UIManager>();
+        canvas = Panel(nullptr, "Canvas", {640, 360}, {1280, 720});
+    }
+
+    GameObject* Panel(GameObject* parent, const std::string& name, glm::vec2 centre, glm::vec2 size)
+    {
+        GameObject* o = tw.world.CreateObject(name, parent);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = centre;
+        rt->sizeDelta = size;
+        return o;
+    }
+    Button* NewButton(const std::string& name, glm::vec2 centre, GameObject* parent = nullptr)
+    {
+        GameObject* o = Panel(parent ? parent : canvas, name, centre, {100, 60});
+        o->AddComponent<Image>();
+        Button* b = o->AddComponent<Button>();
+        b->onClick.AddPersistentListener([this, name] { ++clicks[name]; });
+        return b;
+    }
+    // One frame with `key` going down (and staying held) at its start.
+    void Press(Key key)
+    {
+        tw.input.SetKey(key, true);
+        tw.RunFrames(1);
+    }
+    void Release(Key key)
+    {
+        tw.input.SetKey(key, false);
+        tw.RunFrames(1);
+    }
+    void Tap(Key key)
+    {
+        Press(key);
+        Release(key);
+    }
+};
+}   // namespace
+
+TEST_F(KeyControlsTest, RaceKeysClickTheirButtons)
+{
+    GameUI& game = ui->inGameUI.gameUI;
+    game.nextGearButton = NewButton("up", {1100, 300});
+    game.previousGearButton = NewButton("down", {1100, 400});
+    game.useNitroButton = NewButton("nitro", {100, 600});
+    struct Case
+    {
+        Key key;
+        const char* button;
+    };
+    for (const Case c : {Case{Key::Up, "up"}, Case{Key::E, "up"}, Case{Key::Down, "down"},
+                         Case{Key::Q, "down"}, Case{Key::N, "nitro"}})
+    {
+        clicks.clear();
+        Press(c.key);
+        tw.RunFrames(5);   // held: one click, on the way down only
+        Release(c.key);
+        EXPECT_EQ(clicks[c.button], 1) << c.button;
+        EXPECT_EQ(clicks.size(), 1u) << c.button;
+    }
+}
+
+TEST_F(KeyControlsTest, EitherGasKeyHoldsTheGasButtonUntilBothAreUp)
+{
+    Button* gas = NewButton("gas", {1160, 600});
+    ui->inGameUI.gameUI.gasButton = gas;
+    auto* trigger = gas->gameObject().AddComponent<EventTrigger>();
+    trigger->onPointerDown.AddPersistentListener([this] { ++gasDowns; });
+    trigger->onPointerUp.AddPersistentListener([this] { ++gasUps; });
+
+    Press(Key::Space);
+    tw.RunFrames(3);
+    EXPECT_EQ(gasDowns, 1);
+    Press(Key::W);
+    Release(Key::Space);
+    EXPECT_EQ(gasDowns, 1);
+    EXPECT_EQ(gasUps, 0) << "W still holds the gas";
+    Release(Key::W);
+    EXPECT_EQ(gasUps, 1);
+
+    // Hidden (the race has started): the key does nothing.
+    gas->gameObject().SetActive(false);
+    Tap(Key::Space);
+    EXPECT_EQ(gasDowns, 1);
+    EXPECT_EQ(gasUps, 1);
+}
+
+TEST_F(KeyControlsTest, AKeyNeverReachesAControlThePlayerCannotPress)
+{
+    Button* up = NewButton("up", {1100, 300});
+    ui->inGameUI.gameUI.nextGearButton = up;
+
+    up->interactable = false;
+    Tap(Key::E);
+    EXPECT_EQ(clicks["up"], 0) << "not interactable";
+    up->interactable = true;
+
+    up->gameObject().SetActive(false);
+    Tap(Key::E);
+    EXPECT_EQ(clicks["up"], 0) << "hidden";
+    up->gameObject().SetActive(true);
+
+    // A panel over the button (the pause screen, an advert) takes the pointer there.
+    GameObject* cover = Panel(canvas, "Cover", {640, 360}, {1280, 720});
+    cover->AddComponent<Image>();
+    Tap(Key::E);
+    EXPECT_EQ(clicks["up"], 0) << "covered";
+    cover->SetActive(false);
+    Tap(Key::E);
+    EXPECT_EQ(clicks["up"], 1) << "shown again";
+}
+
+TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndEscapeGoesBack)
+{
+    MenuUI& menu = ui->menuUI;
+    menu.mainMenu.startGameButton = NewButton("start", {640, 600});
+    GameObject* showroom = Panel(canvas, "Showroom", {640, 360}, {1280, 720});
+    showroom->AddComponent<Image>();   // lies over the main menu
+    menu.selectCarMenu.selectCarButton = NewButton("select", {640, 650}, showroom);
+    menu.selectCarMenu.exitButton = NewButton("showroom back", {100, 60}, showroom);
+
+    Tap(Key::Enter);
+    EXPECT_EQ(clicks["select"], 1);
+    EXPECT_EQ(clicks["start"], 0);
+    Tap(Key::Escape);
+    EXPECT_EQ(clicks["showroom back"], 1);
+
+    showroom->SetActive(false);
+    Tap(Key::Enter);
+    EXPECT_EQ(clicks["start"], 1);
+    Tap(Key::Escape);
+    EXPECT_EQ(clicks["showroom back"], 1) << "the main menu has no back button";
+    EXPECT_EQ(clicks.size(), 3u);
+}
