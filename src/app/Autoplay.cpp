@@ -1,6 +1,5 @@
 #include "app/Autoplay.h"
 
-#include "app/Scenes.h"
 #include "car/CarController.h"
 #include "platform/Ads.h"
 #include "platform/Engine.h"
@@ -216,8 +215,7 @@ bool Autoplay::Press(Component* widget, const char* what)
 
 void Autoplay::EnterScene()
 {
-    if (world.SceneLoadCount() == scene.sceneLoad &&
-        (scene.race || scene.panels || scene.consent || scene.placeholderButton))
+    if (world.SceneLoadCount() == scene.sceneLoad && (scene.race || scene.panels || scene.consent))
         return;
     if (world.SceneLoadCount() != scene.sceneLoad)
     {
@@ -232,8 +230,6 @@ void Autoplay::EnterScene()
     scene.race = world.FindObjectOfType<GameManager>();
     scene.panels = scene.race ? scene.race->currentUIManager : world.FindObjectOfType<UIManager>();
     scene.consent = world.FindObjectOfType<UserConsent>();
-    if (PlaceholderScreen* placeholder = world.FindObjectOfType<PlaceholderScreen>(); placeholder)
-        scene.placeholderButton = placeholder->placeholderUI.raceButton;
 }
 
 void Autoplay::Step()
@@ -250,14 +246,6 @@ void Autoplay::Step()
         StepConsent(now);
     else if (IsLive(scene.panels))
         StepMenu(now);
-    else if (scene.placeholderButton && !scene.acted && now - scene.enteredAt >= kReadSeconds &&
-             !world.SceneLoadPending())
-    {
-        // The temporary menu: its race button is the start button.
-        scene.acted = Press(scene.placeholderButton, "placeholderUI.raceButton");
-        if (scene.acted)
-            Log("autoplay: pressed start for race " + std::to_string(racesStarted + 1));
-    }
 }
 
 bool Autoplay::StepAdvert(double now)
@@ -437,7 +425,6 @@ void Autoplay::PlayRace(GameManager& race)
         scene.race = kept.race;
         scene.panels = kept.panels;
         scene.consent = kept.consent;
-        scene.placeholderButton = kept.placeholderButton;
         scene.played = &race;
     }
     if (!IsLive(race.currentUIManager))

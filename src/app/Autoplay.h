@@ -135,9 +135,8 @@ private:
         GameManager* played = nullptr;   // the race record the race memory below is about
         UIManager* panels = nullptr;
         UserConsent* consent = nullptr;
-        Component* placeholderButton = nullptr;   // the temporary menu's race button
-        bool acted = false;                       // the one-off action of this screen is done
-        double lastTryAt = -1.0;                  // when a press that may not have taken was last tried
+        bool acted = false;        // the one-off action of this screen is done
+        double lastTryAt = -1.0;   // when a press that may not have taken was last tried
         bool gasHeld = false;
         bool launched = false;   // the start has been seen
         bool nitroFired = false;

@@ -18,18 +18,6 @@
 #include <iterator>
 #include <string>
 
-void PlaceholderPanel::Fields(FieldVisitor& v)
-{
-    v.Field("title", title);
-    v.Field("button", button);
-    v.Field("raceButton", raceButton);
-}
-
-void PlaceholderScreen::Fields(FieldVisitor& v)
-{
-    v.Field("placeholderUI", placeholderUI);
-}
-
 namespace
 {
 // ---------------------------------------------------------------- scenes from files
@@ -154,7 +142,8 @@ bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, 
     const GarageDesign* design = FindGarageDesign();
     const GameObject* panelsTemplate = TheResources().FindTemplate(UIManager::kTemplateName);
     if (!menu)
-        errors.push_back({file, "", "MenuManager", "missing; the garage scene needs an object with a MenuManager"});
+        errors.push_back(
+            {file, "", "MenuManager", "missing; the garage scene needs an object with a MenuManager"});
     if (!header)
         errors.push_back({file, "", "DatosMenu", "missing; the garage's header bar carries a DatosMenu"});
     if (!catalogue)
@@ -163,7 +152,8 @@ bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, 
         errors.push_back({file, "", "GarageDesign",
                           std::string("no garage design is loaded from ") + GarageDesignLoader::kFile});
     if (!panelsTemplate)
-        errors.push_back({file, "", UIManager::kTemplateName, "no such template; the garage shows its panels"});
+        errors.push_back(
+            {file, "", UIManager::kTemplateName, "no such template; the garage shows its panels"});
     if (errors.size() != before)
         return false;
 
@@ -173,17 +163,18 @@ bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, 
     GameObject* panels = TheWorld().Instantiate(*panelsTemplate);
     UiCarCustomization* painter = panels->GetComponentInChildren<UiCarCustomization>();
     if (!painter)
-        errors.push_back({UIManager::kTemplateName, "", "UiCarCustomization",
-                          "missing; the showroom's paint buttons sit on an object with a UiCarCustomization"});
+        errors.push_back(
+            {UIManager::kTemplateName, "", "UiCarCustomization",
+             "missing; the showroom's paint buttons sit on an object with a UiCarCustomization"});
     else
     {
         using Paint = void (UiCarCustomization::*)();
         // In the order of kPaintColors.
         const Paint operations[] = {
-            &UiCarCustomization::setColorRed,    &UiCarCustomization::setColorGreen,
-            &UiCarCustomization::setColorWhite,  &UiCarCustomization::setColorBlack,
-            &UiCarCustomization::setColorGray,   &UiCarCustomization::setColorYellow,
-            &UiCarCustomization::setColorBlue,   &UiCarCustomization::setColorCyan,
+            &UiCarCustomization::setColorRed,     &UiCarCustomization::setColorGreen,
+            &UiCarCustomization::setColorWhite,   &UiCarCustomization::setColorBlack,
+            &UiCarCustomization::setColorGray,    &UiCarCustomization::setColorYellow,
+            &UiCarCustomization::setColorBlue,    &UiCarCustomization::setColorCyan,
             &UiCarCustomization::setColorMagenta,
         };
         static_assert(std::size(operations) == kPaintColors.size());
@@ -191,7 +182,10 @@ bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, 
         for (size_t i = 0; i < kPaintColors.size(); ++i)
         {
             const Paint operation = operations[i];
-            buttons.push_back({PaintButtonName(kPaintColors[i]), [painter, operation] { (painter->*operation)(); }});
+            buttons.push_back({PaintButtonName(kPaintColors[i]), [painter, operation]
+                               {
+                                   (painter->*operation)();
+                               }});
         }
         BindButtons(UIManager::kTemplateName, painter->gameObject(), buttons, errors);
     }
@@ -199,11 +193,31 @@ bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, 
     header->privacyPolicyLink = BuildSettings().privacyPolicyUrl;
     BindButtons(file, header->gameObject(),
                 {
-                    {"Kmh Button", [header] { header->setKmh(); }},
-                    {"Mph Button", [header] { header->setMph(); }},
-                    {"Privacy Policy Button", [header] { header->urlManager(header->privacyPolicyLink); }},
-                    {"Advert Settings Button", [header] { header->buttonOpenAdsSettings(); }},
-                    {"Quit Button", [header] { header->exitGameButton(); }},
+                    {"Kmh Button",
+                     [header]
+                     {
+                         header->setKmh();
+                     }},
+                    {"Mph Button",
+                     [header]
+                     {
+                         header->setMph();
+                     }},
+                    {"Privacy Policy Button",
+                     [header]
+                     {
+                         header->urlManager(header->privacyPolicyLink);
+                     }},
+                    {"Advert Settings Button",
+                     [header]
+                     {
+                         header->buttonOpenAdsSettings();
+                     }},
+                    {"Quit Button",
+                     [header]
+                     {
+                         header->exitGameButton();
+                     }},
                 },
                 errors);
     return errors.size() == before;

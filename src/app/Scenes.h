@@ -24,11 +24,8 @@ struct SceneFile
 
 // The scenes laid out from files, at their build indices.
 inline constexpr SceneFile kSceneFiles[] = {
-    {"Consent", "scenes/consent.json"},
-    {"Race1", "scenes/race1.json"},
-    {"Race2", "scenes/race2.json"},
-    {"Race3", "scenes/race3.json"},
-    {"Menu", "scenes/menu.json"},
+    {"Consent", "scenes/consent.json"}, {"Race1", "scenes/race1.json"}, {"Race2", "scenes/race2.json"},
+    {"Race3", "scenes/race3.json"},     {"Menu", "scenes/menu.json"},
 };
 inline constexpr const char* kMenuSceneName = "Menu";
 // Build indices 1 to this count are the race scenes.
@@ -44,24 +41,3 @@ bool BuildSceneFile(size_t index, ContentErrors& errors);
 // Builds every scene file into a scratch world, where no component's entry point runs, so that
 // content errors stop the game before its first frame. The current world stays current.
 bool CheckSceneFiles(ContentErrors& errors);
-
-class Text;
-class Button;
-
-// The temporary menu that stood in for the garage. No scene has it any longer; the declaration
-// stays only while code that still looks for it (the autoplayer's fallback) is moved over.
-struct PlaceholderPanel
-{
-    Text* title = nullptr;
-    Button* button = nullptr;
-    Button* raceButton = nullptr;
-    void Fields(FieldVisitor& v);
-};
-
-class PlaceholderScreen : public ComponentOf<PlaceholderScreen>
-{
-public:
-    static constexpr const char* kKindName = "PlaceholderScreen";
-    PlaceholderPanel placeholderUI;
-    void Fields(FieldVisitor& v) override;
-};

@@ -119,7 +119,8 @@ bool Contains(const std::string& text, const std::string& part)
 
 TEST_F(GameEndToEnd, RefusedCommandLinesExitWithTwoBeforeTheGameStarts)
 {
-    const std::string badLine = WriteScript("bad.script", "wait 1\n\nclick placeholderUI.button extra\n");
+    const std::string badLine =
+        WriteScript("bad.script", "wait 1\n\nclick menuUI.mainMenu.startGameButton extra\n");
     const std::string unknownScene = WriteScript("scene.script", "# which scene?\nwait-scene Garage 5\n");
     const std::string badConfig = (root / "settings.json").string();
     std::ofstream(badConfig)
@@ -134,11 +135,13 @@ TEST_F(GameEndToEnd, RefusedCommandLinesExitWithTwoBeforeTheGameStarts)
         {{"--seed", "many"}, "--seed"},
         {{"--script", (root / "missing.script").string()}, "missing.script"},
         {{"--script", badLine},
-         "script " + badLine + " line 3: click placeholderUI.button extra: unexpected \"extra\""},
+         "script " + badLine + " line 3: click menuUI.mainMenu.startGameButton extra: unexpected \"extra\""},
         {{"--script", unknownScene},
          "script " + unknownScene + " line 2: wait-scene Garage 5: there is no scene \"Garage\""},
         {{"--scene", "Garage"},
-         "--scene: there is no scene \"Garage\" (the scenes: 0 \"Consent\", 1 \"Menu\")"},
+         "--scene: there is no scene \"Garage\" (the scenes: 0 \"Consent\", 1 \"Race1\", 2 \"Race2\", 3 "
+         "\"Race3\", "
+         "4 \"Menu\")"},
         {{"--scene", "7"}, "--scene: there is no scene \"7\""},
         {{"--config", badConfig}, "settings " + badConfig + ": field \"privacyPolicyUrl\""},
         {{"--screenshot", (root / "shot.png").string()}, "needs a window"},
@@ -163,38 +166,100 @@ TEST_F(GameEndToEnd, HelpAndVersion)
     EXPECT_TRUE(Contains(help.out, "--dump-store"));
 }
 
-TEST_F(GameEndToEnd, AScriptDrivesThePlaceholderScenesAndStopsAfterItsLastCommand)
+TEST_F(GameEndToEnd, AScriptAnswersTheConsentDialogAndStopsInTheGarageAfterItsLastCommand)
 {
-    const std::string script = WriteScript("menu.script", "# from the consent scene to the menu\n"
-                                                          "wait-visible placeholderUI.button\n"
-                                                          "expect-text placeholderUI.title Consent\n"
-                                                          "click placeholderUI.button\n"
-                                                          "wait-scene Menu 2\n"
-                                                          "expect-text placeholderUI.button Quit\n"
-                                                          "wait 1\n");
+    const std::string script =
+        WriteScript("menu.script", "# from the consent scene into the garage\n"
+                                   "wait-visible \"/Consent Canvas/Dialog/Personalized Button\"\n"
+                                   "click \"/Consent Canvas/Dialog/Personalized Button\"\n"
+                                   "wait-scene Menu 3\n"
+                                   "wait-visible menuUI.mainMenu.startGameButton\n"
+                                   "expect-store npa 0\n"
+                                   "wait 1\n");
     const RunResult r = Run(Headless({"--script", script, "--seed", "3"}));
     EXPECT_EQ(r.status, 0) << r.err;
-    // Click in frame 1, the menu is built at the end of it, then a second of waiting.
-    EXPECT_TRUE(Contains(r.err, "run ended after 62 frames (1.033 s of game time) in scene \"Menu\""))
+    // The dialog is answered in frame 1; the consent scene's one-second delay, then a second of
+    // waiting in the garage.
+    EXPECT_TRUE(Contains(r.err, "run ended after 123 frames (2.050 s of game time) in scene \"Menu\""))
         << r.err;
-    EXPECT_TRUE(Contains(ReadFile(data / "dragstrip.log"), "placeholder consent: continuing to the menu"));
     EXPECT_TRUE(std::filesystem::exists(data / "progress.db"));
+}
+
+// Every screen of the garage, reached through its own buttons as a player would, and what the
+// visit leaves in the saved progress.
+TEST_F(GameEndToEnd, AScriptWalksThroughEveryGarageScreenAndStartsARace)
+{
+    const std::string script = WriteScript("garage.script", R"(wait-visible menuUI.mainMenu.startGameButton
+wait 0.1
+expect-text /Header/Level "1 Lvl"
+expect-text /Header/Money "0 $"
+click menuUI.mainMenu.selectCarButton
+wait-visible menuUI.selectCarMenu.selectCarButton
+expect-text menuUI.selectCarMenu.nameText "Dust Runner"
+expect-text menuUI.selectCarMenu.selectButtonText Buy
+click menuUI.selectCarMenu.nextCar
+expect-text menuUI.selectCarMenu.nameText "Night Blaze"
+click menuUI.selectCarMenu.previousCar
+click menuUI.selectCarMenu.selectCarButton
+expect-store dustrunner 1
+expect-text menuUI.selectCarMenu.selectButtonText Selected
+click "/UI Manager/Showroom/Paint/Yellow Paint"
+click menuUI.selectCarMenu.exitButton
+click menuUI.mainMenu.profileButton
+wait-visible menuUI.profileMenu.nickname
+click menuUI.profileMenu.nickname
+type menuUI.profileMenu.nickname Ace
+expect-store Nickname Ace
+expect-text menuUI.profileMenu.currentMoney "0 $"
+click menuUI.profileMenu.changeAvatar
+wait-visible menuUI.avatarsMenu.backButton
+click menuUI.avatarsMenu.backButton
+wait-visible menuUI.profileMenu.backButton
+click menuUI.profileMenu.backButton
+click menuUI.mainMenu.settingsButton
+click menuUI.settingsMenu.graphicsButtons[2].button
+expect-store GraphicIndex 2
+click menuUI.settingsMenu.backButton
+click "/Header/Mph Button"
+expect-store IsKmhOrMph 1
+click menuUI.mainMenu.upgradeButton
+expect-text menuUI.upgradeMenu.nameText "Engine - Stage 1 | 5"
+click menuUI.upgradeMenu.turboButton
+expect-text menuUI.upgradeMenu.nameText "Turbo - Stage 1 | 5"
+click menuUI.upgradeMenu.backButton
+expect-text /Header/Nickname Ace
+click menuUI.mainMenu.startGameButton
+wait 0.1
+)");
+    const RunResult r =
+        Run(Headless({"--scene", "Menu", "--seed", "5", "--script", script, "--dump-store", "-"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "in scene \"Race")) << "start opens a race scene: " << r.err;
+    const nlohmann::json dump = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << "not JSON: " << r.out;
+    EXPECT_EQ(dump["CurrentCarIndex"], 0);
+    EXPECT_EQ(dump["dustrunner"], 1);
+    EXPECT_EQ(dump["Nickname"], "Ace");
+    EXPECT_EQ(dump["GraphicIndex"], 2);
+    EXPECT_EQ(dump["IsKmhOrMph"], 1);
+    // The launch saved the shown car's statistics for the race.
+    EXPECT_TRUE(dump.contains("dustrunnerspeed")) << r.out;
 }
 
 TEST_F(GameEndToEnd, AFailedExpectationEndsTheRunWithOne)
 {
-    const std::string script = WriteScript("fail.script", "click placeholderUI.button\n"
-                                                          "wait-scene Menu\n"
-                                                          "expect-text placeholderUI.title Garage\n"
+    const std::string script = WriteScript("fail.script", "wait-visible menuUI.mainMenu.startGameButton\n"
+                                                          "wait 0.1\n"
+                                                          "expect-text /Header/Level \"2 Lvl\"\n"
                                                           "wait 5\n");
-    const RunResult r = Run(Headless({"--script", script}));
+    const RunResult r = Run(Headless({"--scene", "Menu", "--script", script}));
     EXPECT_EQ(r.status, 1);
     const std::string message =
         "script " + script +
-        " line 3: expect-text placeholderUI.title Garage: expected \"Garage\", found \"Menu\"";
+        " line 3: expect-text /Header/Level \"2 Lvl\": expected \"2 Lvl\", found \"1 Lvl\"";
     EXPECT_TRUE(Contains(r.err, message)) << r.err;
     EXPECT_TRUE(Contains(ReadFile(data / "dragstrip.log"), message));
-    EXPECT_TRUE(Contains(r.err, "run ended after 2 frames")) << "the run must stop at the failure: " << r.err;
+    EXPECT_TRUE(Contains(r.err, "run ended after 7 frames")) << "the run must stop at the failure: " << r.err;
 
     const std::string timeout = WriteScript("timeout.script", "wait-scene Menu 0.5\n");
     const RunResult t = Run(Headless({"--script", timeout}));
@@ -233,17 +298,28 @@ TEST_F(GameEndToEnd, DumpStorePrintsTheStoreKeptInTheDataDirectory)
 TEST_F(GameEndToEnd, TheSameSeedGivesTheSameRun)
 {
     const std::string script =
-        WriteScript("seed.script", "wait 0.5\nclick placeholderUI.button\nwait-scene Menu\nwait 0.25\n");
-    const std::vector<std::string> args =
-        Headless({"--seed", "12345", "--script", script, "--dump-store", "-"});
-    const RunResult first = Run(args);
-    const RunResult second = Run(args);
+        WriteScript("seed.script", "wait 0.5\n"
+                                   "click \"/Consent Canvas/Dialog/Personalized Button\"\n"
+                                   "wait-scene Menu\n"
+                                   "wait 0.25\n");
+    // Each run starts from a new player's empty data directory, as the consent dialog asks only once.
+    const auto fresh = [&](const std::string& seed)
+    {
+        std::filesystem::remove_all(data);
+        return Run(Headless({"--seed", seed, "--script", script, "--dump-store", "-"}));
+    };
+    const RunResult first = fresh("12345");
+    const RunResult second = fresh("12345");
     ASSERT_EQ(first.status, 0) << first.err;
+    const auto withoutDataDir = [this](std::string err)
+    {
+        return err.replace(err.find(data.string()), data.string().size(), "DATA");
+    };
     EXPECT_EQ(first.out, second.out);
-    EXPECT_EQ(first.err, second.err);
+    EXPECT_EQ(withoutDataDir(first.err), withoutDataDir(second.err));
     EXPECT_TRUE(Contains(first.err, "random seed 12345"));
 
-    const RunResult other = Run(Headless({"--seed", "54321", "--script", script}));
+    const RunResult other = fresh("54321");
     const auto endLine = [](const std::string& err)
     {
         return err.substr(err.find("run ended"));
@@ -262,16 +338,17 @@ TEST_F(GameEndToEnd, MaxSecondsAndTheFirstScene)
     EXPECT_TRUE(Contains(r.err, "run ended after 120 frames (2.000 s of game time) in scene \"Menu\""))
         << r.err;
 
-    const RunResult byIndex = Run(Headless({"--max-seconds", "0.5", "--scene", "1"}));
+    const RunResult byIndex = Run(Headless({"--max-seconds", "0.5", "--scene", "4"}));
     EXPECT_TRUE(Contains(byIndex.err, "after 30 frames (0.500 s of game time) in scene \"Menu\""))
         << byIndex.err;
 }
 
-TEST_F(GameEndToEnd, TheGameAskingToQuitEndsTheRun)
+TEST_F(GameEndToEnd, TheHeadersQuitButtonEndsTheRun)
 {
-    const std::string script = WriteScript("quit.script", "click placeholderUI.button\nwait 60\n");
+    const std::string script = WriteScript("quit.script", "click \"/Header/Quit Button\"\nwait 60\n");
     const RunResult r = Run(Headless({"--scene", "Menu", "--script", script}));
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Salimos del juego")) << r.err;
     EXPECT_TRUE(Contains(r.err, "run ended after 1 frames")) << r.err;
 }
 

@@ -7,7 +7,9 @@
 #include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/SpawnPoint.h"
+#include "menu/MenuManager.h"
 #include "platform/Audio.h"
+#include "platform/GLRenderer.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
@@ -334,6 +336,173 @@ TEST_F(Content, UIManagerLayoutPutsTheControlsWherePlayersReachThem)
     EXPECT_NEAR(marker.x, road.x + 5.0f, 1.0f);
 }
 
+TEST_F(Content, UIManagerTemplateAssignsEveryMenuWidget)
+{
+    UIManager* templateManager =
+        TheResources().FindTemplate(UIManager::kTemplateName)->GetComponent<UIManager>();
+    ASSERT_NE(templateManager, nullptr);
+    EmptyReferences finder;
+    templateManager->menuUI.Fields(finder);
+    // The online mode's two widgets stay out of this single-player garage, and no operation ever
+    // sets the settings screen's "current" button.
+    const std::vector<std::string> leftEmpty = {"mainMenu.connectionStatus", "mainMenu.regionsDropdown",
+                                                "settingsMenu.currentSelectedGraphicButton"};
+    EXPECT_EQ(finder.empty, leftEmpty);
+}
+
+// One quality button per level of the renderer, in level order, and its caption says what the
+// level changes, so the settings screen cannot drift from what the renderer does.
+TEST_F(Content, EveryGraphicsQualityLevelHasAButtonThatSaysWhatItChanges)
+{
+    const UIManager* templateManager =
+        TheResources().FindTemplate(UIManager::kTemplateName)->GetComponent<UIManager>();
+    const std::vector<GraphicsButtons>& options = templateManager->menuUI.settingsMenu.graphicsButtons;
+    const std::vector<QualityLevel> levels = StandardQualityLevels();
+    ASSERT_EQ(options.size(), levels.size());
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        const QualityLevel& level = levels[i];
+        SCOPED_TRACE(level.name);
+        EXPECT_EQ(options[i].qualityIndex, int(i));
+        ASSERT_NE(options[i].button, nullptr);
+        std::vector<Text*> labels;
+        options[i].button->gameObject().GetComponentsInChildren(labels);
+        std::string caption;
+        for (const Text* label : labels)
+            caption += label->text + "\n";
+        const auto says = [&caption](const std::string& part)
+        {
+            EXPECT_NE(caption.find(part), std::string::npos) << "missing \"" << part << "\" in\n" << caption;
+        };
+        says(level.name);
+        says(level.resolutionScale >= 1.0f
+                 ? std::string("Full resolution")
+                 : std::to_string(int(std::lround(level.resolutionScale * 100.0f))) + "% resolution");
+        says(level.multisampling > 0 ? std::to_string(level.multisampling) + "× anti-aliasing"
+                                     : std::string("No anti-aliasing"));
+        says(level.shadows ? "Shadows to " + std::to_string(int(std::lround(level.shadowDistance))) + " m"
+                           : std::string("No shadows"));
+        says(level.motionBlur ? "Motion blur" : "No motion blur");
+    }
+}
+
+namespace
+{
+// The garage scene built from its file, a frame run so that the avatar buttons are laid out.
+class Garage : public Content
+{
+protected:
+    void SetUp() override
+    {
+        Content::SetUp();
+        pointer = &tw.InstallUI();
+        tw.world.SetBuildList(BuildList());
+        tw.world.LoadSceneNow(tw.world.BuildIndexOf(kMenuSceneName));
+        tw.RunFrames(1);
+        garage = tw.world.FindObjectOfType<MenuManager>();
+        ASSERT_NE(garage, nullptr);
+        ASSERT_NE(garage->currentUIManager, nullptr);
+    }
+
+    // Every button a player can see now: the shown screen's and the header's.
+    std::vector<Button*> VisibleButtons()
+    {
+        std::vector<Button*> shown;
+        for (Button* b : tw.world.FindObjectsOfType<Button>())
+            if (b->IsActiveAndEnabled())
+                shown.push_back(b);
+        return shown;
+    }
+
+    // Where a world point appears on the 1280 x 720 canvas through the garage's camera.
+    glm::vec2 OnCanvas(const glm::vec3& world)
+    {
+        const Camera* camera = garage->defaultCamera->GetComponent<Camera>();
+        const glm::vec4 clip =
+            camera->ProjectionMatrix() * camera->WorldToCameraMatrix() * glm::vec4(world, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return {(ndc.x + 1.0f) * 0.5f * kReferenceWidth, (1.0f - ndc.y) * 0.5f * kReferenceHeight};
+    }
+
+    TestWorld tw;
+    UISystem* pointer = nullptr;
+    MenuManager* garage = nullptr;
+};
+
+struct Screen
+{
+    const char* type;
+    int buttons;   // of the screen itself, without the header's five
+};
+// Showroom: previous, next, back, the action button and nine paints; profile: avatar and back;
+// avatars: eight faces and back; upgrades: five tabs, buy and back; settings: three qualities,
+// reset and back.
+constexpr Screen kScreens[] = {{"menu", 5},    {"cars", 13},   {"profile", 2},
+                               {"avatars", 9}, {"upgrade", 7}, {"settings", 5}};
+}   // namespace
+
+TEST_F(Garage, EveryScreensButtonsLieOnTheCanvasApartAndWithinReach)
+{
+    constexpr int kHeaderButtons = 5;
+    const Rect canvas = CanvasRect();
+    for (const Screen& screen : kScreens)
+    {
+        SCOPED_TRACE(screen.type);
+        garage->OpenMenu(screen.type);
+        tw.RunFrames(1);
+        const std::vector<Button*> buttons = VisibleButtons();
+        EXPECT_EQ(int(buttons.size()), screen.buttons + kHeaderButtons);
+        for (size_t i = 0; i < buttons.size(); ++i)
+        {
+            const Rect r = ScreenRect(*buttons[i]);
+            const std::string name = buttons[i]->gameObject().name;
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= canvas.width &&
+                        r.y + r.height <= canvas.height)
+                << name << " leaves the screen";
+            EXPECT_GE(std::min(r.width, r.height), 40.0f) << name << " is too small to hit";
+            // What the pointer hits at the button's centre belongs to the button.
+            const Component* hit = pointer->HitTest(tw.world, r.Center());
+            ASSERT_NE(hit, nullptr) << name;
+            const GameObject* o = &hit->gameObject();
+            while (o && o != &buttons[i]->gameObject())
+                o = o->Parent();
+            EXPECT_NE(o, nullptr) << name << " is covered by " << hit->gameObject().name;
+            for (size_t j = i + 1; j < buttons.size(); ++j)
+                EXPECT_FALSE(Overlap(r, ScreenRect(*buttons[j])))
+                    << name << " and " << buttons[j]->gameObject().name << " overlap";
+        }
+    }
+}
+
+// The three screens with a camera view of their own frame the shown car where no panel, bar or
+// card covers it. (Profile, avatars and settings are cards over whatever view was last taken.)
+TEST_F(Garage, TheCarScreensFrameTheCarClearOfTheirPanels)
+{
+    for (const char* type : {"menu", "cars", "upgrade"})
+    {
+        SCOPED_TRACE(type);
+        garage->OpenMenu(type);
+        tw.RunFrames(60);   // the camera glides to the screen's view
+        ASSERT_NE(garage->currentCarInMenu, nullptr);
+        const glm::vec3 car = garage->currentCarInMenu->transform.Position() + glm::vec3(0.0f, 0.6f, 0.0f);
+        const glm::vec2 point = OnCanvas(car);
+        EXPECT_TRUE(CanvasRect().Contains(point)) << point.x << ", " << point.y;
+        std::vector<Graphic*> covers;
+        for (Image* image : tw.world.FindObjectsOfType<Image>())
+            covers.push_back(image);
+        for (RawImage* image : tw.world.FindObjectsOfType<RawImage>())
+            covers.push_back(image);
+        for (const Graphic* g : covers)
+        {
+            Rect r;
+            if (!g->IsActiveAndEnabled() || g->color.a <= 0.0f || !UIScreenRect(g->gameObject(), r))
+                continue;
+            EXPECT_FALSE(r.Contains(point))
+                << g->gameObject().name << " covers the car at " << point.x << ", " << point.y;
+        }
+    }
+}
+
 TEST_F(Content, RaceScenesBuildWithSpawnPointsCameraControllerAndRoad)
 {
     for (int index = 1; index <= 3; ++index)
@@ -458,18 +627,21 @@ TEST_F(Content, ConsentSceneTakesTheBuildSettingsAndAnswersThroughItsDialog)
     SetBuildSettings(saved);
 }
 
-TEST_F(Content, TheTemporaryMenuLaunchesARandomRaceScene)
+TEST_F(Content, TheGaragesStartButtonLaunchesARandomRaceScene)
 {
     TestWorld tw;
+    UISystem& pointer = tw.InstallUI();
     tw.world.SetBuildList(BuildList());
     std::set<int> reached;
     for (int attempt = 0; attempt < 40 && reached.size() < 3; ++attempt)
     {
         tw.world.LoadSceneNow(tw.world.BuildIndexOf(kMenuSceneName));
-        PlaceholderScreen* menu = tw.world.FindObjectOfType<PlaceholderScreen>();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NE(menu->placeholderUI.raceButton, nullptr);
-        menu->placeholderUI.raceButton->onClick.Invoke();
+        tw.RunFrames(1);
+        const MenuManager* garage = tw.world.FindObjectOfType<MenuManager>();
+        ASSERT_NE(garage, nullptr);
+        Button* start = garage->currentUIManager->menuUI.mainMenu.startGameButton;
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(pointer.Click(*start));
         tw.RunFrames(1);
         reached.insert(tw.world.ActiveSceneIndex());
     }

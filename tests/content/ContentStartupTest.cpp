@@ -128,6 +128,26 @@ TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndFi
                                      button["name"] = "Yes Button";
          },
          "scenes/consent.json: Consent Canvas/Dialog: Personalized Button: missing"},
+        {"garage header without its quit button", "scenes/menu.json",
+         [](json& s)
+         {
+             for (json& o : s["objects"])
+                 if (o["name"] == "Header")
+                     for (json& child : o["children"])
+                         if (child["name"] == "Quit Button")
+                             child["name"] = "Exit Button";
+         },
+         "scenes/menu.json: Header: Quit Button: missing"},
+        {"paint button renamed", "templates/ui/ui_manager.json",
+         [](json& t)
+         {
+             for (json& panel : t["children"])
+                 if (panel["name"] == "Showroom")
+                     for (json& child : panel["children"])
+                         if (child["name"] == "Paint")
+                             child["children"][1]["name"] = "Rose Paint";
+         },
+         "UI Manager: UI Manager/Showroom/Paint: Red Paint: missing"},
         {"race without its camera", "scenes/race2.json",
          [](json& s)
          {
