@@ -34,7 +34,7 @@ TEST(ContentGeneratedAssets, EveryNameIsRegisteredWithUsableData)
         EXPECT_GT(t->width, 0) << name;
         EXPECT_EQ(t->pixels.size(), size_t(t->width) * size_t(t->height) * 4) << name;
     }
-    for (const char* name : GeneratedAssets::kMeshes)
+    for (const std::string& name : GeneratedAssets::MeshNames())
     {
         const Mesh* m = TheResources().Find<Mesh>(name);
         ASSERT_NE(m, nullptr) << name;
@@ -43,7 +43,7 @@ TEST(ContentGeneratedAssets, EveryNameIsRegisteredWithUsableData)
         for (unsigned int i : m->indices)
             ASSERT_LT(i, m->vertices.size()) << name;
     }
-    for (const char* name : GeneratedAssets::kMaterials)
+    for (const std::string& name : GeneratedAssets::MaterialNames())
         EXPECT_NE(TheResources().Find<Material>(name), nullptr) << name;
     for (const char* name :
          {GeneratedAssets::kEngineClip, GeneratedAssets::kGearClip, GeneratedAssets::kNitroClip})
