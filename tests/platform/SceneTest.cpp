@@ -180,6 +180,9 @@ TEST_F(SceneTest, SurvivingObjectIsCarriedOverWithItsChildrenAndKeepsRunning)
     EXPECT_NE(world.Find("Ads"), nullptr);
     EXPECT_NE(world.Find("R2"), nullptr);
     EXPECT_EQ(world.Find("M"), nullptr);
+    // The surviving sequence counts into this test's locals: it must end before they do.
+    world.Clear();
+    EXPECT_EQ(alive, 0);
 }
 
 TEST_F(SceneTest, EveryOnCreateRunsAfterTheWholeSceneIsBuiltAndBeforeAnySceneStart)
