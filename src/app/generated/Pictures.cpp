@@ -461,6 +461,16 @@ std::unique_ptr<Texture> RoundButton()
     return c.Make();
 }
 
+// The same look for oblong buttons: a rounded slab, white under the button's tint.
+std::unique_ptr<Texture> RoundedButton()
+{
+    Canvas c(192, 128);
+    c.RoundRect(2, 2, 190, 126, 30, {0.62f, 0.62f, 0.62f, 1});
+    c.RoundRect(8, 8, 184, 120, 24, {1, 1, 1, 1});
+    c.RoundRect(8, 64, 184, 120, 24, {0.86f, 0.86f, 0.86f, 0.6f});
+    return c.Make();
+}
+
 // ---------------------------------------------------------------- textures of the 3D world
 
 // Grey-level noise around a colour: the grain of asphalt, grass and gravel.
@@ -615,10 +625,11 @@ const std::map<std::string, Maker>& Makers()
         m["road_progress"] = RoadPicture;
         m["ui_dial_face"] = [] { return DialFace(0.8f, {0.6f, 0.6f, 0.65f, 1}, {}); };
         m["ui_dial_tacho"] = [] { return DialFace(0.75f, {0.9f, 0.3f, 0.2f, 1}, {"0", "1", "2", "3", "4", "5", "6", "7", "8"}); };
-        m["ui_dial_speed"] = [] { return DialFace(1.0f, {0.3f, 0.6f, 0.95f, 1}, {"0", "40", "80", "120", "160", "200", "240", "280"}); };
+        m["ui_dial_speed"] = [] { return DialFace(1.0f, {0.3f, 0.6f, 0.95f, 1}, {"0", "", "80", "", "160", "", "240", ""}); };
         m["ui_dial_nitro"] = [] { return DialFace(1.0f, {0.2f, 0.75f, 1.0f, 1}, {"E", "", "", "", "F"}); };
         m["ui_dial_arrow"] = DialArrow;
         m["ui_round_button"] = RoundButton;
+        m["ui_rounded_button"] = RoundedButton;
         m["tex_asphalt"] = [] { return Grain({0.62f, 0.62f, 0.66f, 1}, 0.25f, 1u, 64, 0.03f); };
         m["tex_grass"] = [] { return Grain({0.85f, 0.95f, 0.75f, 1}, 0.3f, 2u); };
         m["tex_gravel"] = [] { return Grain({0.9f, 0.88f, 0.84f, 1}, 0.5f, 3u, 32); };
