@@ -17,6 +17,8 @@ void DatosMenu::Fields(FieldVisitor& v)
     v.Field("currentMoneyInt", currentMoneyInt);
     v.Field("currentLevelInt", currentLevelInt);
     v.Field("privacyPolicyLink", privacyPolicyLink);
+    v.Field("kmhButton", kmhButton);
+    v.Field("mphButton", mphButton);
 }
 
 void DatosMenu::OnSceneStart()
@@ -35,6 +37,13 @@ void DatosMenu::OnFrame()
         currentMoneyText->text = std::to_string(currentMoneyInt) + " $";
     if (IsLive(currentLevelText))
         currentLevelText->text = std::to_string(currentLevelInt) + " Lvl";
+
+    // Any stored value but 1 reads as km/h, as the race's readout reads it.
+    const bool mph = store.GetInt(SaveKeys::kIsKmhOrMph) == 1;
+    if (IsLive(kmhButton))
+        kmhButton->interactable = mph;
+    if (IsLive(mphButton))
+        mphButton->interactable = !mph;
 }
 
 void DatosMenu::setKmh()

@@ -14,6 +14,7 @@
 
 #include <string>
 
+class Button;
 class Text;
 
 class DatosMenu : public ComponentOf<DatosMenu>
@@ -29,6 +30,10 @@ public:
     int currentMoneyInt = 0;             // the stored money
     int currentLevelInt = 0;             // the level as shown: stored level + 1
     std::string privacyPolicyLink;       // what the privacy-policy button opens
+    // The header's unit buttons, both optional. The one of the chosen unit is shown as chosen
+    // (not interactable) so the player sees which unit the race will use.
+    Button* kmhButton = nullptr;
+    Button* mphButton = nullptr;
 
     void Fields(FieldVisitor& v) override;
     void OnSceneStart() override;

@@ -134,6 +134,30 @@ TEST_F(DatosMenuTest, UnitButtonsStoreTheChoice)
     EXPECT_EQ(tw.store.GetInt("IsKmhOrMph", -5), 0);
 }
 
+TEST_F(DatosMenuTest, TheChosenUnitsButtonIsShownAsChosen)
+{
+    LoadMenu();
+    header->kmhButton = tw.world.CreateObject("Kmh Button")->AddComponent<Button>();
+    header->mphButton = tw.world.CreateObject("Mph Button")->AddComponent<Button>();
+    struct Case
+    {
+        int stored;   // -1: no key
+        bool kmhChosen;
+    };
+    for (const Case c : {Case{-1, true}, Case{0, true}, Case{1, false}, Case{2, true}})
+    {
+        if (c.stored >= 0)
+            tw.store.SetInt("IsKmhOrMph", c.stored);
+        tw.RunFrames(1);
+        EXPECT_EQ(header->kmhButton->interactable, !c.kmhChosen) << c.stored;
+        EXPECT_EQ(header->mphButton->interactable, c.kmhChosen) << c.stored;
+    }
+    header->mphButton = nullptr;   // either button may be left out
+    header->setKmh();
+    tw.RunFrames(1);
+    EXPECT_FALSE(header->kmhButton->interactable);
+}
+
 TEST_F(DatosMenuTest, ThePrivacyButtonOpensTheGivenAddress)
 {
     LoadMenu();
