@@ -471,6 +471,24 @@ std::unique_ptr<Texture> RoundedButton()
     return c.Make();
 }
 
+// A white rounded border with nothing inside, laid over an avatar.
+std::unique_ptr<Texture> AvatarFrame()
+{
+    Canvas c(128, 128);
+    c.FillShape(0, 0, 128, 128,
+                [](float x, float y)
+                {
+                    auto box = [&](float half, float radius)
+                    {
+                        const float qx = std::abs(x - 64.0f) - (half - radius), qy = std::abs(y - 64.0f) - (half - radius);
+                        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+                    };
+                    return std::max(box(63.0f, 18.0f), -box(56.0f, 12.0f));
+                },
+                {1, 1, 1, 1});
+    return c.Make();
+}
+
 // ---------------------------------------------------------------- textures of the 3D world
 
 // Grey-level noise around a colour: the grain of asphalt, grass and gravel.
@@ -630,6 +648,7 @@ const std::map<std::string, Maker>& Makers()
         m["ui_dial_arrow"] = DialArrow;
         m["ui_round_button"] = RoundButton;
         m["ui_rounded_button"] = RoundedButton;
+        m["ui_avatar_frame"] = AvatarFrame;
         m["tex_asphalt"] = [] { return Grain({0.62f, 0.62f, 0.66f, 1}, 0.25f, 1u, 64, 0.03f); };
         m["tex_grass"] = [] { return Grain({0.85f, 0.95f, 0.75f, 1}, 0.3f, 2u); };
         m["tex_gravel"] = [] { return Grain({0.9f, 0.88f, 0.84f, 1}, 0.5f, 3u, 32); };
