@@ -33,6 +33,9 @@
 namespace
 {
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+// Drawn frames up to and with the one of --screenshot: enough for effects that read the frame
+// before (motion blur) to have one.
+constexpr long kDrawnBeforeScreenshot = 3;
 
 // A seed nobody chose: the clock's nanoseconds folded into 32 bits. It is logged, so a run
 // worth repeating can be started again with --seed.
@@ -224,13 +227,17 @@ int Game::Start()
     return 0;
 }
 
-bool Game::ShouldStop() const
+bool Game::ShouldStop(bool screenshotPending) const
 {
     if (world->quitRequested)
         return true;
-    if (driver && driver->Done())
+    if (driver && driver->GetState() == ScriptDriver::State::Failed)
         return true;
-    if (autoplay && autoplay->Done())
+    // A screenshot waits for its frame: a script that has run its course or an autoplayer that has
+    // seen its races leaves the game standing where it is (the results screen, say) until then.
+    if (!screenshotPending && driver && driver->Done())
+        return true;
+    if (!screenshotPending && autoplay && autoplay->Done())
         return true;
     // Frame times are sums of floats: a hair of slack so 60 frames make one second.
     return options.maxSeconds && world->time.unscaledTime + 1e-6 >= *options.maxSeconds;
@@ -245,7 +252,7 @@ int Game::RunHeadless()
 {
     if (!options.screenshotPath.empty())
         return Refuse("--screenshot needs a window, and this run has none");
-    while (!ShouldStop())
+    while (!ShouldStop(false))
         world->RunFrame(kHeadlessFrameSeconds);
     return Finish();
 }
@@ -256,21 +263,30 @@ int Game::RunWindowed()
     const bool screenshot = !options.screenshotPath.empty();
     const double frequency = double(SDL_GetPerformanceFrequency());
     // Swapping may not wait for the display (a virtual one never does): the loop keeps to the
-    // display's rate itself, except when it only runs to a screenshot.
+    // display's rate itself.
     const double frameSeconds = 1.0 / double(window->RefreshRate());
 
     int status = 0;
     bool screenshotTaken = false;
-    long frames = 0;
+    long frames = 0;   // drawn
     double busySeconds = 0.0, slowestSeconds = 0.0;
     const std::clock_t cpuStart = std::clock();
     uint64_t last = SDL_GetPerformanceCounter();
-    while (!screenshotTaken && !ShouldStop())
+    while (!screenshotTaken && !ShouldStop(screenshot))
     {
         const uint64_t start = SDL_GetPerformanceCounter();
+        // A screenshot is frame N of a run on the simulated clock of headless runs (every frame
+        // 1/60 s of game time, as fast as the machine allows), so a seed and N always give the
+        // same picture on any machine. Only the last frames before it are drawn: nobody watches
+        // the others, and a software renderer would take minutes to draw a whole race.
+        const long upcoming = world->time.frameCount + 1;
+        const bool draw = !screenshot || upcoming + kDrawnBeforeScreenshot > options.atFrame;
+        glRenderer->SetDrawing(draw);
         sdlInput->PumpEvents(*world);
-        world->RunFrame(float(double(start - last) / frequency));
+        world->RunFrame(screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency));
         last = start;
+        if (!draw)
+            continue;
         glRenderer->Present();
 
         if (screenshot && world->time.frameCount >= options.atFrame)

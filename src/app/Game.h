@@ -44,12 +44,14 @@ public:
     // Frames on a simulated clock of 60 per second of game time, as fast as the machine allows.
     int RunHeadless();
     // Frames on the wall clock in the window opened by Start, drawn with OpenGL, with pointer, keys
-    // and game controllers from SDL. With --screenshot, frame N is written as a PNG and the run ends.
+    // and game controllers from SDL. With --screenshot, frames run on the simulated clock of
+    // headless runs (only the last few before N drawn), frame N is written as a PNG and the run ends.
     int RunWindowed();
 
 private:
     int Refuse(const std::string& message) const;
-    bool ShouldStop() const;
+    // With a screenshot pending the run goes on after a finished script or autoplayer.
+    bool ShouldStop(bool screenshotPending) const;
     // Commits the store, writes the dump and the closing log line; returns the exit status.
     int Finish();
 

@@ -338,7 +338,7 @@ int GLRenderer::TakenTemporaryCount() const
 
 RenderTarget* GLRenderer::CurrentFrameTarget()
 {
-    return frameTarget.gpuHandle ? &frameTarget : nullptr;
+    return drawing && frameTarget.gpuHandle ? &frameTarget : nullptr;
 }
 
 void GLRenderer::SetGlobalTexture(const std::string& property, RenderTarget* target)
@@ -769,6 +769,9 @@ void GLRenderer::RenderFrame(World& world)
             camera = c;
     }
 
+    if (!drawing)
+        return;
+
     glm::vec3 lightDirection = kDefaultLightDirection;
     glm::vec3 lightColor{1.0f};
     for (const Light* l : world.FindObjectsOfType<Light>())
@@ -846,8 +849,8 @@ void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material*
 {
     Target* from = TargetOf(source);
     Target* to = TargetOf(destination);
-    if (destination && !to)
-        return;   // not one of ours: nothing sensible to draw into
+    if (!drawing || (destination && !to))
+        return;   // not drawing, or not one of ours: nothing sensible to draw into
     RenderTarget* borrowed = nullptr;
     if (from && from == to)
     {
@@ -891,6 +894,8 @@ void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material*
 
 void GLRenderer::Present()
 {
+    if (!drawing)
+        return;
     const glm::ivec2 drawable = window.DrawableSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawable.x, drawable.y);

@@ -75,6 +75,11 @@ public:
     int DrawCallsLastFrame() const override { return lastDrawCalls; }
     RenderTarget* CurrentFrameTarget() override;
 
+    // While off, frames are not drawn: RenderFrame only tells the cameras their picture's size,
+    // CurrentFrameTarget is null (post effects skip), Blit and Present do nothing. On by default.
+    void SetDrawing(bool on) { drawing = on; }
+    bool Drawing() const { return drawing; }
+
     UIOverlayState& Overlay();
     UIRenderer& UI() { return *ui; }
     // The level in force (a default one while the list is empty).
@@ -163,6 +168,7 @@ private:
     unsigned int clampSampler = 0;   // clamped, linear: render targets and full-screen passes
     int maxSamples = 0;
 
+    bool drawing = true;
     bool screenWritten = false;
     int drawCalls = 0;
     int lastDrawCalls = 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -50,6 +51,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
 {
     failure = WindowFailure::None;
     error.clear();
+    // Without a Wayland compositor to reach (no WAYLAND_DISPLAY, no XDG_RUNTIME_DIR) SDL's Wayland
+    // driver can only fail, and its library prints its own line about it on the way: leave it out
+    // of the drivers tried, so a machine without a display gets our one message only.
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         failure = WindowFailure::NoDisplay;
@@ -59,7 +66,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     std::unique_ptr<Window> w(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
     w->videoDriver = driver ? driver : "";
-    if (!driver || (IsInvisibleDriver(driver) && !DriverAskedFor(driver)) || std::strcmp(driver, "dummy") == 0)
+    if (!driver || (IsInvisibleDriver(driver) && !DriverAskedFor(driver)) ||
+        std::strcmp(driver, "dummy") == 0)
     {
         failure = WindowFailure::NoDisplay;
         error = std::string("SDL found only the \"") + (driver ? driver : "none") + "\" video driver";

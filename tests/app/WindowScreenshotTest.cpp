@@ -103,6 +103,98 @@ bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
+
+struct Rgb
+{
+    int r = 0, g = 0, b = 0;
+};
+
+// A screenshot read back, top row first.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+
+    bool Load(const std::filesystem::path& file, std::string& error)
+    {
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        if (!loaded)
+        {
+            error = IMG_GetError();
+            return false;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba)
+        {
+            error = SDL_GetError();
+            return false;
+        }
+        width = rgba->w;
+        height = rgba->h;
+        pixels.resize(size_t(width) * size_t(height));
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(y) * size_t(width) + size_t(x)] = {row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
+        }
+        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+        return true;
+    }
+    // The share of the pixels of a region (fractions of the picture: left, top, right, bottom)
+    // that pass a test.
+    template<class Test>
+    double Share(double x0, double y0, double x1, double y1, Test test) const
+    {
+        int n = 0, passed = 0;
+        for (int y = int(y0 * height); y < int(y1 * height); ++y)
+            for (int x = int(x0 * width); x < int(x1 * width); ++x, ++n)
+                passed += test(pixels[size_t(y) * size_t(width) + size_t(x)]) ? 1 : 0;
+        return n ? double(passed) / double(n) : 0.0;
+    }
+    // Distinct colours, counted in steps of 16 per channel.
+    size_t Colours() const
+    {
+        std::set<int> seen;
+        for (const Rgb& p : pixels)
+            seen.insert((p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4));
+        return seen.size();
+    }
+};
+
+// Colour classes wide enough for any rasteriser's blending and the scenes' lighting.
+bool Greenish(const Rgb& p)
+{
+    return p.g > 110 && p.g > p.r + 50 && p.g > p.b + 40;
+}
+bool Bluish(const Rgb& p)
+{
+    return p.b > 150 && p.b > p.r + 60;
+}
+bool Reddish(const Rgb& p)
+{
+    return p.r > 110 && p.r > p.g + 60 && p.r > p.b + 50;
+}
+bool NearWhite(const Rgb& p)
+{
+    return p.r > 215 && p.g > 215 && p.b > 215;
+}
+bool Warm(const Rgb& p)
+{
+    return p.r > 170 && p.r > p.b + 40;
+}
+bool Dark(const Rgb& p)
+{
+    return p.r + p.g + p.b < 150;
+}
+// The green of the labels' colour tag "#00FF21FF".
+bool TagGreen(const Rgb& p)
+{
+    return p.g > 190 && p.r < 90 && p.b < 120;
+}
 }   // namespace
 
 TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
@@ -112,9 +204,10 @@ TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
         GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
     const std::filesystem::path shot = root / "shot.png";
     // The tests run with SDL's dummy video driver; the game must find the virtual display itself.
-    const RunResult r = Run({xvfbRun, "-a", "-s", "-screen 0 1280x720x24", DRAGSTRIP_EXE, "--data-dir",
-                             (root / "data").string(), "--seed", "1", "--screenshot", shot.string(), "--at-frame", "20"},
-                            {"SDL_VIDEODRIVER"});
+    const RunResult r =
+        Run({xvfbRun, "-a", "-s", "-screen 0 1280x720x24", DRAGSTRIP_EXE, "--data-dir",
+             (root / "data").string(), "--seed", "1", "--screenshot", shot.string(), "--at-frame", "20"},
+            {"SDL_VIDEODRIVER"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "wrote frame 20 (1280 x 720)")) << r.err;
     EXPECT_TRUE(Contains(r.err, "first frame drawn")) << r.err;
@@ -174,7 +267,7 @@ TEST_F(WindowScreenshot, WithoutADisplayTheGameSaysWhatIsMissingAndExitsWithTwo)
         std::string missing;
     };
     const Case cases[] = {
-        {{}, "no display"},                             // no DISPLAY: SDL would fall back on an invisible window
+        {{}, "no display"},   // no DISPLAY: SDL would fall back on an invisible window
         {{{"SDL_VIDEODRIVER", "dummy"}}, "no display"},
         {{{"SDL_VIDEODRIVER", "none-such"}}, "no display"},
     };
@@ -189,5 +282,86 @@ TEST_F(WindowScreenshot, WithoutADisplayTheGameSaysWhatIsMissingAndExitsWithTwo)
         // One message, before anything is started or written.
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
         EXPECT_FALSE(std::filesystem::exists(data)) << what;
+    }
+}
+
+// Every kind of screen, as a newcomer sees it: each picture really drawn (many colours, no blank
+// frame) with the expected colours where its scene puts them. Regions are fractions of the window
+// and generous, so that lighting and a software rasteriser's blending do not matter.
+TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
+{
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
+    struct Region
+    {
+        const char* what;
+        double x0, y0, x1, y1;
+        bool (*test)(const Rgb&);
+        double atLeast, atMost;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<Region> regions;
+    };
+    const Case cases[] = {
+        {"consent",
+         {"--scene", "Consent", "--at-frame", "30"},
+         {{"the personalised-adverts button", 0.24, 0.59, 0.46, 0.66, Greenish, 0.6, 1.0},
+          {"the dialog's text", 0.2, 0.33, 0.8, 0.47, NearWhite, 0.04, 0.6},
+          {"the dark dialog beside its text", 0.17, 0.22, 0.19, 0.78, Dark, 0.9, 1.0}}},
+        {"garage",
+         {"--scene", "Menu", "--at-frame", "90"},
+         {{"the race button", 0.76, 0.86, 0.96, 0.97, Greenish, 0.5, 1.0},
+          {"the header bar", 0.0, 0.0, 0.2, 0.08, Dark, 0.6, 1.0},
+          {"the red car on its display spot", 0.25, 0.3, 0.75, 0.7, Reddish, 0.08, 1.0}}},
+        {"countdown",
+         {"--scene", "Race1", "--autoplay", "--at-frame", "200"},
+         {{"the countdown's big digits", 0.42, 0.28, 0.58, 0.46, NearWhite, 0.08, 0.8},
+          {"the gas button", 0.86, 0.74, 0.96, 0.94, Greenish, 0.35, 1.0},
+          {"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0}}},
+        {"race at speed",
+         {"--scene", "Race2", "--autoplay", "--at-frame", "1000"},
+         {{"no gas button once the race runs", 0.86, 0.74, 0.96, 0.94, Greenish, 0.0, 0.1},
+          {"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0},
+          {"the warm sky of the dusk strip", 0.0, 0.02, 0.25, 0.2, Warm, 0.6, 1.0}}},
+        {"results",
+         {"--scene", "Race1", "--autoplay", "--races", "1", "--at-frame", "1690"},
+         {{"the race-again button", 0.53, 0.89, 0.72, 0.97, Greenish, 0.5, 1.0},
+          {"the rewards in the labels' green colour tag", 0.3, 0.45, 0.7, 0.78, TagGreen, 0.01, 0.5},
+          {"the rewards' white words", 0.3, 0.45, 0.7, 0.78, NearWhite, 0.01, 0.5}}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::filesystem::path shot = root / (std::string(c.name) + ".png");
+        std::vector<std::string> args{xvfbRun,
+                                      "-a",
+                                      "-s",
+                                      "-screen 0 1280x720x24",
+                                      DRAGSTRIP_EXE,
+                                      "--data-dir",
+                                      (root / c.name).string(),
+                                      "--seed",
+                                      "3",
+                                      "--screenshot",
+                                      shot.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = Run(args, {"SDL_VIDEODRIVER"}, {{"ALSOFT_DRIVERS", "null"}});
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(picture.Load(shot, error)) << c.name << ": " << error;
+        ASSERT_EQ(picture.width, 1280) << c.name;
+        ASSERT_EQ(picture.height, 720) << c.name;
+        EXPECT_GE(picture.Colours(), 40u) << c.name << ": hardly anything drawn";
+        for (const Region& region : c.regions)
+        {
+            const double share = picture.Share(region.x0, region.y0, region.x1, region.y1, region.test);
+            EXPECT_GE(share, region.atLeast) << c.name << ": " << region.what;
+            EXPECT_LE(share, region.atMost) << c.name << ": " << region.what;
+        }
     }
 }

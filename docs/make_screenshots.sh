@@ -1,0 +1,42 @@
+#!/bin/sh
+# Writes the pictures of docs/screenshots/ from a build of the game, under a virtual X display
+# (xvfb-run, with Mesa's software OpenGL where there is no graphics card):
+#
+#   docs/make_screenshots.sh                  # uses ./build/dragstrip
+#   DRAGSTRIP=build-x/dragstrip docs/make_screenshots.sh
+#
+# Every picture is frame N of a seeded run on the game's simulated clock (1/60 s of game time a
+# frame), so the same build writes the same pictures on any machine. Each run gets a fresh data
+# directory: nothing of a player's own progress is read or changed. With pngquant installed
+# (apt-get install pngquant) the pictures are stored in a palette of 256 colours, a third the size.
+set -eu
+cd "$(dirname "$0")/.."
+exe=${DRAGSTRIP:-./build/dragstrip}
+out=docs/screenshots
+if [ ! -x "$exe" ]; then
+    echo "make_screenshots: no game at $exe; build it first or set DRAGSTRIP" >&2
+    exit 2
+fi
+command -v xvfb-run >/dev/null || { echo "make_screenshots: xvfb-run is missing (apt-get install xvfb)" >&2; exit 2; }
+mkdir -p "$out"
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+shot() {
+    name=$1
+    shift
+    ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --data-dir "$data/$name" --seed 3 \
+        --screenshot "$out/$name.png" "$@" 2>"$data/$name.log" || { cat "$data/$name.log" >&2; exit 1; }
+    # The strip's textures make big pictures; pngquant (when installed) keeps them small for the
+    # README at no visible cost.
+    if command -v pngquant >/dev/null; then
+        pngquant --quality 80-95 --speed 1 --force --output "$out/$name.png" "$out/$name.png"
+    fi
+    echo "$out/$name.png"
+}
+
+shot consent --scene Consent --at-frame 30                     # the first screen: the advert choice
+shot garage --scene Menu --at-frame 90                         # the garage, its camera at rest
+shot countdown --scene Race1 --autoplay --at-frame 200         # revving on the line, "03"
+shot race --scene Race2 --autoplay --at-frame 1000             # fourth gear on the dusk strip
+shot results --scene Menu --autoplay --races 1 --at-frame 1790 # a race from the garage, then its results
