@@ -23,6 +23,19 @@ for file in bin/dragstrip \
 done
 [ -x "$prefix/bin/dragstrip" ] || fail "bin/dragstrip is not executable"
 
+# The menu entry starts what was installed and shows an icon that was installed, and the
+# AppStream file points at that entry: a rename of one of them must not leave the others behind.
+entry=$prefix/share/applications/dragstrip.desktop
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -x "$prefix/bin/${exec_line%% *}" ] || fail "the desktop entry starts \"$exec_line\", which is not in bin/"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the desktop entry's icon \"$icon\" is not installed"
+grep -q "<launchable type=\"desktop-id\">dragstrip.desktop</launchable>" \
+    "$prefix/share/metainfo/org.example.dragstrip.metainfo.xml" ||
+    fail "the AppStream file does not launch dragstrip.desktop"
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/org.example.dragstrip.metainfo.xml" ||
+    fail "the AppStream file has no release $version"
+
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 unset DRAGSTRIP_ASSETS
