@@ -100,8 +100,10 @@ public:
                   [=](float x, float y)
                   {
                       const float d = std::hypot(x - cx, y - cy);
-                      const float a = std::atan2(x - cx, cy - y);
-                      const float edge = std::min(a - from, to - a) * d;
+                      // Measured from the middle of the band, so a band may run through "down".
+                      const float half = (to - from) * 0.5f;
+                      const float a = std::remainder(std::atan2(x - cx, cy - y) - (from + half), 2.0f * kPi);
+                      const float edge = (half - std::abs(a)) * d;
                       return std::max({d - outer, inner - d, -edge});
                   },
                   c);
