@@ -474,6 +474,31 @@ TEST_F(Garage, EveryScreensButtonsLieOnTheCanvasApartAndWithinReach)
     }
 }
 
+// Labels are big enough to read on a phone held at arm's length, and their written lines fit
+// their boxes (the renderer wraps long lines, but it cannot make a box taller).
+TEST_F(Garage, EveryLabelIsReadableAndItsLinesFitItsBox)
+{
+    constexpr int kSmallestFont = 16;
+    constexpr float kLineHeight = 1.17f;   // of the font size, as the UI font spaces its lines
+    for (const Screen& screen : kScreens)
+    {
+        SCOPED_TRACE(screen.type);
+        garage->OpenMenu(screen.type);
+        tw.RunFrames(1);
+        for (const Text* label : tw.world.FindObjectsOfType<Text>())
+        {
+            Rect r;
+            if (!label->IsActiveAndEnabled() || !UIScreenRect(label->gameObject(), r))
+                continue;
+            const std::string shown = label->DisplayedText();
+            const std::string name = label->gameObject().name + " \"" + shown + "\"";
+            EXPECT_GE(label->fontSize, kSmallestFont) << name;
+            const int lines = 1 + int(std::count(shown.begin(), shown.end(), '\n'));
+            EXPECT_LE(float(lines) * float(label->fontSize) * kLineHeight, r.height + 1.0f) << name;
+        }
+    }
+}
+
 // The three screens with a camera view of their own frame the shown car where no panel, bar or
 // card covers it. (Profile, avatars and settings are cards over whatever view was last taken.)
 TEST_F(Garage, TheCarScreensFrameTheCarClearOfTheirPanels)
