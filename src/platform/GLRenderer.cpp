@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/GLShader.h"
 #include "platform/Log.h"
+#include "platform/MipChain.h"
 #include "platform/UIRenderer.h"
 #include "platform/Window.h"
 
@@ -397,7 +398,12 @@ unsigned int GLRenderer::TextureHandle(Texture* texture)
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here rather than by glGenerateMipmap: on a software OpenGL its
+    // first call alone costs well over 100 ms of the first frame (see MipChain.h).
+    const std::vector<MipLevel> levels = HalvedLevels(flipped.data(), w, h);
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, levels[i].pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     textures.insert(id);
