@@ -193,13 +193,17 @@ std::optional<double> NumberBefore(const std::string& line, const std::string& u
     return std::stod(line.substr(begin, at - begin));
 }
 
-// The tail of a failed run's output, for the reader of the table.
-std::string Tail(const std::string& output, size_t lines = 6)
+// The last lines of a failed run's output on one line, short enough for a table cell.
+std::string Tail(const std::string& output, size_t lines = 2)
 {
     size_t at = output.size();
     for (size_t i = 0; i <= lines && at != std::string::npos && at > 0; ++i)
         at = output.rfind('\n', at - 1);
-    return output.substr(at == std::string::npos ? 0 : at + 1);
+    std::string text = output.substr(at == std::string::npos ? 0 : at + 1);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '|', '/');
+    constexpr size_t kLimit = 240;
+    return text.size() > kLimit ? "..." + text.substr(text.size() - kLimit) : text;
 }
 
 double Median(std::vector<double> values)
@@ -330,7 +334,8 @@ int main(int argc, char** argv)
     std::string missing;
     for (const std::string& name : wanted)
         if (!figures.count(name))
-            missing += (missing.empty() ? "" : "|") + std::string("^") + name.substr(0, name.find('/')) + "$";
+            missing +=
+                (missing.empty() ? "" : "|") + std::string("^") + name.substr(0, name.find('/')) + "(/|$)";
     std::string benchFailure;
     if (!missing.empty())
     {
@@ -342,7 +347,7 @@ int main(int argc, char** argv)
             {});
         ReadBenchJson(out, figures);
         if (r.exitStatus != 0)
-            benchFailure = Tail(r.output, 3);
+            benchFailure = Tail(r.output);
     }
 
     // ---- start-up to the first drawn frame: the floor and the game in turns.
@@ -440,8 +445,8 @@ int main(int argc, char** argv)
         }
         else
             rows.push_back({"CPU time per frame, race with rendering on", "failed", "", "—",
-                            "floor: " + Tail(f.output, 2) + " game: " + Tail(g.output, 3)});
-        if (g.maxRssMiB > 0.0)
+                            "floor: " + Tail(f.output, 1) + " game: " + Tail(g.output)});
+        if (g.exitStatus == 0)
             notes.push_back("windowed race run: peak resident set " + Fixed(g.maxRssMiB, 1) +
                             " MiB; floor program " + Fixed(f.maxRssMiB, 1) + " MiB");
     }
@@ -456,7 +461,7 @@ int main(int argc, char** argv)
     {
         TempDir dir;
         const std::string out = dir.path + "/race.json";
-        const RunResult r = Run({"taskset", "-c", "0", bench, "--benchmark_filter=^WholeRace$",
+        const RunResult r = Run({"taskset", "-c", "0", bench, "--benchmark_filter=^WholeRace(/|$)",
                                  "--benchmark_out=" + out, "--benchmark_out_format=json"},
                                 {});
         std::map<std::string, BenchFigure> one;
@@ -475,7 +480,7 @@ int main(int argc, char** argv)
         }
         else
             rows.push_back({"Autoplayed races per second, one core", "failed", "", "—",
-                            f ? f->error : "not measured " + Tail(r.output, 3)});
+                            f ? f->error : "not measured " + Tail(r.output)});
     }
 
     // ---- peak memory: headless three races from the first screen; windowed one race.
@@ -487,7 +492,7 @@ int main(int argc, char** argv)
             rows.push_back({"Peak resident set, headless (consent, garage, 3 autoplayed races)",
                             Fixed(h.maxRssMiB, 1) + " MiB", "", "< 40 MiB", Verdict(h.maxRssMiB < 40.0)});
         else
-            rows.push_back({"Peak resident set, headless", "failed", "", "< 40 MiB", Tail(h.output, 3)});
+            rows.push_back({"Peak resident set, headless", "failed", "", "< 40 MiB", Tail(h.output)});
     }
     if (display)
     {
@@ -500,7 +505,7 @@ int main(int argc, char** argv)
                             Fixed(w.maxRssMiB, 1) + " MiB", "floor program " + Fixed(f.maxRssMiB, 1) + " MiB",
                             "< 250 MiB", Verdict(w.maxRssMiB < 250.0)});
         else
-            rows.push_back({"Peak resident set, windowed", "failed", "", "< 250 MiB", Tail(w.output, 3)});
+            rows.push_back({"Peak resident set, windowed", "failed", "", "< 250 MiB", Tail(w.output)});
     }
     else
         rows.push_back({"Peak resident set, windowed", "needs xvfb-run", "", "< 250 MiB", ""});
