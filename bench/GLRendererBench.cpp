@@ -2,16 +2,37 @@
 // light and a few UI widgets with text) at each quality level, through the real OpenGL renderer:
 // the engine frame, the scene, the shadows, the UI and the finish of every OpenGL command.
 //
+// Then the game's own screens, drawn in a 1280 x 720 window as the game draws them:
+//   GameRaceDrawn/<quality>  one frame of the first race scene at speed (autoplayed past second
+//                            gear), with its frames per second and draw calls per frame;
+//   GarageFirstFrame         from opening the window to the first drawn frame of the garage (the
+//                            content already loaded; the game's own "first frame drawn N ms after
+//                            start" log line adds the process start and the content load).
+//
+//   xvfb-run -a build/bench/dragstrip_bench --benchmark_filter='GameRaceDrawn|GarageFirstFrame'
+//
 // Under a display server (xvfb-run -a) the window is an X11 one; without one, SDL's off-screen
 // driver is used. Time is wall-clock time per frame, CPU is the processor time of every thread of
 // the process (a software OpenGL draws on several).
+#include "app/Autoplay.h"
+#include "app/GameContent.h"
+#include "app/Scenes.h"
+#include "app/Settings.h"
+#include "car/CarController.h"
+#include "data/GameAssets.h"
+#include "platform/Audio.h"
+#include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/Render.h"
+#include "platform/Store.h"
 #include "platform/UI.h"
 #include "platform/UIRenderer.h"
 #include "platform/Window.h"
+#include "race/GameManager.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -168,4 +189,196 @@ void DrawnFrame(benchmark::State& state)
 }
 }   // namespace
 
-BENCHMARK(DrawnFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(DrawnFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+namespace
+{
+// The game's content, loaded once for the process as the game loads it at start-up (another
+// benchmark of this program may have loaded it already).
+bool GameContentLoaded(std::string& why)
+{
+    static bool tried = false, loaded = false;
+    static std::string error;
+    if (!tried)
+    {
+        tried = true;
+        SetLogQuiet(true);
+        if (FindGameAssets())
+            loaded = true;
+        else
+        {
+            Settings settings;
+            if (LoadSettings(DefaultSettingsPath(), settings, error))
+                SetBuildSettings(settings);
+            ContentErrors errors;
+            loaded = LoadGameContent(errors);
+            if (!loaded)
+                error = FormatContentErrors(errors);
+        }
+    }
+    why = error;
+    return loaded;
+}
+
+std::unique_ptr<Window> OpenGameWindow(std::string& error)
+{
+    if (!std::getenv("DISPLAY"))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    WindowFailure failure;
+    WindowOptions options;   // the game's 1280 x 720
+    options.vsync = false;
+    std::unique_ptr<Window> window = Window::Open(options, failure, error);
+    if (!window)
+        error = WindowFailureMessage(failure, error);
+    return window;
+}
+
+// A scene of the game in a world wired as the game wires it, drawn by `renderer`, with the
+// autoplayer at the wheel when asked; a fresh in-memory player.
+struct GameScene
+{
+    Store store;
+    Input input;
+    Random random{3};
+    std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
+    World world;   // the current world from here on
+    std::unique_ptr<Autoplay> driver;
+
+    GameScene(Renderer& renderer, int sceneIndex, bool autoplay)
+    {
+        store.SetInt("npa", 0);
+        world.store = &store;
+        world.input = &input;
+        world.random = &random;
+        world.renderer = &renderer;
+        world.audio = audio.get();
+        world.resources = &TheResources();
+        TheUISystem()->Reset();
+        if (autoplay)
+        {
+            driver = std::make_unique<Autoplay>(world, *TheUISystem(), AutoplayOptions{});
+            driver->Install();
+        }
+        InstallUISystem(world);
+        world.SetBuildList(BuildList());
+        world.LoadSceneNow(sceneIndex);
+    }
+    ~GameScene() { world.Clear(); }   // while the services it uses are still there
+
+    bool AtSpeed() const
+    {
+        const GameManager* race = world.FindObjectOfType<GameManager>();
+        return race && race->gameStarted && !race->hasPlayerFinished && race->playerController &&
+               race->playerController->currentTransmission >= 3;
+    }
+};
+
+void GameRaceDrawn(benchmark::State& state)
+{
+    std::string error;
+    if (!GameContentLoaded(error))
+    {
+        state.SkipWithError(("the game's content is refused: " + error).c_str());
+        return;
+    }
+    std::unique_ptr<Window> window = OpenGameWindow(error);
+    std::unique_ptr<GLRenderer> renderer = window ? GLRenderer::Create(*window, error) : nullptr;
+    if (!renderer)
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer->qualityLevels = StandardQualityLevels();
+    renderer->SetQualityLevel(int(state.range(0)));
+    state.SetLabel(renderer->ActiveQuality().name);
+    {
+        GameScene race(*renderer, 1, true);
+        // Up to speed without drawing (as a screenshot run does), then a few drawn frames so that
+        // uploads and first compiles stay out of the figures.
+        renderer->SetDrawing(false);
+        for (long frame = 0; frame < 60L * 120 && !race.AtSpeed(); ++frame)
+            race.world.RunFrame(1.0f / 60.0f);
+        renderer->SetDrawing(true);
+        if (!race.AtSpeed())
+        {
+            state.SkipWithError("the autoplayed race did not get up to speed");
+            return;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            race.world.RunFrame(1.0f / 60.0f);
+            renderer->Present();
+        }
+        long drawCalls = 0;
+        for (auto _ : state)
+        {
+            race.world.RunFrame(1.0f / 60.0f);
+            renderer->Present();
+            drawCalls += renderer->DrawCallsThisFrame();
+            window->Swap();
+            glFinish();
+        }
+        state.counters["draw_calls"] =
+            benchmark::Counter(double(drawCalls), benchmark::Counter::kAvgIterations);
+        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    }
+    renderer.reset();
+}
+
+void GarageFirstFrame(benchmark::State& state)
+{
+    std::string error;
+    if (!GameContentLoaded(error))
+    {
+        state.SkipWithError(("the game's content is refused: " + error).c_str());
+        return;
+    }
+    int menu = -1;
+    const std::vector<SceneDef> scenes = BuildList();
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].name == "Menu")
+            menu = int(i);
+    for (auto _ : state)
+    {
+        std::unique_ptr<Window> window = OpenGameWindow(error);
+        std::unique_ptr<GLRenderer> renderer = window ? GLRenderer::Create(*window, error) : nullptr;
+        if (!renderer || menu < 0)
+        {
+            state.SkipWithError(renderer ? "the build list has no scene \"Menu\"" : error.c_str());
+            break;
+        }
+        renderer->qualityLevels = StandardQualityLevels();
+        renderer->SetQualityLevel(kStandardQualityIndex);
+        {
+            GameScene garage(*renderer, menu, false);
+            garage.world.RunFrame(1.0f / 60.0f);
+            renderer->Present();
+            window->Swap();
+            glFinish();
+        }
+        renderer.reset();
+    }
+}
+}   // namespace
+
+// Software OpenGL draws a game frame in a tenth of a second or more: a fixed number of frames keeps
+// the run short and the figure steady.
+BENCHMARK(GameRaceDrawn)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(GarageFirstFrame)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();

@@ -26,8 +26,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 namespace
@@ -215,7 +215,8 @@ int Game::Start()
         }
         autoplay = std::make_unique<Autoplay>(*world, *TheUISystem(), AutoplayOptions{options.races});
         autoplay->Install();
-        Log("autoplay: playing" + (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
+        Log("autoplay: playing" +
+            (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
     }
     InstallUISystem(*world);
     // Keys act on the on-screen controls after the pointer has acted in the same frame.
@@ -269,6 +270,7 @@ int Game::RunWindowed()
     int status = 0;
     bool screenshotTaken = false;
     long frames = 0;   // drawn
+    long drawCalls = 0;
     double busySeconds = 0.0, slowestSeconds = 0.0;
     const std::clock_t cpuStart = std::clock();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -288,6 +290,7 @@ int Game::RunWindowed()
         if (!draw)
             continue;
         glRenderer->Present();
+        drawCalls += glRenderer->DrawCallsThisFrame();
 
         if (screenshot && world->time.frameCount >= options.atFrame)
         {
@@ -295,8 +298,8 @@ int Game::RunWindowed()
             const glm::ivec2 size = window->DrawableSize();
             std::string error;
             if (SaveScreenshot(options.screenshotPath, size.x, size.y, error))
-                Log("wrote frame " + std::to_string(world->time.frameCount) + " (" + std::to_string(size.x) + " x " +
-                    std::to_string(size.y) + ") to " + options.screenshotPath);
+                Log("wrote frame " + std::to_string(world->time.frameCount) + " (" + std::to_string(size.x) +
+                    " x " + std::to_string(size.y) + ") to " + options.screenshotPath);
             else
             {
                 LogError("cannot write the screenshot " + options.screenshotPath + ": " + error);
@@ -310,9 +313,11 @@ int Game::RunWindowed()
         slowestSeconds = std::max(slowestSeconds, busy);
         if (++frames == 1)
         {
-            const auto sinceStart = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt);
+            const auto sinceStart =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt);
             char text[96];
-            std::snprintf(text, sizeof text, "first frame drawn %.0f ms after start", sinceStart.count() * 1000.0);
+            std::snprintf(text, sizeof text, "first frame drawn %.0f ms after start",
+                          sinceStart.count() * 1000.0);
             Log(text);
         }
         if (!screenshot && busy < frameSeconds)
@@ -329,12 +334,14 @@ int Game::RunWindowed()
         // Busy time is the frame's work without the wait for the next one; processor time counts
         // every thread of the process (a software OpenGL draws on several).
         const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "drew %ld frames: %.2f ms busy per frame (%.1f frames per second of work), slowest %.2f ms, "
-                      "%.2f ms of processor time per frame, %d draw calls in the last frame",
-                      frames, busySeconds / double(frames) * 1000.0, double(frames) / std::max(busySeconds, 1e-9),
-                      slowestSeconds * 1000.0, cpu / double(frames) * 1000.0, glRenderer->DrawCallsLastFrame());
+        char text[320];
+        std::snprintf(
+            text, sizeof text,
+            "drew %ld frames: %.2f ms busy per frame (%.1f frames per second of work), slowest %.2f ms, "
+            "%.2f ms of processor time per frame, %d draw calls in the last frame (%.1f per frame)",
+            frames, busySeconds / double(frames) * 1000.0, double(frames) / std::max(busySeconds, 1e-9),
+            slowestSeconds * 1000.0, cpu / double(frames) * 1000.0, glRenderer->DrawCallsThisFrame(),
+            double(drawCalls) / double(frames));
         Log(text);
     }
     const int finished = Finish();

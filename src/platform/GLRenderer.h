@@ -73,6 +73,8 @@ public:
     void SetGlobalTexture(const std::string& property, RenderTarget* target) override;
     void SetGlobalTexture(const std::string& property, Texture* texture) override;
     int DrawCallsLastFrame() const override { return lastDrawCalls; }
+    // Of the frame being drawn, so far (after Present: the whole frame, the UI included).
+    int DrawCallsThisFrame() const { return drawCalls; }
     RenderTarget* CurrentFrameTarget() override;
 
     // While off, frames are not drawn: RenderFrame only tells the cameras their picture's size,
