@@ -159,6 +159,8 @@ void MenuManager::OnCreate()
             continue;
         GameObject* parent = IsLive(avatarsMenu.content) ? avatarsMenu.content : nullptr;
         GameObject* copy = world.Instantiate(avatarsMenu.avatarPlaceholder->gameObject(), parent);
+        // Numbered from 1 as the player counts them, so a script can name each face.
+        copy->name = "Avatar " + std::to_string(i + 1);
         Button* button = copy->GetComponent<Button>();
         if (button == nullptr)
             button = copy->AddComponent<Button>();

@@ -213,6 +213,8 @@ expect-store Nickname Ace
 expect-text menuUI.profileMenu.currentMoney "0 $"
 click menuUI.profileMenu.changeAvatar
 wait-visible menuUI.avatarsMenu.backButton
+click "/UI Manager/Avatars/Card/Grid/Avatar 3"
+expect-store AvatarIndex 2
 click menuUI.avatarsMenu.backButton
 wait-visible menuUI.profileMenu.backButton
 click menuUI.profileMenu.backButton
@@ -242,6 +244,7 @@ wait 0.1
     EXPECT_EQ(dump["Nickname"], "Ace");
     EXPECT_EQ(dump["GraphicIndex"], 2);
     EXPECT_EQ(dump["IsKmhOrMph"], 1);
+    EXPECT_EQ(dump["AvatarIndex"], 2);
     // The launch saved the shown car's statistics for the race.
     EXPECT_TRUE(dump.contains("dustrunnerspeed")) << r.out;
 }
