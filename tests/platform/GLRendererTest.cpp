@@ -931,3 +931,58 @@ TEST_F(GLRendererTest, WorldSpaceCanvasTextIsDrawnInItsColours)
     ASSERT_GT(greens * whites, 0);
     EXPECT_LT(greenX / greens, whiteX / whites);
 }
+
+TEST_F(GLRendererTest, ButtonsShowEveryStateInBothTransitionModes)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    tw.InstallUI();
+    const auto plain = [&](Pixel p) { return NewPicture(Picture(1, 1, {p})); };
+
+    GameObject* tintObject = Widget(canvas, {300, 200}, {200, 100}, "Tint");
+    tintObject->AddComponent<Image>();
+    auto* tint = tintObject->AddComponent<Button>();
+    tint->colors.normalColor = {0, 1, 0, 1};
+    tint->colors.highlightedColor = {1, 1, 0, 1};
+    tint->colors.pressedColor = {0.5f, 0, 0, 1};
+    tint->colors.disabledColor = {0, 0, 1, 1};
+    GameObject* swapObject = Widget(canvas, {900, 200}, {200, 100}, "Swap");
+    swapObject->AddComponent<Image>()->sprite = plain({255, 0, 0});
+    auto* swap = swapObject->AddComponent<Button>();
+    swap->transition = Transition::SpriteSwap;
+    swap->colors.pressedColor = {0, 0, 0, 1};   // not used by a sprite swap
+    swap->spriteState.highlightedSprite = plain({255, 255, 0});
+    swap->spriteState.pressedSprite = plain({0, 0, 255});
+    swap->spriteState.disabledSprite = plain({128, 128, 128});
+
+    struct Look
+    {
+        Button* button;
+        glm::vec2 centre;   // reference units
+        Pixel normal, highlighted, pressed, disabled;
+    };
+    for (const Look& look : {Look{tint, {300, 200}, {0, 255, 0}, {255, 255, 0}, {128, 0, 0}, {0, 0, 255}},
+                             Look{swap, {900, 200}, {255, 0, 0}, {255, 255, 0}, {0, 0, 255}, {128, 128, 128}}})
+    {
+        const std::string mode = look.button == tint ? "colour tint" : "sprite swap";
+        const glm::ivec2 pixel(look.centre * 0.5f);
+        const auto shows = [&](const Pixel& expected, const char* state)
+        {
+            Frame();
+            const Pixel p = Screen().At(pixel.x, pixel.y);
+            EXPECT_TRUE(Near(p, expected.r, expected.g, expected.b)) << mode << ", " << state << ": " << p;
+        };
+        tw.input.SetPointer({640, 600}, false);
+        shows(look.normal, "normal");
+        tw.input.SetPointer(look.centre, false);
+        shows(look.highlighted, "highlighted");
+        tw.input.SetPointer(look.centre, true);
+        shows(look.pressed, "pressed");
+        tw.input.SetPointer({640, 600}, false);
+        Frame();
+        TheUISystem()->Reset();
+        look.button->interactable = false;
+        tw.input.SetPointer(look.centre, false);
+        shows(look.disabled, "disabled, under the pointer");
+    }
+}
