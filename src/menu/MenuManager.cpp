@@ -7,6 +7,7 @@
 #include "data/GameAssets.h"
 #include "data/SaveKeys.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/MathUtil.h"
 #include "platform/Random.h"
@@ -218,6 +219,10 @@ void MenuManager::OnSceneStart()
 
 void MenuManager::OnFrame()
 {
+    // The escape key (a phone's back key) steps back a screen, as the screens' back buttons do.
+    if (const Input* input = TheInput(); input != nullptr && input->KeyDown(Key::Escape))
+        GoBack();
+
     if (!IsLive(defaultCamera))
         return;
     // Fixed fractions per frame, not per second: the camera closes in geometrically and never jumps.
@@ -287,6 +292,18 @@ void MenuManager::OpenMenu(const std::string& type)
         currentUIManager->ResetGraphicsButtons(currentQuality);
         menuUI.settingsMenu.ActivateAll();
     }
+}
+
+void MenuManager::GoBack()
+{
+    const MenuUI& menuUI = currentUIManager->menuUI;
+    const auto shown = [](const GameObject* panel)
+    {
+        return IsLive(panel) && panel->ActiveInHierarchy();
+    };
+    if (shown(menuUI.mainMenu.mainObject))
+        return;
+    OpenMenu(shown(menuUI.avatarsMenu.mainObject) ? "profile" : "menu");
 }
 
 // ---------------------------------------------------------------- settings

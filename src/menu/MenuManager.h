@@ -82,6 +82,9 @@ public:
     // Navigation, settings and the launch.
     // type: "menu", "cars", "profile", "avatars", "upgrade" or "settings"; anything else hides all.
     void OpenMenu(const std::string& type);
+    // One screen back: the avatar picker to the profile, every other screen to the main menu;
+    // nothing on the main menu. The escape (back) key calls it.
+    void GoBack();
     void SetQuality(int index, bool resetButtons);
     void SetName(const std::string& name);
     void ManageValues();

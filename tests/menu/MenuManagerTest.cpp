@@ -5,6 +5,7 @@
 
 #include "data/SaveKeys.h"
 #include "menu/MenuScene.h"
+#include "platform/Input.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,31 @@ TEST(MenuStartUp, SceneStartHidesTheOnlineWidgetsAndEveryReturnToTheMenuShowsThe
     EXPECT_FALSE(main.regionsDropdown->gameObject().ActiveSelf());
     scene.menu->OpenMenu("menu");
     EXPECT_TRUE(main.connectionStatus->gameObject().ActiveSelf());
+}
+
+TEST(MenuStartUp, TheEscapeKeyStepsBackOneScreen)
+{
+    MenuScene scene;
+    scene.Open();
+    struct Case
+    {
+        const char* open;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"cars", {"main"}},     {"profile", {"main"}}, {"avatars", {"profile"}}, {"upgrade", {"main"}},
+        {"settings", {"main"}}, {"menu", {"main"}},    {"nothing", {"main"}},
+    };
+    for (const Case& c : cases)
+    {
+        scene.menu->OpenMenu(c.open);
+        // Held for two frames: one step back, taken when the key goes down.
+        scene.tw.input.SetKey(Key::Escape, true);
+        scene.tw.RunFrames(2);
+        scene.tw.input.SetKey(Key::Escape, false);
+        scene.tw.RunFrames(1);
+        EXPECT_EQ(scene.VisiblePanels(), c.after) << c.open;
+    }
 }
 
 TEST(MenuStartUp, EachScreenShowsAloneAndMovesTheCameraTargetOnlyForItsView)
