@@ -190,19 +190,34 @@ std::optional<double> NumberBefore(const std::string& line, const std::string& u
         --begin;
     if (begin == at)
         return std::nullopt;
-    return std::stod(line.substr(begin, at - begin));
+    try
+    {
+        return std::stod(line.substr(begin, at - begin));
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;   // a lone "." before the unit
+    }
 }
 
 // The last lines of a failed run's output on one line, short enough for a table cell.
 std::string Tail(const std::string& output, size_t lines = 2)
 {
-    size_t at = output.size();
-    for (size_t i = 0; i <= lines && at != std::string::npos && at > 0; ++i)
-        at = output.rfind('\n', at - 1);
-    std::string text = output.substr(at == std::string::npos ? 0 : at + 1);
+    std::string text = output;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    size_t begin = text.size();
+    for (size_t i = 0; i < lines && begin > 0; ++i)
+    {
+        const size_t at = text.rfind('\n', begin - 1);
+        begin = at == std::string::npos ? 0 : at;
+    }
+    text = text.substr(begin);
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '|', '/');
     constexpr size_t kLimit = 240;
+    if (text.empty())
+        return "(no output)";
     return text.size() > kLimit ? "..." + text.substr(text.size() - kLimit) : text;
 }
 
