@@ -1,0 +1,204 @@
+// An autoplayed race listened to: the game's own content and driver, with its sound going through
+// OpenAL Soft's wave writer instead of a sound card. From the recording the test hears the engine,
+// its pitch climbing through the gears and dipping after every up-shift, and its fade once the car
+// is over the line; the game's own record only says when each of those happened.
+//
+// The race runs in real time (the recording does): about 25 seconds from the countdown to the fade.
+#include "app/Autoplay.h"
+#include "app/GameContent.h"
+#include "app/Scenes.h"
+#include "car/CarController.h"
+#include "platform/Audio.h"
+#include "platform/Content.h"
+#include "platform/OpenALAudio.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
+#include "support/Spectrum.h"
+#include "support/TestWorld.h"
+#include "support/WaveRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// What the game did in one frame, at its time in the recording.
+struct Moment
+{
+    float at = 0.0f;
+    int gear = 0;
+    float pitch = 0.0f;
+    bool driving = false;
+    bool finished = false;
+};
+
+CarController* PlayerCar()
+{
+    for (CarController* car : TheWorld().FindObjectsOfType<CarController>())
+        if (!car->ai)
+            return car;
+    return nullptr;
+}
+
+// The engine clip's strongest line at pitch 1 (twice its 49 firings a second); the band below
+// holds it from the lowest pitch after a shift to the highest gear's, and leaves out the firing
+// rate itself, which would otherwise read as an octave down.
+constexpr float kEngineLine = 97.5f;
+constexpr float kBandLow = 75.0f;
+constexpr float kBandHigh = 215.0f;
+
+// What is heard around a time: its level and the engine line's frequency, over a 0.15 s window.
+struct Heard
+{
+    float rms = 0.0f;
+    float frequency = 0.0f;
+};
+
+Heard Listen(const Wave& wave, float at, float half = 0.075f)
+{
+    const std::vector<float> window = wave.Mix(at - half, at + half);
+    return {Rms(window), DominantFrequency(window, wave.sampleRate, kBandLow, kBandHigh)};
+}
+
+// The lowest and highest engine frequency heard between two times, in 0.15 s windows every 0.15 s.
+std::pair<float, float> FrequencyRange(const Wave& wave, float from, float to)
+{
+    float lo = 1e9f, hi = 0.0f;
+    for (float t = from + 0.1f; t <= to - 0.1f; t += 0.15f)
+    {
+        const float f = Listen(wave, t).frequency;
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+    }
+    return {lo, hi};
+}
+}   // namespace
+
+TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFinish)
+{
+    std::string error;
+    ASSERT_TRUE(WaveRecording::Configure(error)) << error;
+    ContentErrors errors;
+    ASSERT_TRUE(LoadGameContent(errors)) << FormatContentErrors(errors);
+
+    // The game as --autoplay --races 1 --seed 3 --scene 1 plays it, with a sound device.
+    TestWorld tw;
+    GlobalRandom().Seed(3);
+    tw.world.random = &GlobalRandom();
+    std::unique_ptr<OpenALAudioDevice> device = OpenALAudioDevice::Open(OpenALOptions{}, error);
+    ASSERT_TRUE(device) << error;
+    const Clock::time_point opened = Clock::now();
+    tw.world.audio = device.get();
+    Autoplay autoplay(tw.world, *TheUISystem(), AutoplayOptions{1});
+    autoplay.Install();
+    tw.InstallUI();
+    tw.world.SetBuildList(BuildList());
+    tw.world.LoadSceneNow(1);
+
+    // The wait for a rival is passed over in quick frames (nothing is listened to there); from
+    // the countdown on the frames run in real time, at about 60 a second, until the fade has had
+    // its time.
+    constexpr double kQuickUntil = 3.0;   // seconds of game time
+    while (tw.world.time.time < kQuickUntil)
+        tw.world.RunFrame(0.05f);
+    constexpr float kAfterFinish = 2.6f;
+    std::vector<Moment> moments;
+    float finishedAt = -1.0f;
+    bool stillPlaying = false;
+    const Clock::time_point deadline = opened + std::chrono::seconds(45);
+    Clock::time_point last = Clock::now();
+    while (Clock::now() < deadline)
+    {
+        std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
+        const Clock::time_point now = Clock::now();
+        tw.world.RunFrame(std::chrono::duration<float>(now - last).count());
+        last = now;
+        const float at = std::chrono::duration<float>(now - opened).count();
+        CarController* car = PlayerCar();
+        if (!car || !car->engineAudioSource)
+            continue;
+        moments.push_back({at, car->currentTransmission, car->engineAudioSource->pitch, car->startDriving,
+                           car->isFinished});
+        if (car->isFinished && finishedAt < 0.0f)
+            finishedAt = at;
+        if (finishedAt >= 0.0f && at > finishedAt + kAfterFinish)
+        {
+            stillPlaying = car->engineAudioSource->IsPlaying();
+            break;
+        }
+    }
+    ASSERT_GE(finishedAt, 0.0f) << "the race was not over in time";
+    EXPECT_TRUE(stillPlaying) << "the engine plays on after the finish: what follows is its fade";
+
+    tw.world.Clear();
+    tw.world.audio = tw.audio.get();
+    device.reset();   // completes the recording
+    Wave wave;
+    ASSERT_TRUE(WaveRecording::Read(wave, error)) << error;
+    ASSERT_GE(wave.Seconds(), finishedAt + kAfterFinish - 0.1f);
+
+    // When the player's car started, changed up and finished, from the game's record.
+    std::vector<float> shifts;
+    float startedAt = -1.0f;
+    for (size_t i = 1; i < moments.size(); ++i)
+    {
+        if (moments[i].gear > moments[i - 1].gear)
+            shifts.push_back(moments[i].at);
+        if (moments[i].driving && startedAt < 0.0f)
+            startedAt = moments[i].at;
+    }
+    ASSERT_EQ(shifts.size(), 5u) << "the driver takes the car up through all six gears";
+
+    // The engine is what is heard, all race long: loud enough, and its line where the game's
+    // pitch puts it (other sounds, the rival's engine among them, never take over).
+    int windows = 0, onPitch = 0;
+    size_t next = 0;
+    for (float t = startedAt + 0.1f; t < finishedAt - 0.1f; t += 0.25f, ++windows)
+    {
+        while (next + 1 < moments.size() && moments[next + 1].at <= t)
+            ++next;
+        const Heard h = Listen(wave, t);
+        EXPECT_GT(h.rms, 0.03f) << "at " << t << " s";
+        onPitch += std::abs(h.frequency / (kEngineLine * moments[next].pitch) - 1.0f) < 0.06f ? 1 : 0;
+    }
+    ASSERT_GT(windows, 40);
+    EXPECT_GE(onPitch, windows * 9 / 10) << onPitch << " of " << windows << " windows on the engine's pitch";
+
+    // Every up-shift drops the note: lower in the second after the shift than just before it.
+    for (size_t i = 0; i < shifts.size(); ++i)
+    {
+        const float before = Listen(wave, shifts[i] - 0.15f).frequency;
+        const float after = FrequencyRange(wave, shifts[i] + 0.1f, shifts[i] + 1.0f).first;
+        EXPECT_LT(after, 0.95f * before)
+            << "shift " << i + 1 << " at " << shifts[i] << " s: " << before << " Hz, then " << after << " Hz";
+    }
+    // Through gears 2 to 4, where the car runs in the speed band of its gear, the note climbs
+    // back from that dip. (In the top gears this driver, shifting early, runs below their band,
+    // where the pitch is meant to settle lower instead.)
+    for (size_t gear = 2; gear <= 4; ++gear)
+    {
+        const float from = shifts[gear - 2], to = shifts[gear - 1];
+        const float dip = FrequencyRange(wave, from, from + 1.0f).first;
+        const float top = Listen(wave, to - 0.15f).frequency;
+        EXPECT_GT(top, 1.1f * dip) << "gear " << gear << ": from " << dip << " Hz to " << top << " Hz";
+    }
+
+    // After the line the engine fades: below its racing level from the first half second on, down
+    // towards half of it, and its note settles at pitch 1.
+    const float racing = Listen(wave, finishedAt - 0.4f, 0.3f).rms;
+    for (float t = finishedAt + 0.5f; t <= finishedAt + kAfterFinish - 0.1f; t += 0.5f)
+        EXPECT_LT(Listen(wave, t, 0.2f).rms, 0.95f * racing)
+            << "at " << t - finishedAt << " s after the finish";
+    const Heard faded = Listen(wave, finishedAt + kAfterFinish - 0.3f, 0.2f);
+    EXPECT_LT(faded.rms, 0.75f * racing) << racing << " racing, " << faded.rms << " after the finish";
+    EXPECT_GT(faded.rms, 0.25f * racing) << "faded, not cut off";
+    EXPECT_NEAR(faded.frequency, kEngineLine, 0.04f * kEngineLine);
+}
