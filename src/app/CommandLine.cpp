@@ -18,6 +18,39 @@ const CLI::Validator kPositive(
     },
     "");
 
+// Window sizes a desktop can show and the layout still reads at, written "1600x900".
+constexpr int kMinWindowWidth = 320, kMinWindowHeight = 180, kMaxWindowSide = 16384;
+
+bool ParseWindowSize(const std::string& text, int& width, int& height)
+{
+    const size_t cut = text.find_first_of("xX");
+    if (cut == std::string::npos || cut == 0 || cut + 1 >= text.size())
+        return false;
+    const std::string w = text.substr(0, cut), h = text.substr(cut + 1);
+    const auto digits = [](const std::string& part)
+    {
+        return part.size() <= 5 && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(w) || !digits(h))
+        return false;
+    width = std::stoi(w);
+    height = std::stoi(h);
+    return width >= kMinWindowWidth && height >= kMinWindowHeight && width <= kMaxWindowSide &&
+           height <= kMaxWindowSide;
+}
+
+const CLI::Validator kWindowSize(
+    [](std::string& text)
+    {
+        int width = 0, height = 0;
+        if (ParseWindowSize(text, width, height))
+            return std::string();
+        return "expected WIDTHxHEIGHT from " + std::to_string(kMinWindowWidth) + "x" +
+               std::to_string(kMinWindowHeight) + " to " + std::to_string(kMaxWindowSide) + "x" +
+               std::to_string(kMaxWindowSide) + ", found \"" + text + "\"";
+    },
+    "");
+
 // The same check as CLI11's ExistingFile, without the ":FILE" it adds to every help line.
 CLI::Validator ExistingFile()
 {
@@ -47,8 +80,9 @@ public:
         std::string out = make_description(app) + make_usage(app, name);
         for (const std::string& group : app->get_groups())
         {
-            const std::vector<const CLI::Option*> options = app->get_options(
-                [&group](const CLI::Option* option) { return option->get_group() == group && option->nonpositional(); });
+            const std::vector<const CLI::Option*> options =
+                app->get_options([&group](const CLI::Option* option)
+                                 { return option->get_group() == group && option->nonpositional(); });
             if (!group.empty() && !options.empty())
                 out += make_group(group, false, options);   // starts with its blank line
         }
@@ -87,6 +121,12 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
     app.set_version_flag("--version", std::string("dragstrip ") + kGameVersion, "Print the version and exit")
         ->group(kPlaying);
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen instead of a window")->group(kPlaying);
+    std::string windowSize;
+    CLI::Option* windowOption =
+        app.add_option("--window-size", windowSize, "Open the window at this size (default 1280x720)")
+            ->type_name("WxH")
+            ->check(kWindowSize)
+            ->group(kPlaying);
     app.add_option("--data-dir", o.dataDir,
                    "Where the progress database and the log live\n"
                    "(default $XDG_DATA_HOME/dragstrip, else ~/.local/share/dragstrip)")
@@ -97,9 +137,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
                  "No window and no sound; frames run on a simulated clock\n"
                  "(60 per second of game time) as fast as possible")
         ->group(kTools);
-    CLI::Option* seedOption = app.add_option("--seed", seed, "Seeds every random draw, so a run can be repeated")
-                                  ->type_name("N")
-                                  ->group(kTools);
+    CLI::Option* seedOption =
+        app.add_option("--seed", seed, "Seeds every random draw, so a run can be repeated")
+            ->type_name("N")
+            ->group(kTools);
     app.add_option("--scene", o.scene, "The first scene, by name or build index (default build index 0)")
         ->type_name("NAME|INDEX")
         ->group(kTools);
@@ -112,16 +153,18 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         app.add_flag("--autoplay", o.autoplay, "A built-in driver plays the game (not with --script)")
             ->excludes(scriptOption)
             ->group(kTools);
-    CLI::Option* racesOption = app.add_option("--races", races, "With --autoplay: stop after N results screens")
-                                   ->type_name("N")
-                                   ->check(kPositive)
-                                   ->needs(autoplayOption)
-                                   ->group(kTools);
+    CLI::Option* racesOption =
+        app.add_option("--races", races, "With --autoplay: stop after N results screens")
+            ->type_name("N")
+            ->check(kPositive)
+            ->needs(autoplayOption)
+            ->group(kTools);
     CLI::Option* maxOption = app.add_option("--max-seconds", maxSeconds, "Stop after S seconds of game time")
                                  ->type_name("S")
                                  ->check(kPositive)
                                  ->group(kTools);
-    app.add_option("--dump-store", o.dumpStore, "At exit, write the whole store as JSON to FILE, or - for stdout")
+    app.add_option("--dump-store", o.dumpStore,
+                   "At exit, write the whole store as JSON to FILE, or - for stdout")
         ->type_name("FILE|-")
         ->group(kTools);
     CLI::Option* shotOption =
@@ -154,6 +197,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         return result;
     }
 
+    if (*windowOption)
+        ParseWindowSize(windowSize, o.windowWidth, o.windowHeight);
     if (*seedOption)
         o.seed = seed;
     if (*maxOption)
@@ -168,13 +213,15 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
                       "(under xvfb-run on a machine without a display)\n";
         return result;
     }
-    if (o.headless && o.fullscreen)
-    {
-        result.run = false;
-        result.exitCode = 2;
-        result.text = "--fullscreen needs a window: run without --headless\n";
-        return result;
-    }
+    for (const auto& [given, option] :
+         {std::pair{o.fullscreen, "--fullscreen"}, std::pair{bool(*windowOption), "--window-size"}})
+        if (o.headless && given)
+        {
+            result.run = false;
+            result.exitCode = 2;
+            result.text = std::string(option) + " needs a window: run without --headless\n";
+            return result;
+        }
     options = o;
     return result;
 }

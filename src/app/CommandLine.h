@@ -13,8 +13,10 @@ inline constexpr const char* kGameVersion = DRAGSTRIP_VERSION;
 
 struct Options
 {
-    bool headless = false;              // no window, no sound device, simulated clock
-    bool fullscreen = false;            // start in borderless full screen
+    bool headless = false;     // no window, no sound device, simulated clock
+    bool fullscreen = false;   // start in borderless full screen
+    int windowWidth = 0;       // --window-size, in screen coordinates; 0 = the default size
+    int windowHeight = 0;
     std::string dataDir;                // "" = the default data directory
     std::optional<uint32_t> seed;       // none = drawn from the clock (and logged)
     std::string scene;                  // first scene, name or build index; "" = build index 0

@@ -130,7 +130,13 @@ int Game::Start()
     if (!options.headless)
     {
         WindowFailure failure = WindowFailure::None;
-        window = Window::Open(WindowOptions{}, failure, error);
+        WindowOptions windowOptions;
+        if (options.windowWidth > 0 && options.windowHeight > 0)
+        {
+            windowOptions.width = options.windowWidth;
+            windowOptions.height = options.windowHeight;
+        }
+        window = Window::Open(windowOptions, failure, error);
         if (!window)
             return Refuse(WindowFailureMessage(failure, error));
         // Asked for on the command line; F11 still switches back while playing.

@@ -116,7 +116,7 @@ TEST_F(CommandLineTest, HelpListsThePlayersOptionsBeforeTheTools)
     ASSERT_NE(tools, std::string::npos) << help;
     ASSERT_LT(playing, tools) << help;
     // Each option in its group: a player's between the two headings, a tool's after the second.
-    for (const char* option : {"--fullscreen", "--data-dir", "--version", "--help"})
+    for (const char* option : {"--fullscreen", "--window-size", "--data-dir", "--version", "--help"})
     {
         const size_t at = help.find(option);
         EXPECT_TRUE(at > playing && at < tools) << option << " is not among the players' options\n" << help;
@@ -124,6 +124,28 @@ TEST_F(CommandLineTest, HelpListsThePlayersOptionsBeforeTheTools)
     for (const char* option :
          {"--headless", "--script", "--autoplay", "--races", "--dump-store", "--screenshot"})
         EXPECT_GT(help.find(option), tools) << option << " is not among the tools\n" << help;
+}
+
+TEST_F(CommandLineTest, AWindowSizeIsReadAsWidthByHeight)
+{
+    struct Case
+    {
+        const char* text;
+        int width, height;
+    };
+    for (const Case c : {Case{"1600x900", 1600, 900}, Case{"1024X576", 1024, 576}, Case{"320x180", 320, 180},
+                         Case{"16384x16384", 16384, 16384}})
+    {
+        Options o;
+        const CommandLineResult r = Parse({"--window-size", c.text}, o);
+        ASSERT_TRUE(r.run) << c.text << ": " << r.text;
+        EXPECT_EQ(o.windowWidth, c.width) << c.text;
+        EXPECT_EQ(o.windowHeight, c.height) << c.text;
+    }
+    Options none;
+    ASSERT_TRUE(Parse({}, none).run);
+    EXPECT_EQ(none.windowWidth, 0) << "no option keeps the window's own default";
+    EXPECT_EQ(none.windowHeight, 0);
 }
 
 TEST_F(CommandLineTest, BadCommandLinesAreRefusedNamingTheCulprit)
@@ -151,6 +173,17 @@ TEST_F(CommandLineTest, BadCommandLinesAreRefusedNamingTheCulprit)
         {{"--autoplay", "--script", script}, "--script"},
         {{"--headless", "--screenshot", "a.png"}, "needs a window"},
         {{"--headless", "--screenshot", "a.png", "--at-frame", "3"}, "needs a window"},
+        {{"--headless", "--fullscreen"}, "--fullscreen needs a window"},
+        {{"--headless", "--window-size", "800x600"}, "--window-size needs a window"},
+        {{"--window-size", "800"}, "--window-size"},
+        {{"--window-size", "x600"}, "--window-size"},
+        {{"--window-size", "800x"}, "--window-size"},
+        {{"--window-size", "800x-600"}, "--window-size"},
+        {{"--window-size", "800 x 600"}, "--window-size"},
+        {{"--window-size", "319x600"}, "320x180"},
+        {{"--window-size", "800x179"}, "320x180"},
+        {{"--window-size", "16385x900"}, "16384x16384"},
+        {{"--window-size", "99999999999x1"}, "--window-size"},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
-// --fullscreen on the real game binary under a virtual X display: the window covers the whole
-// display from the first frame, and without the option it keeps its own size. The size is read
-// back from a screenshot, which is the drawable the player sees.
+// --fullscreen and --window-size on the real game binary under a virtual X display: full screen
+// covers the whole display from the first frame, a given size is the window's size, and without
+// either the window keeps its own. The size is read back from a screenshot, which is the drawable
+// the player sees.
 #include "support/GameProcess.h"
 
 #include <SDL.h>
@@ -13,7 +14,7 @@
 
 namespace
 {
-class FullscreenOption : public ::testing::Test
+class WindowOptions : public ::testing::Test
 {
 protected:
     std::filesystem::path root;
@@ -40,7 +41,7 @@ SDL_Point PictureSize(const std::filesystem::path& file)
 }
 }   // namespace
 
-TEST_F(FullscreenOption, TheWindowCoversTheDisplayOnlyWhenAskedFor)
+TEST_F(WindowOptions, TheWindowHasTheSizeAskedForAndCoversTheDisplayInFullScreen)
 {
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
@@ -49,12 +50,20 @@ TEST_F(FullscreenOption, TheWindowCoversTheDisplayOnlyWhenAskedFor)
     // A display of another shape than the 1280 x 720 window, so full screen cannot pass by chance.
     struct Case
     {
-        bool fullscreen;
+        const char* name;
+        std::vector<std::string> options;
         SDL_Point expected;
     };
-    for (const Case c : {Case{false, {1280, 720}}, Case{true, {1600, 900}}})
+    const Case cases[] = {
+        {"window", {}, {1280, 720}},
+        {"full", {"--fullscreen"}, {1600, 900}},
+        {"sized", {"--window-size", "800x500"}, {800, 500}},
+        // Full screen wins over a size; the size is what F11 goes back to.
+        {"sized-full", {"--window-size", "800x500", "--fullscreen"}, {1600, 900}},
+    };
+    for (const Case& c : cases)
     {
-        const std::filesystem::path shot = root / (c.fullscreen ? "full.png" : "window.png");
+        const std::filesystem::path shot = root / (std::string(c.name) + ".png");
         std::vector<std::string> argv = {xvfbRun,
                                          "-a",
                                          "-s",
@@ -66,15 +75,14 @@ TEST_F(FullscreenOption, TheWindowCoversTheDisplayOnlyWhenAskedFor)
                                          shot.string(),
                                          "--at-frame",
                                          "3"};
-        if (c.fullscreen)
-            argv.push_back("--fullscreen");
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
         // The tests run with SDL's dummy video driver; the game must find the virtual display.
         ProcessOptions options;
         options.env["SDL_VIDEODRIVER"] = "";
         const ProcessResult r = RunProcess(argv, options);
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
         const SDL_Point size = PictureSize(shot);
-        EXPECT_EQ(size.x, c.expected.x) << (c.fullscreen ? "--fullscreen" : "no option") << "\n" << r.err;
-        EXPECT_EQ(size.y, c.expected.y) << (c.fullscreen ? "--fullscreen" : "no option") << "\n" << r.err;
+        EXPECT_EQ(size.x, c.expected.x) << c.name << "\n" << r.err;
+        EXPECT_EQ(size.y, c.expected.y) << c.name << "\n" << r.err;
     }
 }
