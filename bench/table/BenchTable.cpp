@@ -62,6 +62,7 @@ struct RunOptions
     std::string matchLine;      // the line to time; empty for none
     bool stopOnMatch = false;   // SIGTERM once it arrived (SDL makes it a quit event)
     double timeoutSeconds = 300.0;
+    std::vector<std::pair<std::string, std::string>> env;   // set in the child only
 };
 
 // Starts argv[0] with the arguments, its output in a pipe, and waits for it to end. The start
@@ -85,6 +86,8 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options)
     {
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
+        for (const auto& [name, value] : options.env)
+            setenv(name.c_str(), value.c_str(), 1);
         execvp(args[0], args.data());
         std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(errno));
         _exit(127);
@@ -407,6 +410,24 @@ int main(int argc, char** argv)
         else
             rows.push_back(
                 {"Start-up to the first drawn frame of the garage", "failed", "", "≤ 1.5 × floor", failure});
+
+        // Once more each with Mesa's shader cache off: a first start after an install or a
+        // driver update, when every shader is compiled afresh.
+        RunOptions cold;
+        cold.matchLine = "first frame drawn";
+        cold.stopOnMatch = true;
+        cold.timeoutSeconds = 60;
+        cold.env = {{"MESA_SHADER_CACHE_DISABLE", "true"}};
+        const RunResult f = Run({floorProgram}, cold);
+        TempDir data;
+        const RunResult g = Run({game, "--scene", "Menu", "--seed", "1", "--data-dir", data.path}, cold);
+        if (f.matchMs && g.matchMs)
+            rows.push_back(
+                {"Start-up as above, Mesa shader cache off (first start after an install; one run)",
+                 Fixed(*g.matchMs, 0) + " ms", "floor " + Fixed(*f.matchMs, 0) + " ms",
+                 "≤ 1.5 × floor (" + Fixed(1.5 * *f.matchMs, 0) + " ms)",
+                 Verdict(*g.matchMs <= 1.5 * *f.matchMs) + ", " + Fixed(*g.matchMs / *f.matchMs, 2) +
+                     " × floor"});
     }
     else
         rows.push_back(
