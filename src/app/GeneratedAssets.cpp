@@ -56,8 +56,8 @@ const MaterialSpec kMaterialSpecs[] = {
     {"gravel", {0.62f, 0.58f, 0.52f, 1}, "lit", "tex_gravel"},
     {"concrete", {0.66f, 0.66f, 0.64f, 1}, "lit", nullptr},
     {"barrier", {1, 1, 1, 1}, "lit", "tex_barrier"},
-    {"lamp", {1.0f, 0.92f, 0.68f, 1}, "unlit", nullptr},        // lit at dusk and at night
-    {"lamp_off", {0.82f, 0.84f, 0.86f, 1}, "lit", nullptr},     // the same lamp by day
+    {"lamp", {1.0f, 0.92f, 0.68f, 1}, "unlit", nullptr},      // lit at dusk and at night
+    {"lamp_off", {0.82f, 0.84f, 0.86f, 1}, "lit", nullptr},   // the same lamp by day
     {"lamp_pool", {1.0f, 0.88f, 0.6f, 0.35f}, "unlit", "tex_glow"},
     {"stand", {0.42f, 0.46f, 0.58f, 1}, "lit", nullptr},
     {"crowd", {1, 1, 1, 1}, "lit", "tex_crowd"},
@@ -93,6 +93,11 @@ void AddOnce(const std::string& name, const std::function<std::unique_ptr<T>()>&
 std::vector<std::string> GeneratedAssets::MeshNames()
 {
     return Generated::MeshNames();
+}
+
+std::vector<std::string> GeneratedAssets::PictureNames()
+{
+    return Generated::PictureNames();
 }
 
 std::vector<std::string> GeneratedAssets::MaterialNames()
@@ -134,7 +139,8 @@ void GeneratedAssets::Register()
                               material->color = spec.color;
                               material->shader = spec.shader;
                               if (spec.picture)
-                                  material->SetTexture("_MainTex", TheResources().Find<Texture>(spec.picture));
+                                  material->SetTexture("_MainTex",
+                                                       TheResources().Find<Texture>(spec.picture));
                               return material;
                           });
 }

@@ -36,6 +36,7 @@ inline constexpr const char* kNitroClip = "nitro_burst";
 // Meshes and materials of the 3D world (see app/generated/Meshes.h for the models). Every name
 // content may give a MeshRenderer is in these lists.
 std::vector<std::string> MeshNames();
+std::vector<std::string> PictureNames();   // every picture, the ones named above included
 std::vector<std::string> MaterialNames();
 
 // Makes every asset above and registers it. Names already registered are left alone, so a second

@@ -1,14 +1,17 @@
 // The placeholder pictures, sounds, meshes and materials made by code: every name the content uses
 // is registered with something usable behind it, and the ones the player tells apart differ.
 #include "app/GeneratedAssets.h"
+#include "app/generated/Meshes.h"
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,10 @@ TEST(ContentGeneratedAssets, EveryNameIsRegisteredWithUsableData)
     }
     for (const char* name : {GeneratedAssets::kRoadPicture, GeneratedAssets::kDialFace,
                              GeneratedAssets::kDialArrow, GeneratedAssets::kRoundButton})
+        pictures.push_back(name);
+    pictures.insert(pictures.end(), std::begin(GeneratedAssets::kDialFaces),
+                    std::end(GeneratedAssets::kDialFaces));
+    for (const std::string& name : GeneratedAssets::PictureNames())
         pictures.push_back(name);
     for (const std::string& name : pictures)
     {
@@ -81,6 +88,127 @@ TEST(ContentGeneratedAssets, AvatarsMarkersAndSoundsAreDistinct)
     for (size_t i = 1; i < engine->samples.size(); ++i)
         largestStep = std::max(largestStep, std::abs(int(engine->samples[i]) - int(engine->samples[i - 1])));
     EXPECT_LE(jump, largestStep);
+}
+
+struct Bounds
+{
+    glm::vec3 min{1e9f}, max{-1e9f};
+    glm::vec3 Centre() const { return (min + max) * 0.5f; }
+    glm::vec3 Size() const { return max - min; }
+};
+
+Bounds BoundsOf(const Mesh& mesh)
+{
+    Bounds b;
+    for (const Mesh::Vertex& v : mesh.vertices)
+        b.min = glm::min(b.min, v.position), b.max = glm::max(b.max, v.position);
+    return b;
+}
+
+const Mesh& MeshNamed(const std::string& name)
+{
+    GeneratedAssets::Register();
+    const Mesh* mesh = TheResources().Find<Mesh>(name);
+    EXPECT_NE(mesh, nullptr) << name;
+    static const Mesh empty;
+    return mesh ? *mesh : empty;
+}
+
+// A wheel node turns its mesh about the node's own X axis: a wheel or rim that is not round and
+// centred there would wobble and dip into the road as it spins.
+TEST(ContentGeneratedAssets, WheelsAndRimsAreRoundAboutTheirAxle)
+{
+    for (const char* name : {"car_wheel", "car_rim"})
+    {
+        SCOPED_TRACE(name);
+        const Mesh& mesh = MeshNamed(name);
+        ASSERT_FALSE(mesh.vertices.empty());
+        glm::vec3 centre(0.0f);
+        for (const Mesh::Vertex& v : mesh.vertices)
+            centre += v.position;
+        centre /= float(mesh.vertices.size());
+        EXPECT_NEAR(glm::length(centre), 0.0f, 1e-4f) << "balanced about the axle";
+        float reach = 0.0f;
+        for (const Mesh::Vertex& v : mesh.vertices)
+            reach = std::max(reach, std::hypot(v.position.y, v.position.z));
+        EXPECT_LE(reach, Generated::kWheelRadius + 1e-4f) << "nothing pokes out past the tyre";
+    }
+    const Bounds tyre = BoundsOf(MeshNamed("car_wheel"));
+    EXPECT_NEAR(glm::length(tyre.Centre()), 0.0f, 1e-4f);
+    EXPECT_NEAR(tyre.Size().y, 2.0f * Generated::kWheelRadius, 1e-3f);
+    EXPECT_NEAR(tyre.Size().z, 2.0f * Generated::kWheelRadius, 1e-3f);
+}
+
+// The race lays road pieces end to end every 27 units: each surface must reach exactly from one
+// joint to the next, and the broken centre line must keep its rhythm across the joint.
+TEST(ContentGeneratedAssets, RoadPiecesAre27LongAndJoinSeamlessly)
+{
+    const float half = Generated::kRoadPieceLength / 2.0f;
+    for (const char* name : {"road_asphalt", "road_markings", "road_shoulders", "road_ground",
+                             "road_barriers", "road_edge_line", "road_barrier"})
+    {
+        const Bounds b = BoundsOf(MeshNamed(name));
+        EXPECT_NEAR(b.min.z, -half, 1e-4f) << name;
+        EXPECT_NEAR(b.max.z, half, 1e-4f) << name;
+    }
+    for (const char* name :
+         {"road_lamp_posts", "road_lamp_heads", "road_lamp_pools", "grandstand", "grandstand_frame",
+          "road_board_frames", "road_board_faces", "scenery_tree_trunks", "scenery_tree_crowns",
+          "scenery_tree_trunks_b", "scenery_tree_crowns_b"})
+    {
+        const Bounds b = BoundsOf(MeshNamed(name));
+        EXPECT_GE(b.min.z, -half - 2.0f) << name << " reaches far into the piece before it";
+        EXPECT_LE(b.max.z, half + 2.0f) << name << " reaches far into the piece after it";
+    }
+    EXPECT_NEAR(BoundsOf(MeshNamed("road_asphalt")).max.y, 0.0f, 1e-4f) << "the cars stand on y = 0";
+
+    // The dashes of the centre line: the gap across the joint equals the gaps inside the piece.
+    std::set<float> ends;
+    for (const Mesh::Vertex& v : MeshNamed("road_dashes").vertices)
+        ends.insert(std::round(v.position.z * 1000.0f) / 1000.0f);
+    const std::vector<float> z(ends.begin(), ends.end());
+    ASSERT_EQ(z.size(), 8u) << "four dashes";
+    const float inside = z[2] - z[1];
+    for (size_t i = 1; i + 1 < z.size(); i += 2)
+        EXPECT_NEAR(z[i + 1] - z[i], inside, 1e-3f);
+    EXPECT_NEAR((z.front() + half) + (half - z.back()), inside, 1e-3f);
+}
+
+// The renderer culls a mesh by the winding its normals agree with. Solid parts must be wound so
+// that every face looks outwards, or the camera would see the car's and the road's insides.
+TEST(ContentGeneratedAssets, SolidPartsFaceOutwards)
+{
+    std::vector<std::string> solids = {"car_wheel",   "road_asphalt", "road_barrier",
+                                       "finish_pole", "lamp_head",    "sky_sun"};
+    for (const char* kind : {"coupe", "muscle", "wedge"})
+        for (const char* part : {"car_body_", "car_cabin_", "car_roof_"})
+            solids.push_back(std::string(part) + kind);
+    for (const std::string& name : solids)
+    {
+        SCOPED_TRACE(name);
+        const Mesh& mesh = MeshNamed(name);
+        ASSERT_FALSE(mesh.indices.empty());
+        glm::vec3 centre(0.0f);
+        for (const Mesh::Vertex& v : mesh.vertices)
+            centre += v.position;
+        centre /= float(mesh.vertices.size());
+        int inward = 0, miswound = 0;
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+        {
+            const Mesh::Vertex& a = mesh.vertices[mesh.indices[i]];
+            const Mesh::Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+            const Mesh::Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+            const glm::vec3 turn = glm::cross(b.position - a.position, c.position - a.position);
+            if (glm::length(turn) < 1e-7f)
+                continue;   // a face narrowed to a point
+            if (glm::dot(turn, a.normal) <= 0.0f)
+                ++miswound;
+            if (glm::dot(a.normal, (a.position + b.position + c.position) / 3.0f - centre) < -1e-4f)
+                ++inward;
+        }
+        EXPECT_EQ(miswound, 0);
+        EXPECT_EQ(inward, 0);
+    }
 }
 
 TEST(ContentGeneratedAssets, RegisteringAgainKeepsTheAssetsContentAlreadyPointsAt)

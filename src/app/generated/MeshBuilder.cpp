@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace Generated
 {
@@ -16,6 +16,13 @@ glm::vec3 FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c)
     const glm::vec3 n = glm::cross(b - a, c - a);
     const float length = glm::length(n);
     return length > 1e-8f ? n / length : glm::vec3(0, 1, 0);
+}
+// The turn of the larger of the quad's two triangles (a, b, c) and (a, c, d).
+glm::vec3 LargerTurn(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d)
+{
+    const glm::vec3 first = glm::cross(b - a, c - a);
+    const glm::vec3 second = glm::cross(c - a, d - a);
+    return glm::length(first) >= glm::length(second) ? first : second;
 }
 }   // namespace
 
@@ -43,11 +50,9 @@ void MeshBuilder::Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& 
 void MeshBuilder::Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
                        const glm::vec2& ua, const glm::vec2& ub, const glm::vec2& uc, const glm::vec2& ud)
 {
-    // The normal of the first corner's triangle, or of the other one when that is degenerate
-    // (a loft end that narrows to a point).
-    glm::vec3 n = glm::cross(b - a, c - a);
-    if (glm::length(n) < 1e-8f)
-        n = glm::cross(c - a, d - a);
+    // The normal of the larger of its two triangles: a face that narrows to a point (a loft's end,
+    // a sphere's pole) has one triangle of almost no size, whose direction is rounding noise.
+    glm::vec3 n = LargerTurn(a, b, c, d);
     n = glm::length(n) > 1e-8f ? glm::normalize(n) : glm::vec3(0, 1, 0);
     const auto base = static_cast<unsigned int>(vertices.size());
     vertices.push_back({a + origin, n, ua});
@@ -74,9 +79,7 @@ void MeshBuilder::Triangle(const glm::vec3& a, const glm::vec3& b, const glm::ve
 
 void MeshBuilder::QuadToward(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, const glm::vec3& direction)
 {
-    glm::vec3 n = glm::cross(b - a, c - a);
-    if (glm::length(n) < 1e-8f)
-        n = glm::cross(c - a, d - a);
+    const glm::vec3 n = LargerTurn(a, b, c, d);
     // Each corner keeps its picture coordinate when the winding is turned round.
     glm::vec2 ua{0, 0}, ub{1, 0}, uc{1, 1}, ud{0, 1};
     if (uvUnit > 0.0f)
@@ -101,7 +104,10 @@ void MeshBuilder::Box(const glm::vec3& centre, const glm::vec3& size)
 {
     const glm::vec3 h = size * 0.5f;
     // Corners named by their signs; every face points out of the box.
-    auto p = [&](float x, float y, float z) { return centre + glm::vec3(x * h.x, y * h.y, z * h.z); };
+    auto p = [&](float x, float y, float z)
+    {
+        return centre + glm::vec3(x * h.x, y * h.y, z * h.z);
+    };
     QuadToward(p(1, -1, 1), p(1, -1, -1), p(1, 1, -1), p(1, 1, 1), {1, 0, 0});
     QuadToward(p(-1, -1, -1), p(-1, -1, 1), p(-1, 1, 1), p(-1, 1, -1), {-1, 0, 0});
     QuadToward(p(-1, 1, 1), p(1, 1, 1), p(1, 1, -1), p(-1, 1, -1), {0, 1, 0});
@@ -117,12 +123,16 @@ void MeshBuilder::Loft(const std::vector<Station>& stations)
     auto corners = [](const Station& s)
     {
         // Lower left, lower right, upper right, upper left, seen from the front.
-        return std::array<glm::vec3, 4>{glm::vec3(-s.halfBottom, s.bottom, s.z), glm::vec3(s.halfBottom, s.bottom, s.z),
+        return std::array<glm::vec3, 4>{glm::vec3(-s.halfBottom, s.bottom, s.z),
+                                        glm::vec3(s.halfBottom, s.bottom, s.z),
                                         glm::vec3(s.halfTop, s.top, s.z), glm::vec3(-s.halfTop, s.top, s.z)};
     };
     // Faces are turned to point away from the loft's spine, so every one of them faces outwards.
     auto outward = [this](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
-                          const glm::vec3& inside) { QuadToward(a, b, c, d, (a + b + c + d) * 0.25f - inside); };
+                          const glm::vec3& inside)
+    {
+        QuadToward(a, b, c, d, (a + b + c + d) * 0.25f - inside);
+    };
     glm::vec3 middle(0.0f);
     for (const Station& s : stations)
         middle += glm::vec3(0.0f, (s.bottom + s.top) * 0.5f, s.z);
@@ -131,8 +141,10 @@ void MeshBuilder::Loft(const std::vector<Station>& stations)
     {
         const auto a = corners(stations[i]);
         const auto b = corners(stations[i + 1]);
-        const glm::vec3 spine(0.0f, (stations[i].bottom + stations[i].top + stations[i + 1].bottom + stations[i + 1].top) * 0.25f,
-                              (stations[i].z + stations[i + 1].z) * 0.5f);
+        const glm::vec3 spine(
+            0.0f,
+            (stations[i].bottom + stations[i].top + stations[i + 1].bottom + stations[i + 1].top) * 0.25f,
+            (stations[i].z + stations[i + 1].z) * 0.5f);
         for (int side = 0; side < 4; ++side)
         {
             const int next = (side + 1) % 4;
@@ -224,10 +236,14 @@ void MeshBuilder::RimX(const glm::vec3& centre, float radius, float hub, int poi
         {
             const float a = kTau * float(i) / float(points);
             const float spread = 0.16f;
-            const glm::vec3 in0 = c + glm::vec3(0, std::cos(a - spread * 2.0f) * hub, std::sin(a - spread * 2.0f) * hub);
-            const glm::vec3 in1 = c + glm::vec3(0, std::cos(a + spread * 2.0f) * hub, std::sin(a + spread * 2.0f) * hub);
-            const glm::vec3 out0 = c + glm::vec3(0, std::cos(a - spread) * radius, std::sin(a - spread) * radius);
-            const glm::vec3 out1 = c + glm::vec3(0, std::cos(a + spread) * radius, std::sin(a + spread) * radius);
+            const glm::vec3 in0 =
+                c + glm::vec3(0, std::cos(a - spread * 2.0f) * hub, std::sin(a - spread * 2.0f) * hub);
+            const glm::vec3 in1 =
+                c + glm::vec3(0, std::cos(a + spread * 2.0f) * hub, std::sin(a + spread * 2.0f) * hub);
+            const glm::vec3 out0 =
+                c + glm::vec3(0, std::cos(a - spread) * radius, std::sin(a - spread) * radius);
+            const glm::vec3 out1 =
+                c + glm::vec3(0, std::cos(a + spread) * radius, std::sin(a + spread) * radius);
             QuadToward(in0, out0, out1, in1, {float(s), 0, 0});
         }
     }

@@ -25,14 +25,14 @@ constexpr float kHalf = kRoadPieceLength * 0.5f;
 
 struct CarShape
 {
-    std::vector<Station> shell;   // the painted body
-    std::vector<Station> cabin;   // the glasshouse
-    std::vector<Station> roof;    // a painted lid on the glasshouse
-    float front;                  // z of the nose
-    float rear;                   // z of the tail
-    float lampY;                  // height of head and tail lamps
-    float lampX;                  // their distance from the middle
-    std::vector<float> exhaustX;  // the pipes
+    std::vector<Station> shell;    // the painted body
+    std::vector<Station> cabin;    // the glasshouse
+    std::vector<Station> roof;     // a painted lid on the glasshouse
+    float front;                   // z of the nose
+    float rear;                    // z of the tail
+    float lampY;                   // height of head and tail lamps
+    float lampX;                   // their distance from the middle
+    std::vector<float> exhaustX;   // the pipes
 };
 
 const CarShape& Shape(const std::string& kind)
@@ -208,8 +208,8 @@ std::unique_ptr<Mesh> LampPools()
     MeshBuilder b;
     for (float z : {-kHalf * 0.5f, kHalf * 0.5f})
         for (float x : {-5.5f, 5.5f})
-            b.QuadToward({x - 3.6f, 0.03f, z - 3.6f}, {x + 3.6f, 0.03f, z - 3.6f}, {x + 3.6f, 0.03f, z + 3.6f},
-                         {x - 3.6f, 0.03f, z + 3.6f}, {0, 1, 0});
+            b.QuadToward({x - 3.6f, 0.03f, z - 3.6f}, {x + 3.6f, 0.03f, z - 3.6f},
+                         {x + 3.6f, 0.03f, z + 3.6f}, {x - 3.6f, 0.03f, z + 3.6f}, {0, 1, 0});
     return b.Make();
 }
 
@@ -219,19 +219,20 @@ std::unique_ptr<Mesh> GrandstandSeats()
     MeshBuilder b;
     b.uvUnit = 1.6f;
     for (int row = 0; row < 6; ++row)
-        b.Box({9.0f + float(row) * 1.1f, 0.35f + float(row) * 0.5f, 0}, {1.1f, 0.7f + float(row) * 1.0f, 22.0f});
+        b.Box({9.0f + float(row) * 1.1f, 0.35f + float(row) * 0.5f, 0},
+              {1.1f, 0.7f + float(row) * 1.0f, 22.0f});
     return b.Make();
 }
 
 std::unique_ptr<Mesh> GrandstandFrame()
 {
     MeshBuilder b;
-    b.Box({15.6f, 3.6f, 0}, {0.4f, 7.2f, 22.4f});                         // back wall
+    b.Box({15.6f, 3.6f, 0}, {0.4f, 7.2f, 22.4f});   // back wall
     for (float z : {-10.8f, -3.6f, 3.6f, 10.8f})
-        b.Box({8.7f, 3.3f, z}, {0.25f, 6.6f, 0.25f});                    // front pillars
-    b.Box({12.2f, 7.0f, 0}, {7.8f, 0.25f, 22.8f});                       // roof
+        b.Box({8.7f, 3.3f, z}, {0.25f, 6.6f, 0.25f});   // front pillars
+    b.Box({12.2f, 7.0f, 0}, {7.8f, 0.25f, 22.8f});      // roof
     for (float z : {-11.1f, 11.1f})
-        b.Box({15.0f, 3.6f, z}, {1.2f, 7.2f, 0.3f});                     // corner posts
+        b.Box({15.0f, 3.6f, z}, {1.2f, 7.2f, 0.3f});   // corner posts
     return b.Make();
 }
 
@@ -276,8 +277,10 @@ void ForEachTree(int seed, Each each)
 std::unique_ptr<Mesh> TreeTrunks(int seed)
 {
     MeshBuilder b;
-    ForEachTree(seed, [&](const glm::vec3& at, float size)
-                { b.Box(at + glm::vec3(0, 1.0f * size, 0), {0.35f * size, 2.0f * size, 0.35f * size}); });
+    ForEachTree(seed,
+                [&](const glm::vec3& at, float size) {
+                    b.Box(at + glm::vec3(0, 1.0f * size, 0), {0.35f * size, 2.0f * size, 0.35f * size});
+                });
     return b.Make();
 }
 
@@ -359,7 +362,9 @@ std::unique_ptr<Mesh> SkyDome()
                        kSkyRadius;
             };
             auto uv = [&](int ring, int seg)
-            { return glm::vec2(4.0f * float(seg) / float(around), std::clamp(rings[ring], 0.005f, 0.995f)); };
+            {
+                return glm::vec2(4.0f * float(seg) / float(around), std::clamp(rings[ring], 0.005f, 0.995f));
+            };
             const glm::vec3 a = at(r, i), b2 = at(r, i + 1), c = at(r + 1, i + 1), d = at(r + 1, i);
             const glm::vec3 inward = -(a + b2 + c + d);
             glm::vec3 n = glm::cross(b2 - a, c - a);
@@ -423,6 +428,8 @@ std::unique_ptr<Mesh> Sphere(float radius, int around, int rings)
         {
             auto at = [&](int ring, int seg)
             {
+                if (ring == 0 || ring == rings)   // the poles, exactly, so their faces close up
+                    return glm::vec3(0.0f, ring == 0 ? -radius : radius, 0.0f);
                 const float elevation = std::numbers::pi_v<float> * (float(ring) / float(rings) - 0.5f);
                 const float azimuth = kTau * float(seg) / float(around);
                 return glm::vec3(std::cos(elevation) * std::sin(azimuth), std::sin(elevation),
@@ -435,7 +442,8 @@ std::unique_ptr<Mesh> Sphere(float radius, int around, int rings)
     return b.Make();
 }
 
-std::unique_ptr<Mesh> Box(const glm::vec3& size, const glm::vec3& centre = glm::vec3(0.0f), float uvUnit = 0.0f)
+std::unique_ptr<Mesh> Box(const glm::vec3& size, const glm::vec3& centre = glm::vec3(0.0f),
+                          float uvUnit = 0.0f)
 {
     MeshBuilder b;
     b.uvUnit = uvUnit;
@@ -452,21 +460,51 @@ const std::map<std::string, Maker>& Makers()
         std::map<std::string, Maker> m;
         for (const std::string kind : {"coupe", "muscle", "wedge"})
         {
-            m["car_body_" + kind] = [kind] { return Loft(Shape(kind).shell); };
-            m["car_cabin_" + kind] = [kind] { return Loft(Shape(kind).cabin); };
-            m["car_roof_" + kind] = [kind] { return Loft(Shape(kind).roof); };
-            m["car_trim_" + kind] = [kind] { return CarTrim(kind); };
-            m["car_headlights_" + kind] = [kind] { return CarLamps(kind, true, 0.0f); };
-            m["car_taillights_" + kind] = [kind] { return CarLamps(kind, false, 0.0f); };
-            m["car_brake_lights_" + kind] = [kind] { return CarLamps(kind, false, 0.03f); };
-            m["car_exhaust_" + kind] = [kind] { return CarExhaust(kind); };
-            m["car_flame_" + kind] = [kind] { return CarFlame(kind, false); };
-            m["car_flame_core_" + kind] = [kind] { return CarFlame(kind, true); };
+            m["car_body_" + kind] = [kind]
+            {
+                return Loft(Shape(kind).shell);
+            };
+            m["car_cabin_" + kind] = [kind]
+            {
+                return Loft(Shape(kind).cabin);
+            };
+            m["car_roof_" + kind] = [kind]
+            {
+                return Loft(Shape(kind).roof);
+            };
+            m["car_trim_" + kind] = [kind]
+            {
+                return CarTrim(kind);
+            };
+            m["car_headlights_" + kind] = [kind]
+            {
+                return CarLamps(kind, true, 0.0f);
+            };
+            m["car_taillights_" + kind] = [kind]
+            {
+                return CarLamps(kind, false, 0.0f);
+            };
+            m["car_brake_lights_" + kind] = [kind]
+            {
+                return CarLamps(kind, false, 0.03f);
+            };
+            m["car_exhaust_" + kind] = [kind]
+            {
+                return CarExhaust(kind);
+            };
+            m["car_flame_" + kind] = [kind]
+            {
+                return CarFlame(kind, false);
+            };
+            m["car_flame_core_" + kind] = [kind]
+            {
+                return CarFlame(kind, true);
+            };
         }
         m["car_wheel"] = []
         {
             MeshBuilder b;
-            b.CylinderX({0, 0, 0}, kWheelRadius, 0.3f, 14);
+            b.CylinderX({0, 0, 0}, kWheelRadius, 0.3f, 16);   // a multiple of 4: as tall as it is long
             return b.Make();
         };
         m["car_rim"] = []
@@ -476,7 +514,10 @@ const std::map<std::string, Maker>& Makers()
             return b.Make();
         };
         // Kept for content that still names them: a plain bar and a plain flame.
-        m["car_light_bar"] = [] { return Box({1.4f, 0.08f, 0.05f}); };
+        m["car_light_bar"] = []
+        {
+            return Box({1.4f, 0.08f, 0.05f});
+        };
         m["car_exhaust_flame"] = []
         {
             MeshBuilder b;
@@ -484,7 +525,10 @@ const std::map<std::string, Maker>& Makers()
             return b.Make();
         };
 
-        m["road_asphalt"] = [] { return Box({12.0f, 0.2f, kRoadPieceLength}, {0, -0.1f, 0}, 6.0f); };
+        m["road_asphalt"] = []
+        {
+            return Box({12.0f, 0.2f, kRoadPieceLength}, {0, -0.1f, 0}, 6.0f);
+        };
         m["road_markings"] = RoadMarkings;
         m["road_dashes"] = []
         {
@@ -493,7 +537,10 @@ const std::map<std::string, Maker>& Makers()
                 b.Box({0, 0.01f, -kHalf + 3.375f + 6.75f * float(i)}, {0.18f, 0.02f, 3.0f});
             return b.Make();
         };
-        m["road_edge_line"] = [] { return Box({0.18f, 0.02f, kRoadPieceLength}, {0, 0.01f, 0}); };
+        m["road_edge_line"] = []
+        {
+            return Box({0.18f, 0.02f, kRoadPieceLength}, {0, 0.01f, 0});
+        };
         m["road_shoulders"] = []
         {
             MeshBuilder b;
@@ -502,7 +549,10 @@ const std::map<std::string, Maker>& Makers()
                 b.Box({x, -0.06f, 0}, {1.2f, 0.12f, kRoadPieceLength});
             return b.Make();
         };
-        m["road_ground"] = [] { return Box({80.0f, 0.1f, kRoadPieceLength}, {0, -0.2f, 0}, 8.0f); };
+        m["road_ground"] = []
+        {
+            return Box({80.0f, 0.1f, kRoadPieceLength}, {0, -0.2f, 0}, 8.0f);
+        };
         m["road_barriers"] = []
         {
             MeshBuilder b;
@@ -527,26 +577,53 @@ const std::map<std::string, Maker>& Makers()
             LampPost(b, 0.0f, 0.0f);
             return b.Make();
         };
-        m["lamp_head"] = [] { return Box({0.9f, 0.16f, 0.45f}); };
+        m["lamp_head"] = []
+        {
+            return Box({0.9f, 0.16f, 0.45f});
+        };
         m["grandstand"] = GrandstandSeats;
         m["grandstand_frame"] = GrandstandFrame;
         m["road_board_frames"] = BoardFrames;
         m["road_board_faces"] = BoardFaces;
-        m["scenery_tree_trunks"] = [] { return TreeTrunks(3); };
-        m["scenery_tree_crowns"] = [] { return TreeCrowns(3); };
-        m["scenery_tree_trunks_b"] = [] { return TreeTrunks(17); };
-        m["scenery_tree_crowns_b"] = [] { return TreeCrowns(17); };
+        m["scenery_tree_trunks"] = []
+        {
+            return TreeTrunks(3);
+        };
+        m["scenery_tree_crowns"] = []
+        {
+            return TreeCrowns(3);
+        };
+        m["scenery_tree_trunks_b"] = []
+        {
+            return TreeTrunks(17);
+        };
+        m["scenery_tree_crowns_b"] = []
+        {
+            return TreeCrowns(17);
+        };
         m["finish_arch"] = FinishArch;
         m["finish_banner"] = FinishBanner;
-        m["finish_pole"] = [] { return Box({0.6f, 6.2f, 0.6f}, {0, 3.1f, 0}); };
-        m["finish_line"] = [] { return Box({12.0f, 0.03f, 1.0f}, {0, 0.015f, 0}, 2.0f); };
+        m["finish_pole"] = []
+        {
+            return Box({0.6f, 6.2f, 0.6f}, {0, 3.1f, 0});
+        };
+        m["finish_line"] = []
+        {
+            return Box({12.0f, 0.03f, 1.0f}, {0, 0.015f, 0}, 2.0f);
+        };
         m["start_tree_frame"] = StartTreeFrame;
         m["start_tree_lights"] = StartTreeLights;
         m["sky_dome"] = SkyDome;
         m["sky_hills"] = Hills;
         m["sky_skyline"] = Skyline;
-        m["sky_sun"] = [] { return Sphere(22.0f, 12, 6); };
-        m["scenery_far_ground"] = [] { return Box({3000.0f, 0.1f, 4000.0f}, {0, -0.7f, 1500.0f}, 8.0f); };
+        m["sky_sun"] = []
+        {
+            return Sphere(22.0f, 12, 6);
+        };
+        m["scenery_far_ground"] = []
+        {
+            return Box({3000.0f, 0.1f, 4000.0f}, {0, -0.7f, 1500.0f}, 8.0f);
+        };
         return m;
     }();
     return makers;

@@ -71,70 +71,75 @@ public:
 
     void FillEllipse(float cx, float cy, float rx, float ry, const Rgba& c)
     {
-        FillShape(cx - rx, cy - ry, cx + rx, cy + ry,
-                  [=](float x, float y)
-                  {
-                      const float dx = (x - cx) / rx, dy = (y - cy) / ry;
-                      return (std::sqrt(dx * dx + dy * dy) - 1.0f) * std::min(rx, ry);
-                  },
-                  c);
+        FillShape(
+            cx - rx, cy - ry, cx + rx, cy + ry,
+            [=](float x, float y)
+            {
+                const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+                return (std::sqrt(dx * dx + dy * dy) - 1.0f) * std::min(rx, ry);
+            },
+            c);
     }
 
     void FillCircle(float cx, float cy, float r, const Rgba& c) { FillEllipse(cx, cy, r, r, c); }
 
     void Ring(float cx, float cy, float inner, float outer, const Rgba& c)
     {
-        FillShape(cx - outer, cy - outer, cx + outer, cy + outer,
-                  [=](float x, float y)
-                  {
-                      const float d = std::hypot(x - cx, y - cy);
-                      return std::max(d - outer, inner - d);
-                  },
-                  c);
+        FillShape(
+            cx - outer, cy - outer, cx + outer, cy + outer,
+            [=](float x, float y)
+            {
+                const float d = std::hypot(x - cx, y - cy);
+                return std::max(d - outer, inner - d);
+            },
+            c);
     }
 
     // A band of a ring between two angles (radians, 0 = up, clockwise).
     void Arc(float cx, float cy, float inner, float outer, float from, float to, const Rgba& c)
     {
-        FillShape(cx - outer, cy - outer, cx + outer, cy + outer,
-                  [=](float x, float y)
-                  {
-                      const float d = std::hypot(x - cx, y - cy);
-                      // Measured from the middle of the band, so a band may run through "down".
-                      const float half = (to - from) * 0.5f;
-                      const float a = std::remainder(std::atan2(x - cx, cy - y) - (from + half), 2.0f * kPi);
-                      const float edge = (half - std::abs(a)) * d;
-                      return std::max({d - outer, inner - d, -edge});
-                  },
-                  c);
+        FillShape(
+            cx - outer, cy - outer, cx + outer, cy + outer,
+            [=](float x, float y)
+            {
+                const float d = std::hypot(x - cx, y - cy);
+                // Measured from the middle of the band, so a band may run through "down".
+                const float half = (to - from) * 0.5f;
+                const float a = std::remainder(std::atan2(x - cx, cy - y) - (from + half), 2.0f * kPi);
+                const float edge = (half - std::abs(a)) * d;
+                return std::max({d - outer, inner - d, -edge});
+            },
+            c);
     }
 
     // A thick line with round ends.
     void Line(float x0, float y0, float x1, float y1, float thickness, const Rgba& c)
     {
         const float r = thickness * 0.5f;
-        FillShape(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r,
-                  [=](float x, float y)
-                  {
-                      const float dx = x1 - x0, dy = y1 - y0;
-                      const float t =
-                          std::clamp(((x - x0) * dx + (y - y0) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
-                      return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) - r;
-                  },
-                  c);
+        FillShape(
+            std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r,
+            [=](float x, float y)
+            {
+                const float dx = x1 - x0, dy = y1 - y0;
+                const float t = std::clamp(
+                    ((x - x0) * dx + (y - y0) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
+                return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) - r;
+            },
+            c);
     }
 
     void RoundRect(float x0, float y0, float x1, float y1, float radius, const Rgba& c)
     {
-        FillShape(x0, y0, x1, y1,
-                  [=](float x, float y)
-                  {
-                      const float qx = std::abs(x - (x0 + x1) * 0.5f) - ((x1 - x0) * 0.5f - radius);
-                      const float qy = std::abs(y - (y0 + y1) * 0.5f) - ((y1 - y0) * 0.5f - radius);
-                      return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
-                             radius;
-                  },
-                  c);
+        FillShape(
+            x0, y0, x1, y1,
+            [=](float x, float y)
+            {
+                const float qx = std::abs(x - (x0 + x1) * 0.5f) - ((x1 - x0) * 0.5f - radius);
+                const float qy = std::abs(y - (y0 + y1) * 0.5f) - ((y1 - y0) * 0.5f - radius);
+                return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
+                       radius;
+            },
+            c);
     }
 
     void Polygon(const std::vector<std::pair<float, float>>& points, const Rgba& c)
@@ -142,26 +147,27 @@ public:
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (const auto& [x, y] : points)
             x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        FillShape(x0, y0, x1, y1,
-                  [&](float x, float y)
-                  {
-                      // Distance to the outline, negative inside (even-odd rule).
-                      float d = 1e9f;
-                      bool inside = false;
-                      for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
-                      {
-                          const auto [ax, ay] = points[j];
-                          const auto [bx, by] = points[i];
-                          const float dx = bx - ax, dy = by - ay;
-                          const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / std::max(dx * dx + dy * dy, 1e-6f),
-                                                     0.0f, 1.0f);
-                          d = std::min(d, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
-                          if ((ay > y) != (by > y) && x < ax + (y - ay) * dx / dy)
-                              inside = !inside;
-                      }
-                      return inside ? -d : d;
-                  },
-                  c);
+        FillShape(
+            x0, y0, x1, y1,
+            [&](float x, float y)
+            {
+                // Distance to the outline, negative inside (even-odd rule).
+                float d = 1e9f;
+                bool inside = false;
+                for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+                {
+                    const auto [ax, ay] = points[j];
+                    const auto [bx, by] = points[i];
+                    const float dx = bx - ax, dy = by - ay;
+                    const float t = std::clamp(
+                        ((x - ax) * dx + (y - ay) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
+                    d = std::min(d, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+                    if ((ay > y) != (by > y) && x < ax + (y - ay) * dx / dy)
+                        inside = !inside;
+                }
+                return inside ? -d : d;
+            },
+            c);
     }
 
     // Block letters of a small built-in face, `scale` pixels per dot, centred on (cx, cy).
@@ -232,27 +238,101 @@ void Canvas::Text(const std::string& text, float cx, float cy, int scale, const 
 struct Character
 {
     Rgba tile, skin, hair, shirt, eyes;
-    enum Hair { Short, Long, Afro, Helmet, Mohawk, Bun, Bald, Cap } style;
+    enum Hair
+    {
+        Short,
+        Long,
+        Afro,
+        Helmet,
+        Mohawk,
+        Bun,
+        Bald,
+        Cap
+    } style;
     bool glasses, sunglasses, beard, freckles;
 };
 
 const Character kCharacters[8] = {
-    {{0.22f, 0.48f, 0.85f, 1}, {0.98f, 0.82f, 0.68f, 1}, {0.36f, 0.22f, 0.12f, 1}, {0.95f, 0.50f, 0.10f, 1},
-     {0.25f, 0.45f, 0.75f, 1}, Character::Short, false, false, false, false},
-    {{0.85f, 0.28f, 0.30f, 1}, {0.90f, 0.70f, 0.55f, 1}, {0.95f, 0.80f, 0.35f, 1}, {0.15f, 0.60f, 0.35f, 1},
-     {0.20f, 0.50f, 0.30f, 1}, Character::Long, false, false, false, false},
-    {{0.25f, 0.65f, 0.38f, 1}, {0.45f, 0.29f, 0.18f, 1}, {0.08f, 0.07f, 0.07f, 1}, {0.98f, 0.80f, 0.15f, 1},
-     {0.20f, 0.12f, 0.08f, 1}, Character::Afro, false, false, true, false},
-    {{0.95f, 0.62f, 0.18f, 1}, {0.86f, 0.64f, 0.48f, 1}, {0.90f, 0.92f, 0.95f, 1}, {0.20f, 0.22f, 0.28f, 1},
-     {0.30f, 0.20f, 0.10f, 1}, Character::Helmet, false, false, false, false},
-    {{0.52f, 0.32f, 0.75f, 1}, {0.99f, 0.86f, 0.76f, 1}, {0.92f, 0.15f, 0.20f, 1}, {0.12f, 0.12f, 0.14f, 1},
-     {0.10f, 0.10f, 0.10f, 1}, Character::Mohawk, false, true, false, false},
-    {{0.15f, 0.62f, 0.66f, 1}, {0.66f, 0.46f, 0.32f, 1}, {0.10f, 0.08f, 0.08f, 1}, {0.96f, 0.96f, 0.96f, 1},
-     {0.25f, 0.15f, 0.08f, 1}, Character::Bun, true, false, false, false},
-    {{0.42f, 0.44f, 0.50f, 1}, {0.96f, 0.78f, 0.66f, 1}, {0.72f, 0.72f, 0.75f, 1}, {0.20f, 0.35f, 0.75f, 1},
-     {0.30f, 0.40f, 0.55f, 1}, Character::Bald, false, false, true, false},
-    {{0.92f, 0.45f, 0.65f, 1}, {0.93f, 0.74f, 0.58f, 1}, {0.60f, 0.25f, 0.10f, 1}, {0.55f, 0.85f, 0.95f, 1},
-     {0.35f, 0.55f, 0.25f, 1}, Character::Cap, false, false, false, true},
+    {{0.22f, 0.48f, 0.85f, 1},
+     {0.98f, 0.82f, 0.68f, 1},
+     {0.36f, 0.22f, 0.12f, 1},
+     {0.95f, 0.50f, 0.10f, 1},
+     {0.25f, 0.45f, 0.75f, 1},
+     Character::Short,
+     false,
+     false,
+     false,
+     false},
+    {{0.85f, 0.28f, 0.30f, 1},
+     {0.90f, 0.70f, 0.55f, 1},
+     {0.95f, 0.80f, 0.35f, 1},
+     {0.15f, 0.60f, 0.35f, 1},
+     {0.20f, 0.50f, 0.30f, 1},
+     Character::Long,
+     false,
+     false,
+     false,
+     false},
+    {{0.25f, 0.65f, 0.38f, 1},
+     {0.45f, 0.29f, 0.18f, 1},
+     {0.08f, 0.07f, 0.07f, 1},
+     {0.98f, 0.80f, 0.15f, 1},
+     {0.20f, 0.12f, 0.08f, 1},
+     Character::Afro,
+     false,
+     false,
+     true,
+     false},
+    {{0.95f, 0.62f, 0.18f, 1},
+     {0.86f, 0.64f, 0.48f, 1},
+     {0.90f, 0.92f, 0.95f, 1},
+     {0.20f, 0.22f, 0.28f, 1},
+     {0.30f, 0.20f, 0.10f, 1},
+     Character::Helmet,
+     false,
+     false,
+     false,
+     false},
+    {{0.52f, 0.32f, 0.75f, 1},
+     {0.99f, 0.86f, 0.76f, 1},
+     {0.92f, 0.15f, 0.20f, 1},
+     {0.12f, 0.12f, 0.14f, 1},
+     {0.10f, 0.10f, 0.10f, 1},
+     Character::Mohawk,
+     false,
+     true,
+     false,
+     false},
+    {{0.15f, 0.62f, 0.66f, 1},
+     {0.66f, 0.46f, 0.32f, 1},
+     {0.10f, 0.08f, 0.08f, 1},
+     {0.96f, 0.96f, 0.96f, 1},
+     {0.25f, 0.15f, 0.08f, 1},
+     Character::Bun,
+     true,
+     false,
+     false,
+     false},
+    {{0.42f, 0.44f, 0.50f, 1},
+     {0.96f, 0.78f, 0.66f, 1},
+     {0.72f, 0.72f, 0.75f, 1},
+     {0.20f, 0.35f, 0.75f, 1},
+     {0.30f, 0.40f, 0.55f, 1},
+     Character::Bald,
+     false,
+     false,
+     true,
+     false},
+    {{0.92f, 0.45f, 0.65f, 1},
+     {0.93f, 0.74f, 0.58f, 1},
+     {0.60f, 0.25f, 0.10f, 1},
+     {0.55f, 0.85f, 0.95f, 1},
+     {0.35f, 0.55f, 0.25f, 1},
+     Character::Cap,
+     false,
+     false,
+     false,
+     true},
 };
 
 std::unique_ptr<Texture> Avatar(int index)
@@ -288,7 +368,8 @@ std::unique_ptr<Texture> Avatar(int index)
     switch (k.style)
     {
     case Character::Short:
-        c.Polygon({{36, 50}, {38, 30}, {52, 22}, {74, 22}, {90, 30}, {92, 50}, {86, 38}, {62, 34}, {44, 38}}, k.hair);
+        c.Polygon({{36, 50}, {38, 30}, {52, 22}, {74, 22}, {90, 30}, {92, 50}, {86, 38}, {62, 34}, {44, 38}},
+                  k.hair);
         break;
     case Character::Long:
         c.Polygon({{37, 60}, {40, 30}, {60, 22}, {84, 28}, {92, 60}, {84, 42}, {64, 32}, {46, 44}}, k.hair);
@@ -297,10 +378,10 @@ std::unique_ptr<Texture> Avatar(int index)
         c.FillEllipse(64, 30, 30, 12, k.hair);
         break;
     case Character::Helmet:
-        c.FillShape(30, 14, 98, 60,
-                    [](float x, float y)
-                    { return std::max(std::hypot(x - 64.0f, y - 52.0f) - 36.0f, y - 52.0f); },
-                    k.hair);
+        c.FillShape(
+            30, 14, 98, 60,
+            [](float x, float y) { return std::max(std::hypot(x - 64.0f, y - 52.0f) - 36.0f, y - 52.0f); },
+            k.hair);
         c.FillRect(30, 46, 68, 8, {0.85f, 0.15f, 0.15f, 1});   // the stripe round the helmet
         c.FillRect(61, 17, 6, 30, {0.85f, 0.15f, 0.15f, 1});
         break;
@@ -316,7 +397,8 @@ std::unique_ptr<Texture> Avatar(int index)
         c.Polygon({{91, 58}, {90, 44}, {86, 48}, {86, 60}}, k.hair);
         break;
     case Character::Cap:
-        c.FillShape(34, 18, 94, 46, [](float x, float y)
+        c.FillShape(34, 18, 94, 46,
+                    [](float x, float y)
                     { return std::max(std::hypot(x - 64.0f, y - 44.0f) - 29.0f, y - 44.0f); },
                     {0.15f, 0.35f, 0.85f, 1});
         c.RoundRect(60, 38, 104, 46, 4, {0.10f, 0.25f, 0.70f, 1});   // the peak
@@ -353,9 +435,13 @@ std::unique_ptr<Texture> Avatar(int index)
                 c.FillCircle(64.0f + side * (14.0f + float(i) * 3.0f), 68.0f + float(i % 2) * 2.0f, 1.1f,
                              {0.65f, 0.38f, 0.22f, 1});
     if (k.beard)
-        c.FillShape(38, 62, 90, 92, [](float x, float y)
-                    { return std::max(std::hypot((x - 64.0f) / 26.0f, (y - 62.0f) / 28.0f) * 26.0f - 26.0f, 66.0f - y); },
-                    k.hair);
+        c.FillShape(
+            38, 62, 90, 92,
+            [](float x, float y) {
+                return std::max(std::hypot((x - 64.0f) / 26.0f, (y - 62.0f) / 28.0f) * 26.0f - 26.0f,
+                                66.0f - y);
+            },
+            k.hair);
     c.Arc(64, 66, 10, 13, kPi * 0.62f, kPi * 1.38f, {0.55f, 0.12f, 0.15f, 1});
     return c.Make();
 }
@@ -368,8 +454,8 @@ std::unique_ptr<Texture> CarMarkerPicture(int paintIndex)
     Canvas c(96, 48);
     const Rgba paint = PaintColor(paintIndex);
     const Rgba outline = paintIndex == 5 ? Rgba{0.75f, 0.75f, 0.8f, 1} : Rgba{0.05f, 0.05f, 0.06f, 1};
-    const std::vector<std::pair<float, float>> body = {{4, 34}, {4, 24}, {14, 20}, {32, 18}, {42, 8}, {64, 8},
-                                                       {76, 18}, {90, 21}, {93, 28}, {92, 34}};
+    const std::vector<std::pair<float, float>> body = {{4, 34}, {4, 24},  {14, 20}, {32, 18}, {42, 8},
+                                                       {64, 8}, {76, 18}, {90, 21}, {93, 28}, {92, 34}};
     c.Polygon(body, outline);
     std::vector<std::pair<float, float>> inner;
     for (const auto& [x, y] : body)
@@ -417,7 +503,9 @@ std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::
         {
             const float d = std::hypot(float(x) - cx, float(y) - cy - 30.0f);
             if (std::hypot(float(x) - cx, float(y) - cy) < 109.0f)
-                c.Put(x, y, Mix({0.16f, 0.17f, 0.2f, 1}, {0.05f, 0.05f, 0.07f, 1}, std::clamp(d / 120.0f, 0.0f, 1.0f)));
+                c.Put(x, y,
+                      Mix({0.16f, 0.17f, 0.2f, 1}, {0.05f, 0.05f, 0.07f, 1},
+                          std::clamp(d / 120.0f, 0.0f, 1.0f)));
         }
     const float sweep = 100.0f * kPi / 180.0f;
     if (redFrom < 1.0f)
@@ -458,7 +546,9 @@ std::unique_ptr<Texture> RoundButton()
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x)
             if (std::hypot(float(x) - 64.0f, float(y) - 64.0f) < 55.0f)
-                c.Put(x, y, Mix({1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 1}, std::clamp(float(y - 20) / 100.0f, 0.0f, 1.0f)));
+                c.Put(
+                    x, y,
+                    Mix({1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 1}, std::clamp(float(y - 20) / 100.0f, 0.0f, 1.0f)));
     c.Ring(64, 64, 54, 57, {1, 1, 1, 0.9f});
     return c.Make();
 }
@@ -482,8 +572,10 @@ std::unique_ptr<Texture> AvatarFrame()
                 {
                     auto box = [&](float half, float radius)
                     {
-                        const float qx = std::abs(x - 64.0f) - (half - radius), qy = std::abs(y - 64.0f) - (half - radius);
-                        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+                        const float qx = std::abs(x - 64.0f) - (half - radius),
+                                    qy = std::abs(y - 64.0f) - (half - radius);
+                        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                               std::min(std::max(qx, qy), 0.0f) - radius;
                     };
                     return std::max(box(63.0f, 18.0f), -box(56.0f, 12.0f));
                 },
@@ -494,7 +586,8 @@ std::unique_ptr<Texture> AvatarFrame()
 // ---------------------------------------------------------------- textures of the 3D world
 
 // Grey-level noise around a colour: the grain of asphalt, grass and gravel.
-std::unique_ptr<Texture> Grain(const Rgba& base, float spread, unsigned seed, int size = 64, float speckle = 0.0f)
+std::unique_ptr<Texture> Grain(const Rgba& base, float spread, unsigned seed, int size = 64,
+                               float speckle = 0.0f)
 {
     Canvas c(size, size);
     std::minstd_rand draw(seed);
@@ -611,7 +704,8 @@ std::unique_ptr<Texture> Windows()
     for (int y = 2; y < 64; y += 6)
         for (int x = 2; x < 64; x += 5)
             if (unit(draw) < 0.35f)
-                c.FillRect(x, y, 3, 3, Mix({1.0f, 0.85f, 0.45f, 1}, {0.7f, 0.85f, 1.0f, 1}, unit(draw) * 0.5f));
+                c.FillRect(x, y, 3, 3,
+                           Mix({1.0f, 0.85f, 0.45f, 1}, {0.7f, 0.85f, 1.0f, 1}, unit(draw) * 0.5f));
     return c.Make();
 }
 
@@ -639,29 +733,65 @@ const std::map<std::string, Maker>& Makers()
         const char* paints[] = {"red", "blue", "yellow", "green", "white", "black", "orange", "purple"};
         for (int i = 0; i < 8; ++i)
         {
-            m["avatar_0" + std::to_string(i + 1)] = [i] { return Avatar(i); };
-            m[std::string("car_marker_") + paints[i]] = [i] { return CarMarkerPicture(i); };
+            m["avatar_0" + std::to_string(i + 1)] = [i]
+            {
+                return Avatar(i);
+            };
+            m[std::string("car_marker_") + paints[i]] = [i]
+            {
+                return CarMarkerPicture(i);
+            };
         }
         m["road_progress"] = RoadPicture;
-        m["ui_dial_face"] = [] { return DialFace(0.8f, {0.6f, 0.6f, 0.65f, 1}, {}); };
-        m["ui_dial_tacho"] = [] { return DialFace(0.75f, {0.9f, 0.3f, 0.2f, 1}, {"0", "1", "2", "3", "4", "5", "6", "7", "8"}); };
-        m["ui_dial_speed"] = [] { return DialFace(1.0f, {0.3f, 0.6f, 0.95f, 1}, {"0", "", "80", "", "160", "", "240", ""}); };
-        m["ui_dial_nitro"] = [] { return DialFace(1.0f, {0.2f, 0.75f, 1.0f, 1}, {"E", "", "", "", "F"}); };
+        m["ui_dial_face"] = []
+        {
+            return DialFace(0.8f, {0.6f, 0.6f, 0.65f, 1}, {});
+        };
+        m["ui_dial_tacho"] = []
+        {
+            return DialFace(0.75f, {0.9f, 0.3f, 0.2f, 1}, {"0", "1", "2", "3", "4", "5", "6", "7", "8"});
+        };
+        m["ui_dial_speed"] = []
+        {
+            return DialFace(1.0f, {0.3f, 0.6f, 0.95f, 1}, {"0", "", "80", "", "160", "", "240", ""});
+        };
+        m["ui_dial_nitro"] = []
+        {
+            return DialFace(1.0f, {0.2f, 0.75f, 1.0f, 1}, {"E", "", "", "", "F"});
+        };
         m["ui_dial_arrow"] = DialArrow;
         m["ui_round_button"] = RoundButton;
         m["ui_rounded_button"] = RoundedButton;
         m["ui_avatar_frame"] = AvatarFrame;
-        m["tex_asphalt"] = [] { return Grain({0.62f, 0.62f, 0.66f, 1}, 0.25f, 1u, 64, 0.03f); };
-        m["tex_grass"] = [] { return Grain({0.85f, 0.95f, 0.75f, 1}, 0.3f, 2u); };
-        m["tex_gravel"] = [] { return Grain({0.9f, 0.88f, 0.84f, 1}, 0.5f, 3u, 32); };
+        m["tex_asphalt"] = []
+        {
+            return Grain({0.62f, 0.62f, 0.66f, 1}, 0.25f, 1u, 64, 0.03f);
+        };
+        m["tex_grass"] = []
+        {
+            return Grain({0.85f, 0.95f, 0.75f, 1}, 0.3f, 2u);
+        };
+        m["tex_gravel"] = []
+        {
+            return Grain({0.9f, 0.88f, 0.84f, 1}, 0.5f, 3u, 32);
+        };
         m["tex_barrier"] = BarrierStripes;
         m["tex_crowd"] = Crowd;
         m["tex_billboards"] = Billboards;
         m["tex_finish_sign"] = FinishSign;
         m["finish_checker_picture"] = Checker;
-        m["tex_sky_day"] = [] { return Sky({0.82f, 0.90f, 0.98f, 1}, {0.50f, 0.70f, 0.95f, 1}, {0.20f, 0.42f, 0.85f, 1}, false); };
-        m["tex_sky_dusk"] = [] { return Sky({1.0f, 0.62f, 0.30f, 1}, {0.85f, 0.42f, 0.45f, 1}, {0.25f, 0.20f, 0.45f, 1}, false); };
-        m["tex_sky_night"] = [] { return Sky({0.10f, 0.14f, 0.26f, 1}, {0.04f, 0.06f, 0.15f, 1}, {0.01f, 0.01f, 0.05f, 1}, true); };
+        m["tex_sky_day"] = []
+        {
+            return Sky({0.82f, 0.90f, 0.98f, 1}, {0.50f, 0.70f, 0.95f, 1}, {0.20f, 0.42f, 0.85f, 1}, false);
+        };
+        m["tex_sky_dusk"] = []
+        {
+            return Sky({1.0f, 0.62f, 0.30f, 1}, {0.85f, 0.42f, 0.45f, 1}, {0.25f, 0.20f, 0.45f, 1}, false);
+        };
+        m["tex_sky_night"] = []
+        {
+            return Sky({0.10f, 0.14f, 0.26f, 1}, {0.04f, 0.06f, 0.15f, 1}, {0.01f, 0.01f, 0.05f, 1}, true);
+        };
         m["tex_windows"] = Windows;
         m["tex_glow"] = Glow;
         return m;
