@@ -18,7 +18,8 @@ for file in bin/dragstrip \
     share/applications/dragstrip.desktop share/metainfo/org.example.dragstrip.metainfo.xml \
     share/icons/hicolor/48x48/apps/dragstrip.png share/icons/hicolor/64x64/apps/dragstrip.png \
     share/icons/hicolor/128x128/apps/dragstrip.png share/icons/hicolor/256x256/apps/dragstrip.png \
-    share/icons/hicolor/scalable/apps/dragstrip.svg; do
+    share/icons/hicolor/scalable/apps/dragstrip.svg share/man/man6/dragstrip.6 \
+    share/doc/dragstrip/README.md share/doc/dragstrip/docs/designing.md share/doc/dragstrip/docs/architecture.md; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -x "$prefix/bin/dragstrip" ] || fail "bin/dragstrip is not executable"
@@ -43,6 +44,15 @@ game=("$prefix/bin/dragstrip" --data-dir "$work/data" --seed 1)
 
 out=$("$prefix/bin/dragstrip" --version)
 [ "$out" = "dragstrip $version" ] || fail "--version printed \"$out\", expected \"dragstrip $version\""
+
+# The manual page keeps up with the options and the version the game itself gives.
+manual=$(sed 's/\\-/-/g' "$prefix/share/man/man6/dragstrip.6")
+grep -q "^\.TH DRAGSTRIP 6 .*\"dragstrip $version\"" <<<"$manual" || fail "the manual page is not of version $version"
+options=$("$prefix/bin/dragstrip" --help | sed -n 's/^  \(-h,\)\{0,1\}\(--[a-z-]*\).*/\2/p')
+[ -n "$options" ] || fail "no options found in --help"
+for option in $options; do
+    grep -q -- "$option" <<<"$manual" || fail "the manual page does not describe $option"
+done
 
 # No --max-seconds: only the autoplayer reaching its results screen ends this run with status 0
 # (ctest's time-out catches one that never gets there).
