@@ -1,5 +1,6 @@
 #include "platform/SDLInput.h"
 
+#include "platform/Ads.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
@@ -213,9 +214,32 @@ void SDLInput::OpenClickedDropdown(World& world)
         }
 }
 
+// Far off the canvas: a release there reaches no widget, so it ends a press without a click.
+constexpr glm::vec2 kNowhere{-1.0e5f, -1.0e5f};
+
+bool SDLInput::AdvertTakesPointer(glm::vec2 point, bool held)
+{
+    if (!AdvertShowing() && !pressOnAdvert)
+        return false;
+    const bool onClose = AdvertCloseButtonRect().Contains(point);
+    if (overlay)
+        overlay->advertCloseHovered = onClose;
+    if (held && !pressOnAdvert)
+        pressOnAdvert = true;
+    else if (!held && pressOnAdvert)
+    {
+        pressOnAdvert = false;
+        if (onClose)
+            CloseShowingAdvert();
+    }
+    return true;
+}
+
 void SDLInput::Pointer(glm::vec2 windowPoint, bool held)
 {
     const glm::vec2 point = WindowToReference(windowPoint, window.Size(), window.DrawableSize());
+    if (AdvertTakesPointer(point, held))
+        return;
     Dropdown* open = overlay && IsLive(overlay->openDropdown) ? overlay->openDropdown : nullptr;
     if (overlay && !open)
         overlay->openDropdown = nullptr;
@@ -263,6 +287,15 @@ void SDLInput::PumpEvents(World& world)
     // What the last frame did with the pointer: a drop-down clicked, a field given the keyboard.
     OpenClickedDropdown(world);
     FollowFocus();
+    // An advert that has just come up takes over: the game lets go of every key and the pointer.
+    const bool advert = AdvertShowing();
+    if (advert && !advertSeen)
+    {
+        ReleaseAll();
+        if (input.pointerHeld)
+            input.SetPointer(kNowhere, false);
+    }
+    advertSeen = advert;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         Handle(world, event);
@@ -284,7 +317,8 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
 
     case SDL_MOUSEMOTION:
         if (event.motion.which != SDL_TOUCH_MOUSEID && touchFinger < 0)
-            Pointer({float(event.motion.x), float(event.motion.y)}, input.pointerHeld || pressOnList);
+            Pointer({float(event.motion.x), float(event.motion.y)},
+                    input.pointerHeld || pressOnList || pressOnAdvert);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -345,6 +379,13 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
             break;
         if (down && key == Key::F11)
             window.ToggleFullscreen();
+        // The advert covers the game: the back key closes it, and nothing else reaches the game.
+        if (down && AdvertShowing())
+        {
+            if (key == Key::Escape)
+                CloseShowingAdvert();
+            break;
+        }
         if (down && key == Key::Escape && overlay && overlay->openDropdown)
             overlay->openDropdown = nullptr;
         SetSource(key, long(code), down);
@@ -394,6 +435,12 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
         if (KeyForControllerButton(SDL_GameControllerButton(event.cbutton.button), key))
         {
             const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+            if (down && AdvertShowing())
+            {
+                if (key == Key::Escape)
+                    CloseShowingAdvert();
+                break;
+            }
             if (down && key == Key::Escape && overlay && overlay->openDropdown)
                 overlay->openDropdown = nullptr;
             SetSource(key, ControllerSource(event.cbutton.which, event.cbutton.button), down);

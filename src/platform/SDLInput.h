@@ -13,6 +13,9 @@
 //   the first typed character replaces it. Only Escape, F11, Up and Down reach the game meanwhile.
 // - A drop-down that is clicked opens its option list; a press on an option chooses it, a press
 //   anywhere else closes the list. The list takes those presses: the widgets below never see them.
+// - While an interstitial advert is showing (Ads.h), the house advert drawn over the game takes the
+//   pointer and the keys: a click on its close button closes it, and so does Escape (the back key,
+//   a controller's Start or B); the game gets nothing, and lets go of what was held as it came up.
 
 #include "platform/Input.h"
 
@@ -60,6 +63,8 @@ private:
     void FollowFocus();
     void OpenClickedDropdown(World& world);
     void Pointer(glm::vec2 windowPoint, bool held);
+    // True when the advert overlay took the pointer.
+    bool AdvertTakesPointer(glm::vec2 point, bool held);
     void SetSource(Key key, long source, bool held);
     void ReleaseAll();
     bool TextEntryActive() const;
@@ -73,6 +78,8 @@ private:
 
     long touchFinger = -1;         // the finger that is the pointer, -1 = none
     bool pressOnList = false;      // the held pointer went down while a drop-down list was open
+    bool pressOnAdvert = false;    // the held pointer went down on the advert overlay
+    bool advertSeen = false;       // an advert was showing at the last PumpEvents
     bool releaseToCheck = false;   // a release was passed on: did it click a drop-down?
     glm::vec2 releasePoint{0.0f};
     InputField* focused = nullptr;

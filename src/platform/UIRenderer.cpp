@@ -1,5 +1,6 @@
 #include "platform/UIRenderer.h"
 
+#include "platform/Ads.h"
 #include "platform/Engine.h"
 #include "platform/GLShader.h"
 #include "platform/Log.h"
@@ -45,6 +46,17 @@ std::vector<Rect> DropdownOptionRects(const Dropdown& dropdown)
     for (size_t i = 0; i < dropdown.options.size(); ++i)
         rows.push_back(Rect{box.x, top + box.height * float(i), box.width, box.height});
     return rows;
+}
+
+Rect AdvertCardRect()
+{
+    return Rect{240.0f, 150.0f, 800.0f, 420.0f};
+}
+
+Rect AdvertCloseButtonRect()
+{
+    const Rect card = AdvertCardRect();
+    return Rect{card.x + card.width - 68.0f, card.y + 12.0f, 56.0f, 56.0f};
 }
 
 // ---------------------------------------------------------------- set-up
@@ -248,6 +260,7 @@ void UIRenderer::Collect(World& world, glm::ivec2 drawable, const TextureResolve
         if (!object->Parent())
             Visit(*object, CanvasRect(), false);
     AddDropdownList();
+    AddAdvert(drawable);
 
     images->EndFrame();
     layouts->EndFrame();
@@ -525,6 +538,38 @@ void UIRenderer::AddDropdownList()
         AddText(flat, textBox, dropdown->options[i], false, Color{0.1f, 0.1f, 0.12f, 1.0f}, fontSize,
                 Text::Align::MiddleLeft);
     }
+}
+
+void UIRenderer::AddAdvert(glm::ivec2 drawable)
+{
+    if (!AdvertShowing())
+        return;
+    // The house advert of the stand-in advertising service: the strip's own sponsor.
+    const Placement flat;
+    AddRect(flat, Rect{0.0f, 0.0f, float(drawable.x), float(drawable.y)}, 0, Color{0.0f, 0.0f, 0.0f, 0.85f});
+    const Rect card = AdvertCardRect();
+    const auto at = [&](float x, float y, float w, float h)
+    {
+        return fit.ToPixelRect(Rect{card.x + x, card.y + y, w, h});
+    };
+    const Color ink{0.08f, 0.08f, 0.1f, 1.0f};
+    AddRect(flat, fit.ToPixelRect(card), 0, Color{0.98f, 0.76f, 0.1f, 1.0f});
+    AddRect(flat, at(card.width * 0.64f, 0.0f, card.width * 0.36f, card.height), 0,
+            Color{0.1f, 0.33f, 0.82f, 1.0f});
+    AddRect(flat, at(0.0f, card.height - 70.0f, card.width, 70.0f), 0, ink);
+    AddText(flat, at(24.0f, 16.0f, 200.0f, 30.0f), "ADVERT", false, ink, 18, Text::Align::UpperLeft);
+    AddText(flat, at(24.0f, 90.0f, card.width * 0.6f, 110.0f), "TURBO", false, ink, 96,
+            Text::Align::MiddleLeft);
+    AddText(flat, at(card.width * 0.64f, 90.0f, card.width * 0.36f, 110.0f), "OIL", false, Color{1, 1, 1, 1},
+            96, Text::Align::MiddleCenter);
+    AddText(flat, at(24.0f, 220.0f, card.width * 0.6f - 24.0f, 100.0f), "For engines that never quit.", false,
+            ink, 32, Text::Align::UpperLeft);
+    AddText(flat, at(24.0f, card.height - 70.0f, card.width - 48.0f, 70.0f), "Fill up before every race",
+            false, Color{1, 1, 1, 1}, 26, Text::Align::MiddleCenter);
+    const Color closeColor = overlay.advertCloseHovered ? Color{0.3f, 0.3f, 0.34f, 1.0f} : ink;
+    AddRect(flat, fit.ToPixelRect(AdvertCloseButtonRect()), 0, closeColor);
+    AddText(flat, fit.ToPixelRect(AdvertCloseButtonRect()), "\xE2\x9C\x95" /* ✕ */, false, Color{1, 1, 1, 1},
+            30, Text::Align::MiddleCenter);
 }
 
 // ---------------------------------------------------------------- drawing

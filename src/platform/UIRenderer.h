@@ -53,11 +53,18 @@ struct UIOverlayState
     int hoveredOption = -1;
     InputField* selectedAllIn = nullptr;
     double caretPhaseStart = 0.0;   // seconds; the caret is shown for the first half of each second after it
+    bool advertCloseHovered = false;
 };
 
 // The option rectangles of an open drop-down's list, on the canvas: one row per option, each as
 // tall and wide as the drop-down, below it, or above it when the list would leave the canvas.
 std::vector<Rect> DropdownOptionRects(const Dropdown& dropdown);
+
+// While an interstitial advert is showing (Ads.h) a house advert lies over the whole window, the
+// game darkened below it: its card and the card's close button, on the canvas. The input backend
+// gives the pointer and keys to it alone (see SDLInput.h).
+Rect AdvertCardRect();
+Rect AdvertCloseButtonRect();
 
 class UIRenderer
 {
@@ -138,6 +145,7 @@ private:
     void AddInputFieldSelection(const InputField& field, const Placement& where);
     void AddInputFieldCaret(const InputField& field, const Placement& where);
     void AddDropdownList();
+    void AddAdvert(glm::ivec2 drawable);
     _TTF_Font* Font(int pixelSize);
     TextImage RenderText(const TextKey& key);
 

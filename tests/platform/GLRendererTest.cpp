@@ -5,6 +5,7 @@
 //
 // Where no OpenGL 3.3 context can be had off screen, the tests are skipped.
 #include "platform/GLRenderer.h"
+#include "platform/Ads.h"
 #include "platform/SDLInput.h"
 #include "platform/UI.h"
 #include "platform/UIRenderer.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -937,7 +939,10 @@ TEST_F(GLRendererTest, ButtonsShowEveryStateInBothTransitionModes)
     TopCamera(10.0f, {0, 0, 0, 1});
     GameObject* canvas = Canvas();
     tw.InstallUI();
-    const auto plain = [&](Pixel p) { return NewPicture(Picture(1, 1, {p})); };
+    const auto plain = [&](Pixel p)
+    {
+        return NewPicture(Picture(1, 1, {p}));
+    };
 
     GameObject* tintObject = Widget(canvas, {300, 200}, {200, 100}, "Tint");
     tintObject->AddComponent<Image>();
@@ -961,8 +966,9 @@ TEST_F(GLRendererTest, ButtonsShowEveryStateInBothTransitionModes)
         glm::vec2 centre;   // reference units
         Pixel normal, highlighted, pressed, disabled;
     };
-    for (const Look& look : {Look{tint, {300, 200}, {0, 255, 0}, {255, 255, 0}, {128, 0, 0}, {0, 0, 255}},
-                             Look{swap, {900, 200}, {255, 0, 0}, {255, 255, 0}, {0, 0, 255}, {128, 128, 128}}})
+    for (const Look& look :
+         {Look{tint, {300, 200}, {0, 255, 0}, {255, 255, 0}, {128, 0, 0}, {0, 0, 255}},
+          Look{swap, {900, 200}, {255, 0, 0}, {255, 255, 0}, {0, 0, 255}, {128, 128, 128}}})
     {
         const std::string mode = look.button == tint ? "colour tint" : "sprite swap";
         const glm::ivec2 pixel(look.centre * 0.5f);
@@ -985,4 +991,85 @@ TEST_F(GLRendererTest, ButtonsShowEveryStateInBothTransitionModes)
         tw.input.SetPointer(look.centre, false);
         shows(look.disabled, "disabled, under the pointer");
     }
+}
+
+TEST_F(GLRendererTest, AShowingAdvertCoversTheGameAndTakesThePointerAndKeysUntilClosed)
+{
+    const AdsSimulation before = GetAdsSimulation();
+    SetAdsSimulation(AdsSimulation{0.0, -1.0, ""});   // loads at once, closes only when told
+    SDLInput sdl(*window, tw.input, &gl->Overlay());
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    tw.InstallUI();
+    // A game button in the middle of the screen, where the advert's card will lie.
+    GameObject* object = Widget(canvas, {640, 360}, {300, 120}, "Play");
+    object->AddComponent<Image>()->color = {0, 1, 0, 1};
+    int clicks = 0;
+    object->AddComponent<Button>()->onClick.AddPersistentListener([&] { ++clicks; });
+    const auto click = [&](glm::vec2 reference)
+    {
+        const glm::ivec2 at(reference * 0.5f);
+        sdl.PumpEvents(tw.world);
+        sdl.Handle(tw.world, MouseButton(true, at.x, at.y));
+        Frame();
+        sdl.PumpEvents(tw.world);
+        sdl.Handle(tw.world, MouseButton(false, at.x, at.y));
+        Frame();
+    };
+    click({640, 360});
+    ASSERT_EQ(clicks, 1);
+
+    auto ad = std::make_unique<InterstitialAd>("test-unit");
+    ad->LoadAd(AdRequest{});
+    for (int i = 0; i < 200 && !ad->IsLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ad->IsLoaded());
+    // Space is held for the gas as the advert comes up: the game lets go of it.
+    sdl.Handle(tw.world, KeyEvent(true, SDLK_SPACE));
+    ASSERT_TRUE(ad->Show());
+    sdl.PumpEvents(tw.world);
+    EXPECT_FALSE(tw.input.KeyHeld(Key::Space));
+    Frame();
+
+    // Drawn over everything: the game darkened at the edge, the card's yellow and blue in the middle.
+    const Pixels covered = Screen();
+    const Rect card = AdvertCardRect();
+    const auto pixelOf = [](glm::vec2 reference)
+    {
+        return glm::ivec2(reference * 0.5f);
+    };
+    const glm::ivec2 yellow = pixelOf({card.x + 20, card.y + card.height * 0.6f});
+    const glm::ivec2 blue = pixelOf({card.x + card.width - 20, card.y + card.height * 0.6f});
+    EXPECT_TRUE(Near(covered.At(yellow.x, yellow.y), 250, 194, 26, 12)) << covered.At(yellow.x, yellow.y);
+    EXPECT_TRUE(Near(covered.At(blue.x, blue.y), 26, 84, 209, 12)) << covered.At(blue.x, blue.y);
+
+    // The game's button below gets no click, keys do not reach the game; a click beside the close
+    // button leaves the advert up.
+    click({640, 360});
+    sdl.Handle(tw.world, KeyEvent(true, SDLK_n));
+    EXPECT_FALSE(tw.input.KeyHeld(Key::N));
+    sdl.Handle(tw.world, KeyEvent(false, SDLK_n));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(ad->IsShowing());
+
+    // Its close button closes it, and the game has the pointer again.
+    click(AdvertCloseButtonRect().Center());
+    EXPECT_FALSE(ad->IsShowing());
+    click({640, 360});
+    EXPECT_EQ(clicks, 2);
+    // Uncovered (tinted by the button's selected look).
+    EXPECT_TRUE(Near(Screen().At(320, 180), 0, 245, 0)) << Screen().At(320, 180);
+
+    // Escape (the back key) closes an advert as well.
+    auto second = std::make_unique<InterstitialAd>("test-unit");
+    second->LoadAd(AdRequest{});
+    for (int i = 0; i < 200 && !second->IsLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(second->Show());
+    sdl.PumpEvents(tw.world);
+    sdl.Handle(tw.world, KeyEvent(true, SDLK_ESCAPE));
+    EXPECT_FALSE(second->IsShowing());
+    EXPECT_FALSE(tw.input.KeyDown(Key::Escape)) << "the back key closed the advert; it does not also pause";
+    sdl.Handle(tw.world, KeyEvent(false, SDLK_ESCAPE));
+    SetAdsSimulation(before);
 }
