@@ -3,10 +3,16 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -72,6 +78,7 @@ Store::~Store()
 {
     Commit();
     Close();
+    ReleaseLock();
 }
 
 bool Store::Open(const std::string& newPath)
@@ -81,31 +88,173 @@ bool Store::Open(const std::string& newPath)
         Commit();
         Close();
     }
+    ReleaseLock();
     path = newPath;
 
     std::string reason;
+    if (!TakeLock(path, reason))
+    {
+        // Both copies writing would each overwrite the other's newer values with older ones
+        // (money spent in one copy coming back from the other), so only the first one writes.
+        const std::map<std::string, Value> read = ReadWhatCanBeRead(path);
+        Adopt(read, false);
+        Log("Store: another copy of the game is using the database '" + path + "' (" + reason +
+            "); this copy starts from the " + std::to_string(read.size()) +
+            " values saved there and keeps its own progress in memory only");
+        return false;
+    }
+
     OpenResult result = OpenFile(path, reason);
     if (result == OpenResult::Damaged)
     {
+        // Read before the move, so the file's own log (which moves aside with it) is read too.
+        const std::map<std::string, Value> rescued = ReadWhatCanBeRead(path);
         std::string movedTo;
         std::string moveReason;
         if (!MoveAside(path, movedTo, moveReason))
         {
+            Adopt(rescued, false);
             Log("Store: the database '" + path + "' cannot be used (" + reason +
                 ") and could not be moved aside (" + moveReason + "); progress is kept in memory only");
             return false;
         }
-        Log("Store: the database '" + path + "' cannot be used (" + reason + "); moved it to '" + movedTo +
-            "' and started a fresh one");
         result = OpenFile(path, reason);
+        std::string kept;
+        if (!rescued.empty())
+        {
+            kept = " with the " + std::to_string(rescued.size()) + " values that could still be read";
+            Adopt(rescued, result == OpenResult::Ok);
+            // Into the fresh file at once: a crash before the first frame ends must not lose them.
+            if (result == OpenResult::Ok)
+                Commit();
+        }
+        Log("Store: the database '" + path + "' cannot be used (" + reason + "); moved it to '" + movedTo +
+            "' and started a fresh one" + kept);
     }
     if (result != OpenResult::Ok)
     {
-        Log("Store: cannot open the database '" + path + "' (" + reason +
-            "); progress is kept in memory only");
+        // Read-only, or held too long by something else: what the file holds is still the
+        // player's progress, so it is read even though nothing new can be written there.
+        const std::map<std::string, Value> read = ReadWhatCanBeRead(path);
+        Adopt(read, false);
+        Log("Store: cannot open the database '" + path + "' for writing (" + reason + "); " +
+            (read.empty() ? std::string() : "read the " + std::to_string(read.size()) + " values saved there; ") +
+            "progress is kept in memory only");
         return false;
     }
     return true;
+}
+
+bool Store::TakeLock(const std::string& file, std::string& reason)
+{
+    std::error_code ec;
+    const fs::path parent = fs::path(file).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent, ec);
+    // A directory where no lock file can be made is one nobody else can write either.
+    const int fd = ::open((file + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK)
+            return true;
+        reason = "'" + file + ".lock' is held";
+        return false;
+    }
+    lockFd = fd;
+    return true;
+}
+
+void Store::ReleaseLock()
+{
+    if (lockFd >= 0)
+        ::close(lockFd);   // closing the only descriptor drops the lock
+    lockFd = -1;
+}
+
+std::map<std::string, Store::Value> Store::ReadWhatCanBeRead(const std::string& file)
+{
+    std::map<std::string, Value> rows;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return rows;
+    // True when the table could be read at all (some rows may still have been cut off).
+    const auto readFrom = [&rows](const std::string& name, int flags)
+    {
+        sqlite3* reader = nullptr;
+        if (sqlite3_open_v2(name.c_str(), &reader, flags, nullptr) != SQLITE_OK)
+        {
+            sqlite3_close(reader);
+            return false;
+        }
+        sqlite3_busy_timeout(reader, kBusyTimeoutMs);
+        // A file shorter than its header says is refused outright unless the schema is
+        // "writable", which here only makes the reader take the file as long as it is.
+        sqlite3_exec(reader, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+        // A scan stops at the first page it cannot read; the same scan backwards reaches the
+        // rows beyond it. A row that breaks the one-kind rule is not ours to guess at.
+        bool readable = false;
+        for (const char* sql : {"SELECT key, ival, sval FROM kv ORDER BY key",
+                                "SELECT key, ival, sval FROM kv ORDER BY key DESC"})
+        {
+            sqlite3_stmt* select = nullptr;
+            if (sqlite3_prepare_v2(reader, sql, -1, &select, nullptr) == SQLITE_OK)
+            {
+                readable = true;
+                while (sqlite3_step(select) == SQLITE_ROW)
+                {
+                    const int intType = sqlite3_column_type(select, 1);
+                    const int textType = sqlite3_column_type(select, 2);
+                    if (sqlite3_column_type(select, 0) == SQLITE_NULL)
+                        continue;
+                    if (intType == SQLITE_INTEGER && textType == SQLITE_NULL)
+                        rows.emplace(ColumnBytes(select, 0), static_cast<int>(sqlite3_column_int64(select, 1)));
+                    else if (intType == SQLITE_NULL && textType != SQLITE_NULL)
+                        rows.emplace(ColumnBytes(select, 0), ColumnBytes(select, 2));
+                }
+            }
+            sqlite3_finalize(select);
+        }
+        sqlite3_close(reader);
+        return readable;
+    };
+    if (readFrom(file, SQLITE_OPEN_READONLY))
+        return rows;
+    // A file left in write-ahead-log mode needs a writable index beside it even to be read; in
+    // a directory we may not write, the file alone is read as it is, when no log holds more.
+    std::error_code sizeError;
+    if (PathExists(file + "-wal") && fs::file_size(file + "-wal", sizeError) > 0)
+        return rows;
+    std::string uri = "file:";
+    for (const unsigned char c : fs::absolute(file, ec).string())
+    {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            uri += char(c);
+        else
+        {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    readFrom(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    return rows;
+}
+
+void Store::Adopt(std::map<std::string, Value> read, bool toBeWritten)
+{
+    for (auto& [key, value] : read)
+    {
+        // A write made in this run is newer than anything a file holds.
+        if (pending.count(key))
+            continue;
+        values[key] = std::move(value);
+        if (toBeWritten)
+            pending.insert(key);
+    }
 }
 
 Store::OpenResult Store::OpenFile(const std::string& file, std::string& reason)

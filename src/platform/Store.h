@@ -31,9 +31,15 @@ public:
     // Opens (or creates) the database file and loads it. A path that cannot be used as a
     // database (not a database, damaged, a directory) is moved aside to
     // "<path>.damaged-YYYYMMDD-HHMMSS" (with "-N" added when that name is taken), reported in one
-    // log line, and a fresh database is started in its place. Returns false only when not even a
-    // fresh database can be created; the store then goes on in memory only.
+    // log line, and a fresh database is started in its place, holding every value that could
+    // still be read from the damaged one. Returns false when the file cannot be written: another
+    // store holds it (see below), it is read-only, or not even a fresh database can be created.
+    // The store then goes on in memory only, starting from whatever the file let it read.
     // Writes not yet committed anywhere are kept and land in the new file at the next Commit.
+    //
+    // One store at a time writes a file: Open takes an exclusive lock on "<path>.lock" and holds
+    // it until the store closes. A second store (another copy of the game on the same data
+    // directory) only reads the file, so two copies never overwrite each other's progress.
     bool Open(const std::string& path);
 
     // defaultValue when the key is absent or holds a string.
@@ -75,6 +81,14 @@ private:
     void Set(const std::string& key, Value value);
     OpenResult OpenFile(const std::string& path, std::string& reason);
     int LoadAll(std::map<std::string, Value>& loaded);
+    // Reads what it can from a file that will not be written: every row of a readable file; of a
+    // damaged one, the rows before the first bad page in key order and after the last, in reverse.
+    static std::map<std::string, Value> ReadWhatCanBeRead(const std::string& file);
+    // Puts values read from the file under the pending writes, as pending themselves when
+    // `toBeWritten` (they go to a fresh file at the next Commit).
+    void Adopt(std::map<std::string, Value> read, bool toBeWritten);
+    bool TakeLock(const std::string& file, std::string& reason);
+    void ReleaseLock();
     bool MoveAside(const std::string& path, std::string& movedTo, std::string& reason) const;
     void Close();
     void Log(const std::string& line) const;
@@ -85,6 +99,7 @@ private:
     std::string path;
     LogFn logFn;
     bool commitFailureLogged = false;
+    int lockFd = -1;
 
     sqlite3* db = nullptr;
     sqlite3_stmt* beginStmt = nullptr;

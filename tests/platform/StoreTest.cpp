@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -575,11 +576,12 @@ TEST_F(StoreFileTest, DamagedDatabaseIsMovedAsideAndAFreshOneStarted)
         const char* name;
         std::function<void()> damage;
         bool isDirectory;
+        bool someRowsReadable = false;   // a part of the table is intact and must be kept
     };
     const std::vector<Case> cases = {
         {"random bytes", [this] { WriteFile(dbPath, RandomBytes(8192, 7)); }, false},
         {"a short text file", [this] { WriteFile(dbPath, "not a database\n"); }, false},
-        {"truncated to half", [&] { truncateTo(50); }, false},
+        {"truncated to half", [&] { truncateTo(50); }, false, true},
         {"truncated to a tenth", [&] { truncateTo(10); }, false},
         {"valid header, garbage after",
          [&]
@@ -615,6 +617,7 @@ TEST_F(StoreFileTest, DamagedDatabaseIsMovedAsideAndAFreshOneStarted)
         logLines.clear();
         c.damage();
         const std::string original = c.isDirectory ? "" : ReadFile(dbPath);
+        nlohmann::json expected;
 
         {
             Store store;
@@ -631,15 +634,33 @@ TEST_F(StoreFileTest, DamagedDatabaseIsMovedAsideAndAFreshOneStarted)
             else
                 EXPECT_TRUE(ReadFile(tmp.File(aside[0])) == original) << "moved, not rewritten";
 
-            EXPECT_EQ(store.DumpJson(), "{}");
+            // What could still be read is kept, each value exactly as it was written.
+            const nlohmann::json kept = nlohmann::json::parse(store.DumpJson());
+            for (const auto& [key, value] : kept.items())
+            {
+                ASSERT_EQ(key.rfind("key", 0), 0u) << key;
+                const int i = std::stoi(key.substr(3));
+                EXPECT_EQ(value, std::string(300, static_cast<char>('a' + i % 26))) << key;
+            }
+            if (c.someRowsReadable)
+            {
+                EXPECT_GT(kept.size(), 0u);
+                EXPECT_NE(logLines[0].find(std::to_string(kept.size()) + " values that could still be read"),
+                          std::string::npos)
+                    << logLines[0];
+            }
+            // ... and is in the fresh file already, before any commit of the game's own.
+            EXPECT_EQ(ReadCommitted(dbPath).size(), kept.size());
             store.SetInt("fresh", 1);
             store.Commit();
+            expected = kept;
+            expected["fresh"] = 1;
         }
         Store reopened;
         Capture(reopened);
         ASSERT_TRUE(reopened.Open(dbPath));
         EXPECT_EQ(logLines.size(), 1u) << "the fresh database opens cleanly";
-        EXPECT_EQ(reopened.DumpJson(), R"({"fresh":1})");
+        EXPECT_EQ(reopened.DumpJson(), expected.dump());
     }
 }
 
@@ -701,4 +722,101 @@ TEST_F(StoreFileTest, WriteAheadLogMovesAsideWithItsDatabase)
     EXPECT_TRUE(ReadFile(tmp.File(aside[0])) == bytes);
     EXPECT_TRUE(ReadFile(tmp.File(aside[1])) == log);
     EXPECT_EQ(store.DumpJson(), "{}");
+}
+
+// A read-only file is the player's progress all the same: it is read, left exactly as it is,
+// and the game goes on in memory. Root may write any file, so a root test run opens the store
+// in a child process that has given up root first.
+TEST_F(StoreFileTest, ReadOnlyFileIsReadAndLeftAsItIs)
+{
+    {
+        Store store;
+        ASSERT_TRUE(store.Open(dbPath));
+        store.SetInt("CurrentMoney", 1234);
+        store.SetString("Nickname", "Saved Player");
+    }
+    const std::string before = ReadFile(dbPath);
+    fs::permissions(dbPath, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(tmp.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(report[0]);
+        std::string said;
+        const auto fail = [&](const std::string& why)
+        {
+            said = why;
+            if (write(report[1], said.data(), said.size()) < 0)
+                _exit(4);
+            _exit(1);
+        };
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            fail("cannot give up root");
+        std::vector<std::string> lines;
+        Store store;
+        store.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
+        if (store.Open(dbPath))
+            fail("Open said the read-only file can be written");
+        if (store.GetInt("CurrentMoney") != 1234 || store.GetString("Nickname") != "Saved Player")
+            fail("the saved values were not read: " + store.DumpJson());
+        if (lines.size() != 1 || lines[0].find("'" + dbPath + "'") == std::string::npos ||
+            lines[0].find("memory only") == std::string::npos)
+            fail("the log does not say what happened: " + (lines.empty() ? "" : lines[0]));
+        store.SetInt("CurrentMoney", 99);
+        store.Commit();
+        if (store.GetInt("CurrentMoney") != 99 || !store.HasPendingWrites())
+            fail("the run does not go on in memory");
+        _exit(0);
+    }
+    close(report[1]);
+    char buffer[512];
+    std::string said;
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_TRUE(ReadFile(dbPath) == before) << "the read-only file was changed";
+    EXPECT_TRUE(AsideNames().empty());
+}
+
+// Another copy of the game on the same data directory: the second store reads the first one's
+// progress but writes nothing, so neither overwrites the other's newer values with older ones.
+TEST_F(StoreFileTest, SecondStoreOnTheSameFileReadsButNeverWrites)
+{
+    auto first = std::make_unique<Store>();
+    ASSERT_TRUE(first->Open(dbPath));
+    first->SetInt("CurrentMoney", 500);
+    first->Commit();
+
+    {
+        Store second;
+        Capture(second);
+        EXPECT_FALSE(second.Open(dbPath));
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find("another copy"), std::string::npos) << logLines[0];
+        EXPECT_NE(logLines[0].find("'" + dbPath + "'"), std::string::npos) << logLines[0];
+        EXPECT_EQ(second.GetInt("CurrentMoney"), 500);
+        second.SetInt("CurrentMoney", 7);   // a stale copy's write
+        second.Commit();
+        EXPECT_EQ(ReadCommitted(dbPath), (std::map<std::string, std::string>{{"CurrentMoney", "i:500"}}));
+    }
+    first->SetInt("CurrentMoney", 300);   // the first copy goes on writing
+    first->Commit();
+    EXPECT_EQ(ReadCommitted(dbPath), (std::map<std::string, std::string>{{"CurrentMoney", "i:300"}}));
+
+    // Once the first copy is gone the file is free again.
+    first.reset();
+    Store later;
+    ASSERT_TRUE(later.Open(dbPath)) << "still locked by the first store";
+    EXPECT_EQ(later.GetInt("CurrentMoney"), 300);
+    later.SetInt("x", 1);
+    later.Commit();
+    EXPECT_FALSE(later.HasPendingWrites());
 }
