@@ -1,0 +1,199 @@
+// Cost of the race camera's motion blur, in the game's 1280 x 720 window, on the first race scene
+// autoplayed up to speed (the camera travelling, so the blur has work to do):
+//
+//   MotionBlurRaceFrame/0   one whole frame at the top quality level with the blur switched off
+//   MotionBlurRaceFrame/1   the same frame with the blur's two passes
+//   MotionBlurPasses        the two passes alone (blur into the small target, composite), on the
+//                           frame drawn last, each run finished on the graphics side
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/dragstrip_bench --benchmark_filter=MotionBlur
+//
+// Without a display server SDL's off-screen driver is used. Time is wall-clock time per frame, CPU
+// the processor time of every thread of the process (a software OpenGL draws on several).
+#include "app/Autoplay.h"
+#include "app/GameContent.h"
+#include "app/Scenes.h"
+#include "car/CarController.h"
+#include "effects/FastMotionBlur.h"
+#include "platform/Audio.h"
+#include "platform/Content.h"
+#include "platform/Engine.h"
+#include "platform/GLRenderer.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Store.h"
+#include "platform/UI.h"
+#include "platform/Window.h"
+#include "race/GameManager.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+bool ContentLoaded(std::string& why)
+{
+    static bool tried = false, loaded = false;
+    static std::string error;
+    if (!tried)
+    {
+        tried = true;
+        SetLogQuiet(true);
+        ContentErrors errors;
+        loaded = LoadGameContent(errors);
+        if (!loaded)
+            error = FormatContentErrors(errors);
+    }
+    why = error;
+    return loaded;
+}
+
+// The window, the renderer with the game's levels plus the top one without motion blur, and the
+// first race autoplayed up to third gear without drawing.
+struct BlurredRace
+{
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GLRenderer> renderer;
+    Store store;
+    Input input;
+    Random random{3};
+    std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
+    std::unique_ptr<World> world;
+    std::unique_ptr<Autoplay> driver;
+    FastMotionBlur* blur = nullptr;
+    int blurred = 0, plain = 0;
+
+    bool Open(std::string& error)
+    {
+        if (!ContentLoaded(error))
+            return false;
+        if (!std::getenv("DISPLAY"))
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        WindowFailure failure;
+        WindowOptions options;
+        options.vsync = false;
+        window = Window::Open(options, failure, error);
+        if (!window)
+        {
+            error = WindowFailureMessage(failure, error);
+            return false;
+        }
+        renderer = GLRenderer::Create(*window, error);
+        if (!renderer)
+            return false;
+        renderer->qualityLevels = StandardQualityLevels();
+        QualityLevel noBlur = renderer->qualityLevels.back();
+        noBlur.name += " without motion blur";
+        noBlur.motionBlur = false;
+        renderer->qualityLevels.push_back(noBlur);
+        blurred = int(renderer->qualityLevels.size()) - 2;
+        plain = blurred + 1;
+        renderer->SetQualityLevel(blurred);
+
+        store.SetInt("npa", 0);
+        world = std::make_unique<World>();
+        world->store = &store;
+        world->input = &input;
+        world->random = &random;
+        world->renderer = renderer.get();
+        world->audio = audio.get();
+        world->resources = &TheResources();
+        TheUISystem()->Reset();
+        driver = std::make_unique<Autoplay>(*world, *TheUISystem(), AutoplayOptions{});
+        driver->Install();
+        InstallUISystem(*world);
+        world->SetBuildList(BuildList());
+        world->LoadSceneNow(1);
+
+        renderer->SetDrawing(false);
+        for (long frame = 0; frame < 60L * 120 && !AtSpeed(); ++frame)
+            world->RunFrame(1.0f / 60.0f);
+        renderer->SetDrawing(true);
+        blur = world->FindObjectOfType<FastMotionBlur>();
+        if (!AtSpeed() || !blur)
+        {
+            error =
+                blur ? "the autoplayed race did not get up to speed" : "the race camera has no motion blur";
+            return false;
+        }
+        for (int i = 0; i < 3; ++i)   // uploads and first compiles stay out of the figures
+            Frame();
+        return true;
+    }
+
+    bool AtSpeed() const
+    {
+        const GameManager* race = world->FindObjectOfType<GameManager>();
+        return race && race->gameStarted && !race->hasPlayerFinished && race->playerController &&
+               race->playerController->currentTransmission >= 3;
+    }
+
+    void Frame()
+    {
+        world->RunFrame(1.0f / 60.0f);
+        renderer->Present();
+        window->Swap();
+        glFinish();
+    }
+
+    ~BlurredRace()
+    {
+        if (world)
+            world->Clear();
+        world.reset();
+        renderer.reset();
+    }
+};
+
+void MotionBlurRaceFrame(benchmark::State& state)
+{
+    BlurredRace race;
+    std::string error;
+    if (!race.Open(error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    race.renderer->SetQualityLevel(state.range(0) ? race.blurred : race.plain);
+    state.SetLabel(race.renderer->ActiveQuality().name);
+    race.Frame();
+    for (auto _ : state)
+        race.Frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void MotionBlurPasses(benchmark::State& state)
+{
+    BlurredRace race;
+    std::string error;
+    if (!race.Open(error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const glm::ivec2 size = FastMotionBlur::BlurSize(race.renderer->ScreenWidth(),
+                                                     race.renderer->ScreenHeight(), race.blur->FastFilter);
+    state.SetLabel(std::to_string(race.renderer->ScreenWidth()) + " x " +
+                   std::to_string(race.renderer->ScreenHeight()) + ", blurred at " + std::to_string(size.x) +
+                   " x " + std::to_string(size.y));
+    for (auto _ : state)
+    {
+        race.blur->OnAfterRender();
+        glFinish();
+    }
+    state.counters["taken_targets"] = race.renderer->TakenTemporaryCount();
+}
+}   // namespace
+
+BENCHMARK(MotionBlurRaceFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(MotionBlurPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
