@@ -1,6 +1,7 @@
 // The packaged content: everything under assets/ loads without errors, the catalogue has the shape
 // and balance the game is designed around, every car template carries the parts the car needs,
-// the "UI Manager" template lays out every race widget, and every scene file builds.
+// the "UI Manager" template lays out every race and garage widget, every scene file builds, and
+// each garage screen keeps its buttons apart and reachable, its labels readable and the car in view.
 #include "app/GameContent.h"
 #include "app/Scenes.h"
 #include "app/Settings.h"
