@@ -1,17 +1,22 @@
 // Keys as shortcuts onto the on-screen controls: which key clicks which button, the gas held by
 // either of its keys, the screen's main button and the garage's back buttons, and that a key
-// never reaches a control a player could not press (hidden, covered or not interactable).
+// never reaches a control a player could not press (hidden, covered or not interactable). Then
+// the game itself played from the keyboard alone.
 #include "app/KeyControls.h"
 
 #include "platform/UI.h"
 #include "ui/UIManager.h"
 
+#include "support/GameProcess.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -164,4 +169,42 @@ TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndEscapeGoesBac
     Tap(Key::Escape);
     EXPECT_EQ(clicks["showroom back"], 1) << "the main menu has no back button";
     EXPECT_EQ(clicks.size(), 3u);
+}
+
+TEST(KeyControlsInTheGame, TheKeyboardAloneStartsARacePausesResumesAndShifts)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("dragstrip-keys-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path script = dir / "keys.script";
+    std::ofstream(script) << R"(# The garage's main button, then the race's keys.
+wait-visible menuUI.mainMenu.startGameButton
+wait 1
+key enter
+wait-visible inGameUI.gameUI.gasButton
+wait 1
+key escape
+wait-visible inGameUI.pauseMenu.resumeButton
+key enter
+wait-visible inGameUI.gameUI.gasButton
+wait 7
+expect-text inGameUI.gameUI.currentGearText 1
+key e
+wait 0.1
+expect-text inGameUI.gameUI.currentGearText 2
+key up
+wait 0.1
+expect-text inGameUI.gameUI.currentGearText 3
+key q
+wait 0.1
+expect-text inGameUI.gameUI.currentGearText 2
+key down
+wait 0.1
+expect-text inGameUI.gameUI.currentGearText 1
+)";
+    const ProcessResult r = RunProcess({DRAGSTRIP_EXE, "--headless", "--data-dir", (dir / "data").string(),
+                                        "--seed", "3", "--scene", "Menu", "--script", script.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::filesystem::remove_all(dir);
 }
