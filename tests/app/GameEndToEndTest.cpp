@@ -1,21 +1,17 @@
 // The real game binary, started headless in a scratch data directory: exit statuses, messages,
 // the store dump, the log file and repeatable runs.
 #include "platform/Store.h"
+#include "support/GameProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -60,48 +56,13 @@ protected:
     // (an empty value removes the variable), and collects what it printed.
     RunResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
     {
-        std::vector<std::string> argStore = {DRAGSTRIP_EXE};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStore)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> envStore;
-        for (char** e = environ; *e; ++e)
-        {
-            const std::string entry = *e;
-            if (!env.count(entry.substr(0, entry.find('='))))
-                envStore.push_back(entry);
-        }
-        for (const auto& [name, value] : env)
-            if (!value.empty())
-                envStore.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& e : envStore)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const std::string outPath = (root / "stdout.txt").string();
-        const std::string errPath = (root / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        RunResult result;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-        if (spawned != 0)
-            return result;
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        if (WIFEXITED(wstatus))
-            result.status = WEXITSTATUS(wstatus);
-        result.out = ReadFile(outPath);
-        result.err = ReadFile(errPath);
-        return result;
+        std::vector<std::string> argv = {DRAGSTRIP_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProcessOptions options;
+        options.env = env;
+        options.outputDirectory = root.string();
+        const ProcessResult result = RunProcess(argv, options);
+        return {result.status, result.out, result.err};
     }
 
     std::vector<std::string> Headless(std::vector<std::string> args)

@@ -3,13 +3,11 @@
 // agree, race by race, with the reward tables and levels of the packaged catalogue, the
 // opponent ladder and the advert cadence. A script run checks the countdown labels.
 #include "platform/Content.h"
+#include "support/GameProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -55,30 +51,15 @@ struct GameRun
 // Starts the game (no shell) with its output going to files in `dir`, and waits for it.
 GameRun RunGame(const fs::path& dir, const std::vector<std::string>& args)
 {
-    std::vector<std::string> argStore = {DRAGSTRIP_EXE};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const std::string outPath = (dir / "stdout.txt").string();
-    const std::string errPath = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
+    std::vector<std::string> argv = {DRAGSTRIP_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.outputDirectory = dir.string();
+    const ProcessResult result = RunProcess(argv, options);
     GameRun run;
-    const int spawned = posix_spawn(&pid, DRAGSTRIP_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
+    run.status = result.status;
+    run.out = result.out;
+    run.err = result.err;
     return run;
 }
 

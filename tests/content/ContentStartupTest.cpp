@@ -1,11 +1,9 @@
 // The real game binary started over a copy of the assets with one file broken: start-up stops with
 // exit status 2 before the first frame and says which file, entry and field are wrong.
+#include "support/GameProcess.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -57,39 +53,13 @@ protected:
     // what it wrote to stderr.
     int Run(std::string& err)
     {
-        const std::string errPath = (root / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DRAGSTRIP_ASSETS=", 0) != 0)
-                env.push_back(*e);
-        env.push_back("DRAGSTRIP_ASSETS=" + assets.string());
-        env.push_back("SDL_VIDEODRIVER=dummy");
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> args = {DRAGSTRIP_EXE, "--headless", "--max-seconds",
-                                         "0.5",         "--data-dir", (root / "data").string()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, DRAGSTRIP_EXE, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        err = ReadFile(errPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ProcessOptions options;
+        options.env = {{"DRAGSTRIP_ASSETS", assets.string()}, {"SDL_VIDEODRIVER", "dummy"}};
+        options.outputDirectory = root.string();
+        const ProcessResult result = RunProcess(
+            {DRAGSTRIP_EXE, "--headless", "--max-seconds", "0.5", "--data-dir", (root / "data").string()}, options);
+        err = result.err;
+        return result.status;
     }
 };
 
