@@ -177,6 +177,15 @@ void SDLInput::FollowFocus()
     focused = field;
     if (field)
     {
+        // An input method shows its candidates next to the field, in window coordinates.
+        if (Rect box; UIScreenRect(field->gameObject(), box))
+        {
+            const Rect pixels = CanvasFit::For(window.DrawableSize()).ToPixelRect(box);
+            const glm::vec2 ratio = window.PixelRatio();
+            SDL_Rect area{int(pixels.x / ratio.x), int(pixels.y / ratio.y), int(pixels.width / ratio.x),
+                          int(pixels.height / ratio.y)};
+            SDL_SetTextInputRect(&area);
+        }
         SDL_StartTextInput();
         if (overlay)
         {
