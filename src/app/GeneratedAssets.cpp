@@ -58,7 +58,7 @@ const MaterialSpec kMaterialSpecs[] = {
     {"barrier", {1, 1, 1, 1}, "lit", "tex_barrier"},
     {"lamp", {1.0f, 0.92f, 0.68f, 1}, "unlit", nullptr},      // lit at dusk and at night
     {"lamp_off", {0.82f, 0.84f, 0.86f, 1}, "lit", nullptr},   // the same lamp by day
-    {"lamp_pool", {1.0f, 0.88f, 0.6f, 0.35f}, "unlit", "tex_glow"},
+    {"lamp_pool", {1.0f, 0.88f, 0.6f, 0.5f}, "unlit", "tex_glow"},
     {"stand", {0.42f, 0.46f, 0.58f, 1}, "lit", nullptr},
     {"crowd", {1, 1, 1, 1}, "lit", "tex_crowd"},
     {"billboard", {1, 1, 1, 1}, "lit", "tex_billboards"},
