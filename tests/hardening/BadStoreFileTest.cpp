@@ -1,0 +1,195 @@
+// The real game started on a data directory whose progress file is bad in one way or another:
+// it starts all the same, says in its log what happened, keeps the bad file aside, and goes on
+// with everything the file still let it read. Two copies on one data directory leave the file
+// as the first one wrote it.
+#include "hardening/Hardening.h"
+#include "platform/Store.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include <unistd.h>
+
+using namespace hardening;
+using nlohmann::json;
+
+namespace
+{
+// A player's progress, with enough other rows that the file has many pages.
+void WriteProgress(const Scratch& scratch)
+{
+    Store store;
+    ASSERT_TRUE(store.Open(scratch.Db().string()));
+    store.SetInt("npa", 0);
+    store.SetInt("CurrentMoney", 4321);
+    store.SetInt("CurrentLevel", 2);
+    store.SetString("Nickname", "Kept Name");
+    for (int i = 0; i < 300; ++i)
+        store.SetString("padding" + std::to_string(1000 + i), std::string(200, char('a' + i % 26)));
+    store.Commit();
+}
+
+json Dump(const fs::path& file)
+{
+    const std::string text = ReadText(file);
+    return text.empty() ? json() : json::parse(text);
+}
+}   // namespace
+
+TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const Scratch&)> spoil;
+        const char* says;          // in the game's log; "" for nothing to say
+        bool movedAside;
+        bool progressKept;         // CurrentMoney and Nickname come through
+        bool asRestrictedUser = false;
+    };
+    const Case cases[] = {
+        {"an empty file", [](const Scratch& s) { WriteText(s.Db(), ""); }, "", false, false},
+        {"a truncated file",
+         [](const Scratch& s)
+         {
+             WriteProgress(s);
+             fs::resize_file(s.Db(), fs::file_size(s.Db()) * 6 / 10);
+         },
+         "values that could still be read", true, true},
+        {"random bytes",
+         [](const Scratch& s)
+         {
+             std::mt19937 random(8);
+             std::string bytes(16384, '\0');
+             for (char& c : bytes)
+                 c = char(random() & 0xff);
+             WriteText(s.Db(), bytes);
+         },
+         "cannot be used", true, false},
+        {"a directory",
+         [](const Scratch& s)
+         {
+             fs::create_directories(s.Db());
+             WriteText(s.Db() / "inside", "kept");
+         },
+         "it is a directory", true, false},
+        {"a read-only file",
+         [](const Scratch& s)
+         {
+             WriteProgress(s);
+             fs::permissions(s.Db(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "progress is kept in memory only", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        fs::create_directories(scratch.Data());
+        c.spoil(scratch);
+        const bool wasDirectory = fs::is_directory(scratch.Db());
+        const std::string before = wasDirectory ? "" : ReadText(scratch.Db());
+        const std::string dump = (scratch.Out() / "dump.json").string();
+
+        std::vector<std::string> args = scratch.Args({"--max-seconds", "1", "--dump-store", dump});
+        if (c.asRestrictedUser && geteuid() == 0)
+        {
+            // Root writes any file: the game runs as an ordinary user who may read it only.
+            const std::string setpriv = FindOnPath("setpriv");
+            if (setpriv.empty())
+            {
+                ADD_FAILURE() << "running as root without setpriv: cannot make the file read-only";
+                continue;
+            }
+            args.insert(args.begin(), {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
+            for (const fs::path& p : {scratch.root, scratch.Out()})
+                fs::permissions(p, fs::perms::all, fs::perm_options::replace);
+            fs::permissions(scratch.Data(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+        }
+        const ProcessResult run = RunProcess(args, scratch.Options());
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (*c.says)
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        else
+            EXPECT_EQ(run.err.find("Store:"), std::string::npos) << run.err;
+
+        const std::vector<std::string> aside = NamesStartingWith(scratch.Data(), "progress.db.damaged-");
+        if (c.movedAside)
+        {
+            ASSERT_EQ(aside.size(), 1u) << run.err;
+            EXPECT_NE(run.err.find(aside[0]), std::string::npos) << "the log names where it went\n" << run.err;
+            if (wasDirectory)
+                EXPECT_EQ(ReadText(scratch.Data() / aside[0] / "inside"), "kept");
+            else
+                EXPECT_TRUE(ReadText(scratch.Data() / aside[0]) == before) << "moved aside as it was";
+        }
+        else
+        {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(ReadText(scratch.Db()) == before || before.empty()) << "a usable file is left alone";
+        }
+
+        const json saved = Dump(dump);
+        ASSERT_TRUE(saved.is_object()) << run.err;
+        if (c.progressKept)
+        {
+            EXPECT_EQ(saved.value("CurrentMoney", -1), 4321) << saved.dump();
+            EXPECT_EQ(saved.value("Nickname", ""), "Kept Name") << saved.dump();
+        }
+        // What the run saved (or kept in memory) opens cleanly the next time.
+        if (!c.asRestrictedUser)
+        {
+            Store next;
+            std::vector<std::string> lines;
+            next.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
+            EXPECT_TRUE(next.Open(scratch.Db().string()));
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_EQ(next.GetInt("CurrentMoney", -1), saved.value("CurrentMoney", -1));
+        }
+    }
+}
+
+// A second copy started while the first one plays: it says so, starts from the first copy's
+// progress and plays on in memory; the file ends exactly as the first copy left it.
+TEST(BadStoreFile, ASecondCopyOnTheSameDataDirectoryReadsButDoesNotWrite)
+{
+    Scratch scratch;
+    fs::create_directories(scratch.Data());
+    WriteProgress(scratch);
+    const std::string firstDump = (scratch.Out() / "first.json").string();
+    const std::string secondDump = (scratch.Out() / "second.json").string();
+
+    const ProcessOptions firstOptions = scratch.Options("first");
+    const pid_t first = StartProcess(
+        scratch.Args({"--seed", "11", "--autoplay", "--races", "3", "--dump-store", firstDump}), firstOptions);
+    ASSERT_GT(first, 0);
+    // Wait until the first copy holds the file and has begun to play.
+    const fs::path firstErr = fs::path(firstOptions.outputDirectory) / "stderr.txt";
+    for (int i = 0; i < 600 && ReadText(firstErr).find("pressed start for race 1") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    const ProcessResult second = scratch.Run(
+        {"--seed", "12", "--autoplay", "--races", "1", "--dump-store", secondDump}, "second");
+    const ProcessResult firstResult = WaitProcess(first, firstOptions.outputDirectory);
+    ASSERT_EQ(firstResult.status, 0) << firstResult.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("another copy of the game is using"), std::string::npos) << second.err;
+    EXPECT_EQ(firstResult.err.find("another copy"), std::string::npos) << firstResult.err;
+
+    const json secondSaw = Dump(secondDump);
+    EXPECT_EQ(secondSaw.value("Nickname", ""), "Kept Name") << "the second copy started from the saved progress";
+    EXPECT_GT(secondSaw.value("CurrentScore", 0), 0) << "and played on in memory";
+
+    Store file;
+    std::vector<std::string> lines;
+    file.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(file.Open(scratch.Db().string()));
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_EQ(json::parse(file.DumpJson()), Dump(firstDump)) << "the file is the first copy's alone";
+}
