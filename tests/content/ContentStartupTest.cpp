@@ -78,9 +78,39 @@ TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndFi
         std::function<void(json&)> change;
         const char* says;
     };
+    // The second car of the showroom (Night Blaze) given another carId.
+    const auto nightBlazeCarId = [](const char* carId)
+    {
+        return [carId](json& t)
+        {
+            for (json& component : t["components"])
+                if (component["kind"] == "CarController")
+                    component["carId"] = carId;
+        };
+    };
     const Case cases[] = {
+        {"missing field", "catalogue.json", [](json& c) { c["carsList"][0].erase("price"); },
+         "catalogue.json: carsList[0]: price: missing"},
+        {"wrong type", "catalogue.json", [](json& c) { c["carsList"][1]["price"] = "cheap"; },
+         "catalogue.json: carsList[1]: price: expected an integer, found \"cheap\""},
         {"negative price", "catalogue.json", [](json& c) { c["carsList"][1]["price"] = -10; },
          "catalogue.json: carsList[1]: price: -10; a price is 0 or more"},
+        {"negative stage price", "garage.json",
+         [](json& g) { g["upgradeParameters"]["engineUpgrades"][0]["price"] = -5; },
+         "garage.json: engineUpgrades[0]: price: -5; a price is 0 or more"},
+        {"empty car list", "catalogue.json", [](json& c) { c["carsList"] = json::array(); },
+         "catalogue.json: GameAssets: carsList: empty"},
+        {"duplicate carIds", "templates/cars/night_blaze.json", nightBlazeCarId("dustrunner"),
+         "catalogue.json: carsList[1]: carController.carId: carId \"dustrunner\" is already the carId of "
+         "carsList[0]"},
+        {"carId that is a global key of the progress", "templates/cars/night_blaze.json",
+         nightBlazeCarId("CurrentMoney"),
+         "catalogue.json: carsList[1]: carController.carId: carId \"CurrentMoney\" makes the key \"CurrentMoney\" "
+         "(its ownership key), which is already a global key of the saved progress"},
+        {"carId whose ownership key is another car's nitro key", "templates/cars/night_blaze.json",
+         nightBlazeCarId("dustrunnernitro"),
+         "catalogue.json: carsList[1]: carController.carId: carId \"dustrunnernitro\" makes the key "
+         "\"dustrunnernitro\" (its ownership key), which is already the \"nitro\" key of carsList[0]"},
         {"bands out of order", "catalogue.json", [](json& c) { std::swap(c["levels"][1], c["levels"][2]); },
          "catalogue.json: levels[1]: limits: "},
         {"misspelt car field", "templates/cars/night_blaze.json",
