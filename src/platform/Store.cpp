@@ -345,9 +345,14 @@ Store::OpenResult Store::OpenFile(const std::string& file, std::string& reason)
     if (rc != SQLITE_OK)
         return fail(rc);
 
-    // WAL keeps a commit to one fsync of the log; FULL makes that fsync happen at every commit,
-    // so a finished frame survives a power cut and not just a crash.
-    for (const char* setup : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
+    // In write-ahead-log mode a commit is one append to the log. With NORMAL the append is not
+    // flushed to the disk at every commit, only at each checkpoint (when the log is folded into
+    // the file, every thousand pages or so): a committed frame is in the kernel's hands as soon
+    // as Commit returns, so it survives the game crashing or being killed, and only a power cut
+    // or a kernel crash can drop the last commits before a checkpoint - never half of one, the
+    // log's checksums see to that. FULL would flush at every commit, and the race writes the
+    // speed every frame: one flush per frame, several milliseconds each on a real disk.
+    for (const char* setup : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
     {
         rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
