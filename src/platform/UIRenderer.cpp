@@ -115,6 +115,9 @@ std::unique_ptr<UIRenderer> UIRenderer::Create(std::string& error)
 
     const unsigned char whitePixel[4] = {255, 255, 255, 255};
     ui->white = UploadRGBA(1, 1, whitePixel);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ui->maxTextureSize = std::max(int(maxSize), 64);
 
     // Pictures are drawn scaled and rotated: linear filtering, and no wrapping at their edges.
     glGenSamplers(1, &ui->sampler);
@@ -216,16 +219,21 @@ TextImage UIRenderer::RenderText(const TextKey& key)
     SDL_FreeSurface(rendered);
     if (!rgba)
         return image;
+    // A line longer than the driver takes in one texture (a name of thousands of letters) would
+    // be refused by the upload and drawn as a black bar; its start is kept instead, which is all
+    // of it that fits on any screen.
+    const int width = std::min(rgba->w, maxTextureSize);
+    const int height = std::min(rgba->h, maxTextureSize);
     // Rows of a surface may be padded; the upload wants them packed.
-    std::vector<unsigned char> packed(size_t(rgba->w) * size_t(rgba->h) * 4);
+    std::vector<unsigned char> packed(size_t(width) * size_t(height) * 4);
     SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&packed[size_t(y) * size_t(rgba->w) * 4],
-                    static_cast<unsigned char*>(rgba->pixels) + y * rgba->pitch, size_t(rgba->w) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&packed[size_t(y) * size_t(width) * 4],
+                    static_cast<unsigned char*>(rgba->pixels) + y * rgba->pitch, size_t(width) * 4);
     SDL_UnlockSurface(rgba);
-    image.width = rgba->w;
-    image.height = rgba->h;
-    image.texture = UploadRGBA(rgba->w, rgba->h, packed.data());
+    image.width = width;
+    image.height = height;
+    image.texture = UploadRGBA(width, height, packed.data());
     SDL_FreeSurface(rgba);
     return image;
 }

@@ -155,6 +155,7 @@ private:
     unsigned int vbo = 0;
     unsigned int white = 0;
     unsigned int sampler = 0;
+    int maxTextureSize = 0;   // the driver's limit on either side of a texture
     bool fontFailed = false;
     bool ttfStarted = false;
     std::unordered_map<int, _TTF_Font*> fonts;
