@@ -4,6 +4,7 @@
 #include "platform/Script.h"
 #include "platform/ScriptDriver.h"
 #include "platform/UI.h"
+#include "services/UserConsent.h"
 
 namespace KeyControlsTable
 {
@@ -83,6 +84,17 @@ bool ClickFirstShown(World& world, const std::vector<const char*>& paths)
     return false;
 }
 
+// The first screen's "No, thank you". Escape answers the advert question with it, as closing a
+// dialog declines; personalised adverts are only ever chosen by their own button.
+Button* ConsentDeclineButton(const World& world)
+{
+    const UserConsent* consent = world.FindObjectOfType<UserConsent>();
+    if (!IsLive(consent) || !IsLive(consent->privacyPolicyCanvas))
+        return nullptr;
+    GameObject* decline = consent->privacyPolicyCanvas->FindDescendant("Non Personalized Button");
+    return decline ? decline->GetComponent<Button>() : nullptr;
+}
+
 std::vector<EventTrigger*> TriggersOn(GameObject& object)
 {
     std::vector<EventTrigger*> triggers;
@@ -139,6 +151,6 @@ void KeyControls::Step()
     if (input->KeyDown(Key::Enter))
         ClickFirstShown(world, KeyControlsTable::MainButtons());
     // In a race Escape belongs to the race controller (pause); the garage's screens go back.
-    if (input->KeyDown(Key::Escape))
-        ClickFirstShown(world, KeyControlsTable::BackButtons());
+    if (input->KeyDown(Key::Escape) && !ClickFirstShown(world, KeyControlsTable::BackButtons()))
+        ClickIfShown(world, ConsentDeclineButton(world));
 }

@@ -10,7 +10,8 @@
 //   N (controller X)                    clicks the nitro button
 //   Enter                               clicks the main button of the screen shown (MainButtons)
 //   Escape (back key, controller Start) pauses and resumes a race (the race controller reads it);
-//                                       in the garage it clicks the back button of the screen shown
+//                                       in the garage it clicks the back button of the screen shown;
+//                                       on the advert question it clicks "No, thank you"
 //
 // A control counts as shown when the pointer at its centre would reach it: it is active, and no
 // panel, dialog or advert lies over it. Keys act in the frame they go down, after the pointer.

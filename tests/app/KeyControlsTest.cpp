@@ -5,6 +5,7 @@
 #include "app/KeyControls.h"
 
 #include "platform/UI.h"
+#include "services/UserConsent.h"
 #include "ui/UIManager.h"
 
 #include "support/GameProcess.h"
@@ -171,15 +172,39 @@ TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndEscapeGoesBac
     EXPECT_EQ(clicks.size(), 3u);
 }
 
-TEST(KeyControlsInTheGame, TheKeyboardAloneStartsARacePausesResumesAndShifts)
+TEST_F(KeyControlsTest, EscapeDeclinesPersonalisedAdvertsAndNoKeyAcceptsThem)
+{
+    GameObject* dialog = Panel(canvas, "Dialog", {640, 360}, {860, 440});
+    dialog->AddComponent<Image>();
+    NewButton("Personalized Button", {440, 450}, dialog);
+    NewButton("Non Personalized Button", {840, 450}, dialog);
+    auto* consent = tw.world.CreateObject("Consent")->AddComponent<UserConsent>();
+    consent->privacyPolicyCanvas = dialog;
+
+    for (Key key : {Key::Enter, Key::Space, Key::W, Key::E, Key::Up, Key::N})
+        Tap(key);
+    EXPECT_TRUE(clicks.empty()) << "only Escape answers, and only with no";
+    Tap(Key::Escape);
+    EXPECT_EQ(clicks["Non Personalized Button"], 1);
+    EXPECT_EQ(clicks.size(), 1u);
+
+    dialog->SetActive(false);   // answered: the dialog is gone
+    Tap(Key::Escape);
+    EXPECT_EQ(clicks["Non Personalized Button"], 1);
+}
+
+TEST(KeyControlsInTheGame, TheKeyboardAloneAnswersTheFirstScreenStartsARacePausesResumesAndShifts)
 {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("dragstrip-keys-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::filesystem::path script = dir / "keys.script";
-    std::ofstream(script) << R"(# The garage's main button, then the race's keys.
+    std::ofstream(script) << R"(# The advert question, the garage's main button, then the race's keys.
+wait 1
+key escape
 wait-visible menuUI.mainMenu.startGameButton
+expect-store npa 1
 wait 1
 key enter
 wait-visible inGameUI.gameUI.gasButton
@@ -204,7 +229,7 @@ wait 0.1
 expect-text inGameUI.gameUI.currentGearText 1
 )";
     const ProcessResult r = RunProcess({DRAGSTRIP_EXE, "--headless", "--data-dir", (dir / "data").string(),
-                                        "--seed", "3", "--scene", "Menu", "--script", script.string()});
+                                        "--seed", "3", "--script", script.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::filesystem::remove_all(dir);
 }
