@@ -513,6 +513,9 @@ void Autoplay::StepDriving(GameManager& race, double now)
             Angle(car.currentTacho) + " (perfect-start window " + Window(g.perfectStartRange) + "), " +
             judged);
         ReleaseGas(race);
+        // Still the revs on the line, judged for the start: no shift is decided on them.
+        scene.staleTacho = car.currentTacho;
+        scene.staleSince = now;
     }
 
     if (AutoplayPolicy::FireNitroNow(car.currentTransmission, scene.nitroFired))
@@ -531,6 +534,14 @@ void Autoplay::StepDriving(GameManager& race, double now)
             return;
         scene.shiftFromGear = 0;
     }
+    // Without a fresh reading the new gear would be judged on the revs of the old one, and shifted
+    // straight on.
+    if (scene.staleTacho)
+    {
+        if (car.currentTacho == *scene.staleTacho && now - scene.staleSince < 0.5)
+            return;
+        scene.staleTacho.reset();
+    }
     const bool shiftPossible = car.currentTransmission < 6 && car.currentSpeed <= car.carInfo.MaxSpeed - 5.0f;
     if (shiftPossible &&
         AutoplayPolicy::ShiftUpNow(car.currentTacho, g.perfectShiftRange, g.tachometerLimits))
@@ -541,6 +552,8 @@ void Autoplay::StepDriving(GameManager& race, double now)
         {
             scene.shiftFromGear = gear;
             scene.shiftPressedAt = now;
+            scene.staleTacho = tacho;
+            scene.staleSince = now;
             Log("autoplay: shifted up from gear " + std::to_string(gear) + " with the tachometer at " +
                 Angle(tacho) + " (perfect-shift window " + Window(g.perfectShiftRange) + ")");
         }

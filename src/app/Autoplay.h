@@ -142,6 +142,11 @@ private:
         bool nitroFired = false;
         int shiftFromGear = 0;   // gear a shift was pressed in, until the gear changes
         double shiftPressedAt = 0.0;
+        // The tachometer is measured in physics steps, and a frame may run none: after the start
+        // and after a shift the dial shows the old reading until the next step. A reading equal
+        // to this one is not looked at (for at most half a second).
+        std::optional<float> staleTacho;
+        double staleSince = 0.0;
         bool resultsSeen = false;
         double resultsAt = 0.0;
         std::string lastWarning;   // the last warning logged, so it is not repeated

@@ -153,6 +153,8 @@ protected:
     int shiftPresses = 0;
     int nitroPresses = 0;
     int gasPresses = 0;
+    // The revs, as a share of the gear's transfer speed, at every up-shift the car was asked for.
+    std::vector<float> shiftShares;
 
     void SetUp() override
     {
@@ -179,8 +181,11 @@ protected:
             [this]
             {
                 ++shiftPresses;
-                if (race.gameStarted)
-                    car->NextTransmission();
+                if (!race.gameStarted)
+                    return;
+                if (car->currentTransmission < 6)
+                    shiftShares.push_back(car->currentSpeed / car->maxTransferSpeed);
+                car->NextTransmission();
             });
         display->useNitroButton->onClick.AddPersistentListener(
             [this]
@@ -319,6 +324,40 @@ TEST_F(AutoplayRace, ShiftsEveryGearInsideThePerfectShiftWindowAndFiresNitroOnce
     EXPECT_EQ(race.perfectShifts, 5);
     EXPECT_EQ(nitroPresses, 1);
     EXPECT_TRUE(car->isNitro || car->currentNitro <= 0.0f);
+}
+
+TEST_F(AutoplayRace, ShiftsOnTheRevsOfTheGearItIsInNotOnTheLastReadingOfTheOneBefore)
+{
+    // The dial is read in physics steps (50 a second) and the driver looks every frame (60 a
+    // second): some frames show the reading of the step before. Right after the start that is the
+    // revs on the line, right after a shift the revs against the gear just left; neither may
+    // start a shift, or the car lands in a gear far too high for its speed.
+    for (const glm::vec2 window : {glm::vec2{-60, 20}, glm::vec2{-50, 50}, glm::vec2{-60, -100}})
+    {
+        SCOPED_TRACE("perfect-shift window " + std::to_string(window.x) + ".." + std::to_string(window.y));
+        GameManager fresh;
+        driver.PlayRace(fresh);   // the driver forgets the last race
+        world.Destroy(&car->gameObject());
+        car = MakeCar();
+        race.playerController = car;
+        race.gameStarted = race.pressGas = race.playerPerfectStart = false;
+        race.perfectShifts = 0;
+        display->gasButton->gameObject().SetActive(true);
+        display->perfectShiftRange = window;
+        shiftShares.clear();
+        world.RunFrame(kFrame);   // the new car's scene start
+
+        Countdown();
+        for (int frame = 0; frame < 60 * 90 && car->currentTransmission < 6; ++frame)
+            Frame();
+
+        EXPECT_EQ(car->currentTransmission, 6);
+        ASSERT_EQ(shiftShares.size(), 5u);
+        EXPECT_EQ(race.perfectShifts, 5);
+        const float middle = WindowMiddleShare(window, display->tachometerLimits);
+        for (size_t i = 0; i < shiftShares.size(); ++i)
+            EXPECT_GE(shiftShares[i], middle - 0.02f) << "shift from gear " << i + 1;
+    }
 }
 
 TEST_F(AutoplayRace, DoesNothingBeforeTheCarsAreOnTheLine)
