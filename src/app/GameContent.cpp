@@ -50,6 +50,7 @@ bool LoadGameContent(ContentErrors& errors)
     // refused they are left for the next run rather than reported again for every reference to it.
     if (errors.size() != before)
         return false;
+    GeneratedAssets::MarkTachometerFace();
     // The garage design is judged against the catalogue's levels, and the garage scene is built
     // from both.
     if (!CatalogueLoader::Load(CatalogueLoader::kFile, errors))

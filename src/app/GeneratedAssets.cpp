@@ -6,6 +6,7 @@
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "ui/UIManager.h"
 
 #include <functional>
 #include <iterator>
@@ -143,4 +144,19 @@ void GeneratedAssets::Register()
                                                        TheResources().Find<Texture>(spec.picture));
                               return material;
                           });
+}
+
+void GeneratedAssets::MarkTachometerFace()
+{
+    Texture* face = TheResources().Find<Texture>(kDialFaces[0]);
+    const GameObject* panels = TheResources().FindTemplate(UIManager::kTemplateName);
+    const UIManager* manager = panels ? panels->GetComponent<UIManager>() : nullptr;
+    if (!face || !manager)
+        return;
+    const GameUI& display = manager->inGameUI.gameUI;
+    std::unique_ptr<Texture> marked = Generated::TachometerFace(
+        {display.tachometerLimits, display.perfectShiftRange, display.perfectStartRange});
+    face->width = marked->width;
+    face->height = marked->height;
+    face->pixels = std::move(marked->pixels);
 }

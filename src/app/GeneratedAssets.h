@@ -42,4 +42,10 @@ std::vector<std::string> MaterialNames();
 // Makes every asset above and registers it. Names already registered are left alone, so a second
 // call changes nothing and pointers held by loaded templates stay valid.
 void Register();
+
+// Marks the tachometer face (registered above with its scale alone) with the perfect-shift and
+// perfect-start windows and the arrow's limits of the race display in the "UI Manager" template,
+// so the face shows the windows the race judges by. The picture is repainted in place; it is
+// called once the templates are loaded, before the first frame draws the face.
+void MarkTachometerFace();
 }   // namespace GeneratedAssets

@@ -253,7 +253,7 @@ bool Overlap(const Rect& a, const Rect& b)
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-TEST_F(Content, UIManagerTemplateAssignsEveryRaceWidgetAtTheDefaultRanges)
+TEST_F(Content, UIManagerTemplateAssignsEveryRaceWidgetAtThePackagedRanges)
 {
     GameObject* templateRoot = TheResources().FindTemplate(UIManager::kTemplateName);
     ASSERT_NE(templateRoot, nullptr);
@@ -265,8 +265,10 @@ TEST_F(Content, UIManagerTemplateAssignsEveryRaceWidgetAtTheDefaultRanges)
     EXPECT_TRUE(finder.empty.empty()) << "empty: " << ::testing::PrintToString(finder.empty);
 
     const GameUI& g = templateManager->inGameUI.gameUI;
+    // The arrow stands at +100 at rest and at -100 at the gear's transfer speed: the launch is
+    // judged at 25 to 75 % of first gear's revs, a perfect shift needs 80 % and more of the gear's.
     EXPECT_EQ(g.perfectStartRange, glm::vec2(-50, 50));
-    EXPECT_EQ(g.perfectShiftRange, glm::vec2(-50, 50));
+    EXPECT_EQ(g.perfectShiftRange, glm::vec2(-60, -100));
     EXPECT_EQ(g.tachometerLimits, glm::vec2(-100, 100));
     EXPECT_EQ(g.speedometerLimits, glm::vec2(-100, 100));
     EXPECT_EQ(g.nitrometerLimits, glm::vec2(-100, 100));

@@ -489,12 +489,21 @@ std::unique_ptr<Texture> RoadPicture()
     return c.Make();
 }
 
-// A dial whose arrow sweeps from 100 degrees left of straight up to 100 degrees right of it, as the
-// race display turns it; `redFrom` (0 to 1 of the sweep) starts the red part, `accent` tints the rim.
-std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::vector<std::string>& numbers)
+// A band of colour on a dial face, between two face angles (radians, 0 = up, clockwise).
+struct DialArc
+{
+    float inner, outer, from, to;
+    Rgba color;
+};
+
+// A dial whose scale runs clockwise from face angle `from` to `to` (radians, 0 = up); `redFrom`
+// (0 to 1 of the scale) starts the red part and its red ticks, `accent` tints the rim, and `arcs`
+// are painted under the ticks.
+std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::vector<std::string>& numbers,
+                                  float from, float to, const std::vector<DialArc>& arcs = {})
 {
     Canvas c(256, 256);
-    const float cx = 128, cy = 128;
+    const float cx = kDialCentre, cy = kDialCentre;
     c.FillCircle(cx, cy, 126, {0.02f, 0.02f, 0.03f, 0.95f});
     c.Ring(cx, cy, 114, 124, Mix(accent, {0.9f, 0.9f, 0.95f, 1}, 0.55f));
     c.Ring(cx, cy, 110, 114, Shade(accent, 0.6f));
@@ -507,15 +516,21 @@ std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::
                       Mix({0.16f, 0.17f, 0.2f, 1}, {0.05f, 0.05f, 0.07f, 1},
                           std::clamp(d / 120.0f, 0.0f, 1.0f)));
         }
-    const float sweep = 100.0f * kPi / 180.0f;
     if (redFrom < 1.0f)
-        c.Arc(cx, cy, 88, 104, -sweep + 2.0f * sweep * redFrom, sweep, {0.85f, 0.12f, 0.1f, 0.9f});
+    {
+        // A scale may run either way round the face.
+        const float redStart = from + (to - from) * redFrom;
+        c.Arc(cx, cy, kShiftBandInner, kShiftBandOuter, std::min(redStart, to), std::max(redStart, to),
+              {0.85f, 0.12f, 0.1f, 0.9f});
+    }
+    for (const DialArc& arc : arcs)
+        c.Arc(cx, cy, arc.inner, arc.outer, arc.from, arc.to, arc.color);
     const int major = std::max(int(numbers.size()) - 1, 1);
     const int minor = major * 4;
     for (int i = 0; i <= minor; ++i)
     {
         const float t = float(i) / float(minor);
-        const float a = -sweep + 2.0f * sweep * t;
+        const float a = from + (to - from) * t;
         const bool big = i % 4 == 0;
         const float r0 = big ? 86.0f : 94.0f, r1 = 104.0f;
         c.Line(cx + std::sin(a) * r0, cy - std::cos(a) * r0, cx + std::sin(a) * r1, cy - std::cos(a) * r1,
@@ -527,6 +542,21 @@ std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::
     c.FillCircle(cx, cy, 13, {0.55f, 0.56f, 0.6f, 1});
     c.FillCircle(cx, cy, 8, {0.15f, 0.15f, 0.17f, 1});
     return c.Make();
+}
+
+// The plain dials sweep from 100 degrees left of straight up to 100 degrees right of it, as the
+// race display turns their arrows.
+constexpr float kSweep = 100.0f * kPi / 180.0f;
+
+std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::vector<std::string>& numbers)
+{
+    return DialFace(redFrom, accent, numbers, -kSweep, kSweep);
+}
+
+// The face angle under an arrow turned by `degrees` counter-clockwise.
+float FaceAngle(float degrees)
+{
+    return -degrees * kPi / 180.0f;
 }
 
 // The arrow of a dial: its foot at the bottom of the picture, where the widget turns it.
@@ -747,9 +777,10 @@ const std::map<std::string, Maker>& Makers()
         {
             return DialFace(0.8f, {0.6f, 0.6f, 0.65f, 1}, {});
         };
+        // The scale alone: the windows are marked once the race display's content is known.
         m["ui_dial_tacho"] = []
         {
-            return DialFace(0.75f, {0.9f, 0.3f, 0.2f, 1}, {"0", "1", "2", "3", "4", "5", "6", "7", "8"});
+            return TachometerFace({});
         };
         m["ui_dial_speed"] = []
         {
@@ -808,6 +839,44 @@ Color PaintColor(int index)
         {0.95f, 0.48f, 0.08f, 1}, {0.50f, 0.18f, 0.72f, 1},
     };
     return colors[index % std::size(colors)];
+}
+
+std::unique_ptr<Texture> TachometerFace(const TachometerMarks& marks)
+{
+    const glm::vec2 limits = marks.limits;
+    const float span = limits.x - limits.y;
+    // Share of the scale, 0 at rest and 1 at full revs, of an arrow angle.
+    const auto share = [&](float degrees) { return span == 0.0f ? 0.0f : (degrees - limits.y) / span; };
+    const auto at = [&](float s) { return FaceAngle(limits.y + span * s); };
+
+    std::vector<DialArc> arcs;
+    float redFrom = 1.0f;
+    // A window as the part of the scale it covers, in shares; false when it lies off the scale.
+    const auto onScale = [&](glm::vec2 window, float& low, float& high)
+    {
+        low = std::max(std::min(share(window.x), share(window.y)), 0.0f);
+        high = std::min(std::max(share(window.x), share(window.y)), 1.0f);
+        return low <= high;
+    };
+    const auto addArc = [&](float low, float high, float inner, float outer, const Rgba& color)
+    {
+        const float a = at(low), b = at(high);
+        // A window too narrow to see still gets a sliver the width of a tick.
+        const float middle = (a + b) * 0.5f, half = std::max(std::abs(b - a) * 0.5f, 0.01f);
+        arcs.push_back({inner, outer, middle - half, middle + half, color});
+    };
+    float low = 0.0f, high = 0.0f;
+    if (marks.shiftWindow && onScale(*marks.shiftWindow, low, high))
+    {
+        addArc(low, high, kShiftBandInner, kShiftBandOuter, kShiftArcColor);
+        // Revs past the window only lose time; the last hair before full revs is not worth a mark.
+        if (high < 0.995f)
+            redFrom = high;
+    }
+    if (marks.startWindow && onScale(*marks.startWindow, low, high))
+        addArc(low, high, kStartBandInner, kStartBandOuter, kStartArcColor);
+    return DialFace(redFrom, {0.9f, 0.3f, 0.2f, 1}, {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, at(0.0f),
+                    at(1.0f), arcs);
 }
 
 std::vector<std::string> PictureNames()
