@@ -5,9 +5,12 @@
 // Then the game's own screens, drawn in a 1280 x 720 window as the game draws them:
 //   GameRaceDrawn/<quality>  one frame of the first race scene at speed (autoplayed past second
 //                            gear), with its frames per second and draw calls per frame;
-//   GarageFirstFrame         from opening the window to the first drawn frame of the garage (the
-//                            content already loaded; the game's own "first frame drawn N ms after
-//                            start" log line adds the process start and the content load).
+//   GarageFirstFrame/<quality>  from opening the window to the first drawn frame of the garage
+//                            (the content already loaded; the game's own "first frame drawn N ms
+//                            after start" log line adds the process start and the content load),
+//                            with the share of each step: the window and its OpenGL context, the
+//                            renderer (shaders, targets), the garage scene built, its first frame
+//                            drawn and finished. At the game's standard level and at the lowest.
 //
 //   xvfb-run -a build/bench/dragstrip_bench --benchmark_filter='GameRaceDrawn|GarageFirstFrame'
 //
@@ -38,6 +41,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -344,9 +348,17 @@ void GarageFirstFrame(benchmark::State& state)
     for (size_t i = 0; i < scenes.size(); ++i)
         if (scenes[i].name == "Menu")
             menu = int(i);
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point from, Clock::time_point to)
+    {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    double windowMs = 0.0, rendererMs = 0.0, sceneMs = 0.0, frameMs = 0.0;
     for (auto _ : state)
     {
+        const Clock::time_point start = Clock::now();
         std::unique_ptr<Window> window = OpenGameWindow(error);
+        const Clock::time_point windowOpen = Clock::now();
         std::unique_ptr<GLRenderer> renderer = window ? GLRenderer::Create(*window, error) : nullptr;
         if (!renderer || menu < 0)
         {
@@ -354,16 +366,32 @@ void GarageFirstFrame(benchmark::State& state)
             break;
         }
         renderer->qualityLevels = StandardQualityLevels();
-        renderer->SetQualityLevel(kStandardQualityIndex);
+        renderer->SetQualityLevel(int(state.range(0)));
+        state.SetLabel(renderer->ActiveQuality().name);
+        const Clock::time_point rendererMade = Clock::now();
         {
             GameScene garage(*renderer, menu, false);
+            const Clock::time_point sceneBuilt = Clock::now();
             garage.world.RunFrame(1.0f / 60.0f);
             renderer->Present();
             window->Swap();
             glFinish();
+            const Clock::time_point drawn = Clock::now();
+            windowMs += ms(start, windowOpen);
+            rendererMs += ms(windowOpen, rendererMade);
+            sceneMs += ms(rendererMade, sceneBuilt);
+            frameMs += ms(sceneBuilt, drawn);
         }
         renderer.reset();
     }
+    const auto average = [](double total)
+    {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["window_ms"] = average(windowMs);
+    state.counters["renderer_ms"] = average(rendererMs);
+    state.counters["scene_ms"] = average(sceneMs);
+    state.counters["first_frame_ms"] = average(frameMs);
 }
 }   // namespace
 
@@ -378,6 +406,8 @@ BENCHMARK(GameRaceDrawn)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(GarageFirstFrame)
+    ->Arg(kStandardQualityIndex)
+    ->Arg(0)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -10,16 +10,19 @@
 
 namespace
 {
-// A real database file in a directory of its own under /tmp, removed afterwards.
+// A real database file in a directory of its own under the build directory's scratch folder
+// (on the disk a player's progress would live on), removed afterwards.
 class BenchDb
 {
 public:
     BenchDb()
     {
-        char pattern[] = "/tmp/dragstrip-storebench-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        std::error_code ec;
+        std::filesystem::create_directories(DRAGSTRIP_BENCH_SCRATCH, ec);
+        std::string pattern = std::string(DRAGSTRIP_BENCH_SCRATCH) + "/storebench-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
         if (!made)
-            throw std::runtime_error("mkdtemp failed");
+            throw std::runtime_error("cannot make a directory under " + std::string(DRAGSTRIP_BENCH_SCRATCH));
         dir = made;
         store.SetLogFunction([](const std::string&) {});
         if (!store.Open(dir + "/progress.db"))
@@ -50,7 +53,9 @@ static void BM_StoreGetInt(benchmark::State& state)
 }
 BENCHMARK(BM_StoreGetInt);
 
-// One frame's worth of writes reaching the disk: five changed integers, one transaction.
+// One frame's worth of writes committed to the file: five changed integers, one transaction. A
+// commit appends to the write-ahead log; the checkpoints that fold the log into the file and
+// flush both to disk (every thousand pages or so) fall among the iterations and are averaged in.
 static void BM_StoreCommitFrame(benchmark::State& state)
 {
     BenchDb db;
@@ -67,6 +72,19 @@ static void BM_StoreCommitFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StoreCommitFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame of the race at speed: the only change is the speed readout's value.
+static void BM_StoreCommitRaceFrame(benchmark::State& state)
+{
+    BenchDb db;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        db.store.SetInt("CurrentSpeed", ++frame);
+        db.store.Commit();
+    }
+}
+BENCHMARK(BM_StoreCommitRaceFrame)->Unit(benchmark::kMicrosecond);
 
 // The frame end when nothing changed, as on most menu frames.
 static void BM_StoreCommitNothingChanged(benchmark::State& state)

@@ -9,13 +9,18 @@
 //     moment the process is started to the moment its "first frame drawn" line arrives;
 //   - the windowed race (the first race scene, autoplayed) against the floor's cleared frames,
 //     both paced to the display by their own loops, processor time of every thread;
-//   - races per second on one core (taskset -c 0) from the whole-race benchmark;
+//   - the race frame drawn with and without the motion blur's passes (the in-process benchmarks);
+//   - races per second on one core (taskset, the idlest core): the whole-race benchmark, and the game itself
+//     autoplaying headless with its progress database on disk;
 //   - peak resident set of the game headless and windowed, from the kernel's accounting.
+// Data directories and databases go under the build directory (DRAGSTRIP_BENCH_SCRATCH), on the
+// disk a player's progress would live on: /tmp is often in memory, where a flush costs nothing.
 // Windowed rows need a display; without DISPLAY they say so (./benchmark starts this program
 // under xvfb-run when it can).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +35,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -148,14 +154,16 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options)
     return result;
 }
 
-// A directory of its own under /tmp for one run's progress database and log.
+// A directory of its own under the scratch folder for one run's progress database and log.
 class TempDir
 {
 public:
     TempDir()
     {
-        char pattern[] = "/tmp/dragstrip-benchtable-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
+        std::error_code ec;
+        std::filesystem::create_directories(DRAGSTRIP_BENCH_SCRATCH, ec);
+        std::string pattern = std::string(DRAGSTRIP_BENCH_SCRATCH) + "/table-XXXXXX";
+        if (const char* made = mkdtemp(pattern.data()))
             path = made;
     }
     ~TempDir()
@@ -304,6 +312,59 @@ std::string Verdict(bool met)
     return met ? "met" : "**missed**";
 }
 
+// The core of this process's set that was idlest over a fifth of a second, for the figures of
+// one core: on a shared machine core 0 is as likely as any to be busy with someone else's work.
+int IdlestCore()
+{
+    const auto idleTimes = []
+    {
+        std::map<int, std::pair<long long, long long>> times;   // core -> (idle, total)
+        std::ifstream stat("/proc/stat");
+        std::string line;
+        while (std::getline(stat, line))
+        {
+            if (line.rfind("cpu", 0) != 0 || line.size() < 4 ||
+                !std::isdigit(static_cast<unsigned char>(line[3])))
+                continue;
+            std::istringstream in(line.substr(3));
+            int core = 0;
+            long long value = 0, total = 0, idle = 0;
+            in >> core;
+            for (int field = 0; in >> value; ++field)
+            {
+                total += value;
+                if (field == 3 || field == 4)   // idle, iowait
+                    idle += value;
+            }
+            times[core] = {idle, total};
+        }
+        return times;
+    };
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    const auto before = idleTimes();
+    usleep(200 * 1000);
+    const auto after = idleTimes();
+    int best = -1;
+    double bestIdle = -1.0;
+    for (const auto& [core, now] : after)
+    {
+        const auto then = before.find(core);
+        if (!CPU_ISSET(core, &allowed) || then == before.end())
+            continue;
+        const long long total = now.second - then->second.second;
+        const double idle = total > 0 ? double(now.first - then->second.first) / double(total) : 0.0;
+        if (idle > bestIdle)
+        {
+            best = core;
+            bestIdle = idle;
+        }
+    }
+    return best < 0 ? 0 : best;
+}
+
 std::string MachineLine()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
@@ -347,8 +408,23 @@ int main(int argc, char** argv)
     std::map<std::string, BenchFigure> figures;
     if (!resultsPath.empty())
         ReadBenchJson(resultsPath, figures);
-    const std::vector<std::string> wanted = {"RaceFrameAtSpeed/process_time", "BM_StoreGetInt",
-                                             "BM_StoreCommitFrame"};
+    const std::string kBlurOff = "MotionBlurRaceFrame/0/process_time/real_time";
+    const std::string kBlurOn = "MotionBlurRaceFrame/1/process_time/real_time";
+    const std::string kBlurPasses = "MotionBlurPasses/process_time/real_time";
+    // At the level a new player starts on (2, the top one) and at the lowest.
+    const std::string kGarageFrame = "GarageFirstFrame/2/iterations:5/process_time/real_time";
+    const std::string kGarageFrameLow = "GarageFirstFrame/0/iterations:5/process_time/real_time";
+    const std::vector<std::string> wanted = {"RaceFrameAtSpeed/process_time",
+                                             "BM_StoreGetInt",
+                                             "BM_StoreCommitFrame",
+                                             "BM_StoreCommitRaceFrame",
+                                             kBlurOff,
+                                             kBlurOn,
+                                             kBlurPasses,
+                                             kGarageFrame,
+                                             kGarageFrameLow,
+                                             "BM_GenerateAllPictures",
+                                             "BM_GenerateSounds"};
     std::string missing;
     for (const std::string& name : wanted)
         if (!figures.count(name))
@@ -367,11 +443,17 @@ int main(int argc, char** argv)
         if (r.exitStatus != 0)
             benchFailure = Tail(r.output);
     }
+    // A figure that was measured without an error, or null.
+    const auto figure = [&figures](const std::string& name) -> const BenchFigure*
+    {
+        const auto it = figures.find(name);
+        return it != figures.end() && it->second.error.empty() ? &it->second : nullptr;
+    };
 
     // ---- start-up to the first drawn frame: the floor and the game in turns.
     if (display)
     {
-        std::vector<double> floorMs, gameMs, gameOwnMs;
+        std::vector<double> floorMs, gameMs, gameOwnMs, floorOwnMs;
         std::string failure;
         for (int round = 0; round < kStartRounds && failure.empty(); ++round)
         {
@@ -381,7 +463,11 @@ int main(int argc, char** argv)
             o.timeoutSeconds = 60;
             const RunResult f = Run({floorProgram}, o);
             if (f.matchMs)
+            {
                 floorMs.push_back(*f.matchMs);
+                if (auto own = NumberBefore(LineWith(f.output, "first frame drawn"), " ms after start"))
+                    floorOwnMs.push_back(*own);
+            }
             else
                 failure = "floor program: " + Tail(f.output);
 
@@ -406,6 +492,38 @@ int main(int argc, char** argv)
                             Fixed(g, 0) + " ms (" + Fixed(Median(gameOwnMs), 0) + " ms of it after main)",
                             "floor " + Fixed(f, 0) + " ms", "≤ 1.5 × floor (" + Fixed(1.5 * f, 0) + " ms)",
                             Verdict(g <= 1.5 * f) + ", " + Fixed(g / f, 2) + " × floor"});
+            // Where the game's start-up goes, from this run's figures: before main (the dynamic
+            // loader), the content (generated pictures, sounds and meshes, the JSON files), and the
+            // window with the renderer and the first garage frame (timed in-process).
+            const double own = Median(gameOwnMs), floorOwn = Median(floorOwnMs);
+            std::string line = "start-up, where it goes: the game " + Fixed(g - own, 0) +
+                               " ms before main (floor " + Fixed(f - floorOwn, 0) + " ms)";
+            if (const BenchFigure* w = figure(kGarageFrame))
+            {
+                const double window = ToMs(w->realTime, w->unit);
+                line += ", " + Fixed(std::max(own - window, 0.0), 0) +
+                        " ms content and set-up after main (generating the pictures takes ";
+                const BenchFigure* p = figure("BM_GenerateAllPictures");
+                const BenchFigure* snd = figure("BM_GenerateSounds");
+                line += (p ? Fixed(ToMs(p->realTime, p->unit), 0) : std::string("?")) + " ms, the sounds " +
+                        (snd ? Fixed(ToMs(snd->realTime, snd->unit), 0) : std::string("?")) + " ms), " +
+                        Fixed(window, 0) + " ms window, renderer and first garage frame (in-process)" +
+                        " against the floor's " + Fixed(floorOwn, 0) +
+                        " ms window, context and cleared frame";
+                const auto counter = [](const BenchFigure* b, const char* name)
+                {
+                    const auto it = b->counters.find(name);
+                    return it == b->counters.end() ? std::string("?") : Fixed(it->second, 0);
+                };
+                line += "; of those " + Fixed(window, 0) + " ms: window and context " +
+                        counter(w, "window_ms") + " ms, renderer " + counter(w, "renderer_ms") +
+                        " ms, garage scene built " + counter(w, "scene_ms") + " ms, its first frame drawn " +
+                        counter(w, "first_frame_ms") + " ms";
+                if (const BenchFigure* low = figure(kGarageFrameLow))
+                    line += " (at the lowest quality level " + counter(low, "first_frame_ms") + " ms, all " +
+                            Fixed(ToMs(low->realTime, low->unit), 0) + " ms)";
+            }
+            notes.push_back(line);
         }
         else
             rows.push_back(
@@ -466,6 +584,7 @@ int main(int argc, char** argv)
         const auto floorBusy = NumberBefore(fl, " ms busy per frame");
         const auto calls = NumberBefore(gl, " draw calls in the last frame");
         const auto frames = NumberBefore(gl, " frames:");
+        const auto workFps = NumberBefore(gl, " frames per second of work");
         if (floorCpu && gameCpu && calls)
         {
             rows.push_back({"CPU time per frame, race with rendering on (xvfb, " +
@@ -478,6 +597,14 @@ int main(int argc, char** argv)
                                 Fixed(*gameCpu / kFrameBudgetMs * 100.0, 0) + " % of 16.7 ms"});
             rows.push_back({"Draw calls per frame, race at speed (last frame of that run)", Fixed(*calls, 0),
                             "floor 0 (a clear only)", "—", ""});
+            const double floorFps =
+                double(kFloorFrames) / std::max(f.wallSeconds, 1e-3);   // its start-up included
+            rows.push_back({"Frames per second, race with rendering on (the same run, paced to 60 Hz)",
+                            Fixed(frames.value_or(0) / kRaceSeconds, 1) + " fps (" +
+                                Fixed(workFps.value_or(0), 1) + " fps of work)",
+                            "floor " + Fixed(floorFps, 1) + " fps (" +
+                                Fixed(1000.0 / std::max(floorBusy.value_or(0), 1e-3), 0) + " fps of work)",
+                            "—", ""});
         }
         else
             rows.push_back({"CPU time per frame, race with rendering on", "failed", "", "—",
@@ -493,11 +620,37 @@ int main(int argc, char** argv)
         rows.push_back({"Draw calls per frame, race at speed", "needs xvfb-run", "floor 0", "—", ""});
     }
 
+    // ---- the motion blur: the race frame at speed with and without its passes (in-process).
+    {
+        const BenchFigure* on = figure(kBlurOn);
+        const BenchFigure* off = figure(kBlurOff);
+        const BenchFigure* passes = figure(kBlurPasses);
+        const std::string where = display ? "xvfb" : "off-screen";
+        if (on && off)
+        {
+            const double onMs = ToMs(on->realTime, on->unit), offMs = ToMs(off->realTime, off->unit);
+            std::string result = "the blur adds " + Fixed(onMs - offMs, 1) + " ms (" +
+                                 Fixed((onMs - offMs) / std::max(offMs, 1e-3) * 100.0, 0) + " %)";
+            if (passes)
+                result += "; its two passes alone " + Fixed(ToMs(passes->realTime, passes->unit), 1) + " ms";
+            rows.push_back({"Race frame at speed drawn, top quality, 1280 × 720, with motion blur (" + where +
+                                ", in-process, finished with glFinish)",
+                            Fixed(onMs, 1) + " ms, " + Fixed(1000.0 / onMs, 1) + " fps",
+                            "the same frame without its passes " + Fixed(offMs, 1) + " ms, " +
+                                Fixed(1000.0 / offMs, 1) + " fps",
+                            "—", result});
+        }
+        else
+            rows.push_back({"Race frame with and without motion blur", "failed", "", "—",
+                            "not measured (needs the MotionBlur benchmarks)"});
+    }
+
     // ---- races per second on one core: scene load to results.
     {
         TempDir dir;
         const std::string out = dir.path + "/race.json";
-        const RunResult r = Run({"taskset", "-c", "0", bench, "--benchmark_filter=^WholeRace(/|$)",
+        const std::string core = std::to_string(IdlestCore());
+        const RunResult r = Run({"taskset", "-c", core, bench, "--benchmark_filter=^WholeRace(/|$)",
                                  "--benchmark_out=" + out, "--benchmark_out_format=json"},
                                 {});
         std::map<std::string, BenchFigure> one;
@@ -507,16 +660,39 @@ int main(int argc, char** argv)
         {
             const double ms = ToMs(f->realTime, f->unit);
             const double frames = f->counters.count("frames") ? f->counters.at("frames") : 0.0;
-            rows.push_back(
-                {"Autoplayed races per second, headless, one core (taskset -c 0), scene load to results",
-                 Fixed(1000.0 / ms, 1) + " races/s",
-                 Fixed(ms, 1) + " ms per race of " + Fixed(frames, 0) + " frames (" +
-                     Fixed(frames > 0.0 ? ms / frames * 1000.0 : 0.0, 0) + " µs per frame)",
-                 "—", ""});
+            rows.push_back({"Autoplayed races per second, headless, one core (taskset -c " + core +
+                                ", the idlest), scene load to results",
+                            Fixed(1000.0 / ms, 1) + " races/s",
+                            Fixed(ms, 1) + " ms per race of " + Fixed(frames, 0) + " frames (" +
+                                Fixed(frames > 0.0 ? ms / frames * 1000.0 : 0.0, 0) + " µs per frame)",
+                            "—", ""});
         }
         else
             rows.push_back({"Autoplayed races per second, one core", "failed", "", "—",
                             f ? f->error : "not measured " + Tail(r.output)});
+    }
+
+    // ---- the game itself on one core: start, consent, garage and five autoplayed races, its
+    // progress database on disk. Wall time well above processor time is time spent waiting on
+    // something, such as the disk.
+    {
+        constexpr int kRaces = 5;
+        TempDir data;
+        const std::string core = std::to_string(IdlestCore());
+        const RunResult r = Run({"taskset", "-c", core, game, "--headless", "--autoplay", "--races",
+                                 std::to_string(kRaces), "--seed", "1", "--data-dir", data.path},
+                                {});
+        if (r.exitStatus == 0 && r.wallSeconds > 0.0)
+            rows.push_back({"Autoplayed races per second, the headless game on one core (taskset -c " + core +
+                                "; start, consent, garage, " + std::to_string(kRaces) +
+                                " races, progress on disk)",
+                            Fixed(kRaces / r.wallSeconds, 1) + " races/s",
+                            Fixed(r.wallSeconds, 2) + " s wall, " + Fixed(r.cpuSeconds, 2) + " s CPU", "—",
+                            "CPU is " + Fixed(r.cpuSeconds / r.wallSeconds * 100.0, 0) + " % of wall; " +
+                                Fixed(kRaces / std::max(r.cpuSeconds, 1e-3), 1) + " races per CPU second"});
+        else
+            rows.push_back(
+                {"Autoplayed races per second, the headless game", "failed", "", "—", Tail(r.output)});
     }
 
     // ---- peak memory: headless three races from the first screen; windowed one race.
@@ -557,9 +733,18 @@ int main(int argc, char** argv)
         if (commit && commit->error.empty())
         {
             const double wall = ToMs(commit->realTime, commit->unit);
-            rows.push_back({"Store: commit of one frame's writes (5 integers, one transaction, to disk)",
+            rows.push_back(
+                {"Store: commit of one frame's writes (5 integers, one transaction, to the file on disk)",
+                 Fixed(wall * 1000.0, 0) + " µs wall, " +
+                     Fixed(ToMs(commit->cpuTime, commit->unit) * 1000.0, 0) + " µs CPU",
+                 "frame budget 16.7 ms", "—", Fixed(wall / kFrameBudgetMs * 100.0, 1) + " % of a frame"});
+        }
+        if (const BenchFigure* speed = figure("BM_StoreCommitRaceFrame"))
+        {
+            const double wall = ToMs(speed->realTime, speed->unit);
+            rows.push_back({"Store: commit of a race frame (the speed alone, to the file on disk)",
                             Fixed(wall * 1000.0, 0) + " µs wall, " +
-                                Fixed(ToMs(commit->cpuTime, commit->unit) * 1000.0, 0) + " µs CPU",
+                                Fixed(ToMs(speed->cpuTime, speed->unit) * 1000.0, 0) + " µs CPU",
                             "frame budget 16.7 ms", "—",
                             Fixed(wall / kFrameBudgetMs * 100.0, 1) + " % of a frame"});
         }
@@ -578,6 +763,8 @@ int main(int argc, char** argv)
         std::printf("| %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(), r.against.c_str(),
                     r.goal.c_str(), verdict.c_str());
     }
+    if (!benchFailure.empty())
+        notes.push_back("the benchmarks this table ran itself failed: " + benchFailure);
     for (const std::string& n : notes)
         std::printf("\n%s", n.c_str());
     std::printf("\n");
