@@ -12,7 +12,11 @@
 //                            renderer (shaders, targets), the garage scene built, its first frame
 //                            drawn and finished. At the game's standard level and at the lowest.
 //
-//   xvfb-run -a build/bench/dragstrip_bench --benchmark_filter='GameRaceDrawn|GarageFirstFrame'
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+//       build/bench/dragstrip_bench --benchmark_filter='GameRaceDrawn|GarageFirstFrame'
+//
+// (-noreset: the X server otherwise resets when a benchmark closes its window, the last client,
+// and may refuse the next benchmark's window while it does.)
 //
 // Under a display server (xvfb-run -a) the window is an X11 one; without one, SDL's off-screen
 // driver is used. Time is wall-clock time per frame, CPU is the processor time of every thread of

@@ -5,8 +5,11 @@
 //   MotionBlurRaceFrame/1   the same frame with the blur's two passes
 //   MotionBlurPasses        the two passes alone (blur into the small target, composite), on the
 //                           frame drawn last, each run finished on the graphics side
+//   MotionBlurRaceFramePaired  frames with and without the blur in turns, each timed on its own:
+//                           both figures taken under the same load of a shared machine, which the
+//                           two runs of MotionBlurRaceFrame, one after the other, are not
 //
-//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/dragstrip_bench --benchmark_filter=MotionBlur
+//   xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/dragstrip_bench --benchmark_filter=MotionBlur
 //
 // Without a display server SDL's off-screen driver is used. Time is wall-clock time per frame, CPU
 // the processor time of every thread of the process (a software OpenGL draws on several).
@@ -31,6 +34,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -167,6 +172,33 @@ void MotionBlurRaceFrame(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void MotionBlurRaceFramePaired(benchmark::State& state)
+{
+    BlurredRace race;
+    std::string error;
+    if (!race.Open(error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double blurredSeconds = 0.0, plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        for (const bool blurred : {true, false})
+        {
+            race.renderer->SetQualityLevel(blurred ? race.blurred : race.plain);
+            const Clock::time_point start = Clock::now();
+            race.Frame();
+            (blurred ? blurredSeconds : plainSeconds) +=
+                std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["blurred_ms"] = blurredSeconds / n * 1000.0;
+    state.counters["plain_ms"] = plainSeconds / n * 1000.0;
+}
+
 void MotionBlurPasses(benchmark::State& state)
 {
     BlurredRace race;
@@ -193,6 +225,11 @@ void MotionBlurPasses(benchmark::State& state)
 BENCHMARK(MotionBlurRaceFrame)
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(MotionBlurRaceFramePaired)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -411,6 +411,7 @@ int main(int argc, char** argv)
     const std::string kBlurOff = "MotionBlurRaceFrame/0/process_time/real_time";
     const std::string kBlurOn = "MotionBlurRaceFrame/1/process_time/real_time";
     const std::string kBlurPasses = "MotionBlurPasses/process_time/real_time";
+    const std::string kBlurPaired = "MotionBlurRaceFramePaired/iterations:20/process_time/real_time";
     // At the level a new player starts on (2, the top one) and at the lowest.
     const std::string kGarageFrame = "GarageFirstFrame/2/iterations:5/process_time/real_time";
     const std::string kGarageFrameLow = "GarageFirstFrame/0/iterations:5/process_time/real_time";
@@ -421,6 +422,7 @@ int main(int argc, char** argv)
                                              kBlurOff,
                                              kBlurOn,
                                              kBlurPasses,
+                                             kBlurPaired,
                                              kGarageFrame,
                                              kGarageFrameLow,
                                              "BM_GenerateAllPictures",
@@ -621,23 +623,39 @@ int main(int argc, char** argv)
     }
 
     // ---- the motion blur: the race frame at speed with and without its passes (in-process).
+    // Frames with and without in turns give both figures under the same load of the machine; the
+    // two separate runs are the fall-back.
     {
+        const BenchFigure* paired = figure(kBlurPaired);
         const BenchFigure* on = figure(kBlurOn);
         const BenchFigure* off = figure(kBlurOff);
         const BenchFigure* passes = figure(kBlurPasses);
         const std::string where = display ? "xvfb" : "off-screen";
-        if (on && off)
+        std::optional<double> onMs, offMs;
+        std::string how;
+        if (paired && paired->counters.count("blurred_ms") && paired->counters.count("plain_ms"))
         {
-            const double onMs = ToMs(on->realTime, on->unit), offMs = ToMs(off->realTime, off->unit);
-            std::string result = "the blur adds " + Fixed(onMs - offMs, 1) + " ms (" +
-                                 Fixed((onMs - offMs) / std::max(offMs, 1e-3) * 100.0, 0) + " %)";
+            onMs = paired->counters.at("blurred_ms");
+            offMs = paired->counters.at("plain_ms");
+            how = "frames with and without in turns";
+        }
+        else if (on && off)
+        {
+            onMs = ToMs(on->realTime, on->unit);
+            offMs = ToMs(off->realTime, off->unit);
+            how = "two runs, one after the other";
+        }
+        if (onMs && offMs)
+        {
+            std::string result = "the blur adds " + Fixed(*onMs - *offMs, 1) + " ms (" +
+                                 Fixed((*onMs - *offMs) / std::max(*offMs, 1e-3) * 100.0, 0) + " %)";
             if (passes)
                 result += "; its two passes alone " + Fixed(ToMs(passes->realTime, passes->unit), 1) + " ms";
             rows.push_back({"Race frame at speed drawn, top quality, 1280 × 720, with motion blur (" + where +
-                                ", in-process, finished with glFinish)",
-                            Fixed(onMs, 1) + " ms, " + Fixed(1000.0 / onMs, 1) + " fps",
-                            "the same frame without its passes " + Fixed(offMs, 1) + " ms, " +
-                                Fixed(1000.0 / offMs, 1) + " fps",
+                                ", in-process, finished with glFinish; " + how + ")",
+                            Fixed(*onMs, 1) + " ms, " + Fixed(1000.0 / *onMs, 1) + " fps",
+                            "the same frame without its passes " + Fixed(*offMs, 1) + " ms, " +
+                                Fixed(1000.0 / *offMs, 1) + " fps",
                             "—", result});
         }
         else
