@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
 namespace
@@ -71,8 +72,12 @@ void LogError(const std::string& line)
     Write("error: " + OneLine(line));
 }
 
-bool OpenLogFile(const std::string& path)
+bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt)
 {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size >= rotateAt)
+        std::filesystem::rename(path, path + ".old", error);   // on failure, appending is still right
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr)
         return false;

@@ -5,6 +5,7 @@
 // to that file as "<line>". Warnings and errors carry "warning: " and "error: " in front of the
 // line. Safe to call from any thread: the advert SDK reports from its own.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,14 @@ void Log(const std::string& line);
 void LogWarning(const std::string& line);
 void LogError(const std::string& line);
 
+// The size from which a log file is started afresh when it is opened.
+constexpr std::uintmax_t kLogRotateBytes = 4u * 1024u * 1024u;
+
 // Opens path for appending; the previous log file, if any, is closed on success and kept on
-// failure. Returns false when the file cannot be opened.
-bool OpenLogFile(const std::string& path);
+// failure. Returns false when the file cannot be opened. A file of rotateAt bytes or more is
+// first renamed to "<path>.old" (replacing the one before), so a game played every day keeps
+// its last runs' lines without the file growing for ever.
+bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt = kLogRotateBytes);
 void CloseLogFile();
 // Stops (or resumes) the copy on stderr, for tests.
 void SetLogQuiet(bool quiet);

@@ -101,6 +101,27 @@ TEST_F(LogTest, AppendsToTheLogFileUntilClosed)
     EXPECT_EQ(ReadLines(path).size(), 3u);
 }
 
+TEST_F(LogTest, AFileGrownPastItsLimitIsSetAsideWhenOpened)
+{
+    const std::filesystem::path path = dir / "dragstrip.log";
+    std::ofstream(dir / "dragstrip.log.old") << "from long ago\n";
+    std::ofstream(path) << "run one\n";
+
+    // Under the limit: the next run appends.
+    ASSERT_TRUE(OpenLogFile(path.string(), 16));
+    Log("run two");
+    CloseLogFile();
+    EXPECT_EQ(ReadLines(path), (std::vector<std::string>{"run one", "run two"}));
+    EXPECT_EQ(ReadLines(dir / "dragstrip.log.old"), (std::vector<std::string>{"from long ago"}));
+
+    // At the limit: the full file becomes the old one and the run starts a fresh file.
+    ASSERT_TRUE(OpenLogFile(path.string(), 16));
+    Log("run three");
+    CloseLogFile();
+    EXPECT_EQ(ReadLines(path), (std::vector<std::string>{"run three"}));
+    EXPECT_EQ(ReadLines(dir / "dragstrip.log.old"), (std::vector<std::string>{"run one", "run two"}));
+}
+
 TEST_F(LogTest, FailedOpenKeepsTheCurrentFile)
 {
     const std::filesystem::path path = dir / "current.log";
