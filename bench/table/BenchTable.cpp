@@ -411,6 +411,8 @@ int main(int argc, char** argv)
     const std::string kBlurOff = "MotionBlurRaceFrame/0/process_time/real_time";
     const std::string kBlurOn = "MotionBlurRaceFrame/1/process_time/real_time";
     const std::string kBlurPasses = "MotionBlurPasses/process_time/real_time";
+    // The race frame at speed drawn at the level a new player starts on (2).
+    const std::string kRaceDrawn = "GameRaceDrawn/2/iterations:40/process_time/real_time";
     const std::string kBlurPaired = "MotionBlurRaceFramePaired/iterations:20/process_time/real_time";
     // At the level a new player starts on (2, the top one) and at the lowest.
     const std::string kGarageFrame = "GarageFirstFrame/2/iterations:5/process_time/real_time";
@@ -423,6 +425,7 @@ int main(int argc, char** argv)
                                              kBlurOn,
                                              kBlurPasses,
                                              kBlurPaired,
+                                             kRaceDrawn,
                                              kGarageFrame,
                                              kGarageFrameLow,
                                              "BM_GenerateAllPictures",
@@ -597,7 +600,15 @@ int main(int argc, char** argv)
                             "—",
                             Fixed(*gameCpu / std::max(*floorCpu, 1e-3), 1) + " × floor, " +
                                 Fixed(*gameCpu / kFrameBudgetMs * 100.0, 0) + " % of 16.7 ms"});
-            rows.push_back({"Draw calls per frame, race at speed (last frame of that run)", Fixed(*calls, 0),
+            // The last frame may be the results screen when the race ended within the run; the
+            // in-process race frame at speed (GameRaceDrawn) counts them at speed.
+            const auto perFrame = NumberBefore(gl, " per frame)");
+            std::string measured = Fixed(perFrame.value_or(*calls), 0) + " on average, " + Fixed(*calls, 0) +
+                                   " in the last frame";
+            if (const BenchFigure* atSpeed = figure(kRaceDrawn);
+                atSpeed && atSpeed->counters.count("draw_calls"))
+                measured += "; " + Fixed(atSpeed->counters.at("draw_calls"), 0) + " at speed (in-process)";
+            rows.push_back({"Draw calls per frame, race with rendering on (that run)", measured,
                             "floor 0 (a clear only)", "—", ""});
             const double floorFps =
                 double(kFloorFrames) / std::max(f.wallSeconds, 1e-3);   // its start-up included
