@@ -55,7 +55,7 @@ TEST(FirstRaceBalance, APerfectPlayerWithTheFirstCarWinsMostFirstRaces)
     const fs::path root = fs::temp_directory_path() / ("dragstrip-balance-" + std::to_string(::getpid()));
     fs::remove_all(root);
     constexpr int kSeeds = 10;
-    constexpr int kAtOnce = 4;   // a few games side by side; each is a second or two of work
+    constexpr int kAtOnce = 2;   // two games side by side; each is a second or two of work
 
     std::vector<FirstRace> races;
     for (int first = 1; first <= kSeeds; first += kAtOnce)

@@ -869,7 +869,8 @@ std::unique_ptr<Texture> TachometerFace(const TachometerMarks& marks)
     if (marks.shiftWindow && onScale(*marks.shiftWindow, low, high))
     {
         addArc(low, high, kShiftBandInner, kShiftBandOuter, kShiftArcColor);
-        // Revs past the window only lose time; the last hair before full revs is not worth a mark.
+        // Revs past the window are too late for a perfect shift; a last hair before full revs is
+        // not worth a mark.
         if (high < 0.995f)
             redFrom = high;
     }
