@@ -24,8 +24,9 @@ trap 'rm -rf "$data"' EXIT
 
 shot() {
     name=$1
-    shift
-    ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --data-dir "$data/$name" --seed 3 \
+    seed=$2
+    shift 2
+    ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --data-dir "$data/$name" --seed "$seed" \
         --screenshot "$out/$name.png" "$@" 2>"$data/$name.log" || { cat "$data/$name.log" >&2; exit 1; }
     # The strip's textures make big pictures; pngquant (when installed) keeps them small for the
     # README at no visible cost.
@@ -35,8 +36,9 @@ shot() {
     echo "$out/$name.png"
 }
 
-shot consent --scene Consent --at-frame 30                     # the first screen: the advert choice
-shot garage --scene Menu --at-frame 90                         # the garage, its camera at rest
-shot countdown --scene Race1 --autoplay --at-frame 200         # revving on the line, "03"
-shot race --scene Race2 --autoplay --at-frame 1000             # fourth gear on the dusk strip
-shot results --scene Menu --autoplay --races 1 --at-frame 1790 # a race from the garage, then its results
+# name, seed, what to run
+shot consent 3 --scene Consent --at-frame 30                     # the first screen: the advert choice
+shot garage 3 --scene Menu --at-frame 90                         # the garage, its camera at rest
+shot countdown 3 --scene Race1 --autoplay --at-frame 200         # revving on the line, "03"
+shot race 3 --scene Race2 --autoplay --at-frame 1000             # third gear on the dusk strip, the rival on nitro
+shot results 1 --scene Menu --autoplay --races 1 --at-frame 2030 # a race from the garage won, then its results
