@@ -439,8 +439,23 @@ const TextLayout& UIRenderer::LayoutOf(const std::string& text, bool richText, C
                                        const Rect& box, int& pixelSize)
 {
     pixelSize = std::max(1, int(std::lround(float(fontSize) * fit.scale)));
-    return layouts->Get(
-        LayoutKey{text, richText, PackColor(color), pixelSize, int(std::floor(box.width + 0.5f))});
+    const int wrapWidth = int(std::floor(box.width + 0.5f));
+    const TextLayout& layout = layouts->Get(LayoutKey{text, richText, PackColor(color), pixelSize, wrapWidth});
+    // A word wider than its box (a nickname of wide letters, a long number) cannot wrap; it is
+    // drawn smaller until it fits, down to kSmallestFit of the designed size, so it does not run
+    // into the label beside it.
+    constexpr float kSmallestFit = 0.6f;
+    float widest = 0.0f;
+    for (const TextLine& line : layout.lines)
+        widest = std::max(widest, line.width);
+    if (wrapWidth <= 0 || widest <= float(wrapWidth))
+        return layout;
+    const int fitted = std::max({1, int(std::ceil(float(pixelSize) * kSmallestFit)),
+                                 int(std::floor(float(pixelSize) * float(wrapWidth) / widest))});
+    if (fitted >= pixelSize)
+        return layout;
+    pixelSize = fitted;
+    return layouts->Get(LayoutKey{text, richText, PackColor(color), pixelSize, wrapWidth});
 }
 
 void UIRenderer::AddText(const Placement& where, const Rect& box, const std::string& text, bool richText,

@@ -564,6 +564,40 @@ TEST_F(GLRendererTest, TheUIIsDrawnOverTheFrameInOrderScaledFromTheReferenceCanv
     EXPECT_TRUE(Near(Screen().At(270, 180), 0, 0, 0)) << Screen().At(270, 180);
 }
 
+TEST_F(GLRendererTest, AWordWiderThanItsBoxIsDrawnSmallerToFitIt)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    // A nickname of sixteen wide letters in a header box: it cannot wrap, so it must shrink
+    // rather than run into the next label. A word that fits keeps its size.
+    GameObject* nameObject = Widget(canvas, {400, 200}, {290, 64}, "Name");
+    auto* name = nameObject->AddComponent<Text>();
+    name->text = "WWWWWWWWWWWWWWWW";
+    name->fontSize = 26;
+    name->alignment = Text::Align::MiddleLeft;
+    GameObject* shortObject = Widget(canvas, {400, 500}, {290, 64}, "Short");
+    auto* shortName = shortObject->AddComponent<Text>();
+    shortName->text = "WWW";
+    shortName->fontSize = 26;
+    shortName->alignment = Text::Align::MiddleLeft;
+
+    Frame();
+    const Pixels screen = Screen();
+    const auto lit = [](const Pixel& p) { return p.Brightness() > 300; };
+    // Reference box 255..545 x 168..232 is pixels 127..273 x 84..116 at this window's half scale.
+    EXPECT_GT(screen.Count(127, 84, 273, 116, lit), 200) << "the name is drawn";
+    EXPECT_EQ(screen.Count(274, 80, 320, 120, lit), 0) << "and stays inside its box";
+    // The short word is drawn at its full size: taller glyphs than the shrunk ones.
+    const auto rowsLit = [&](int y0, int y1)
+    {
+        int rows = 0;
+        for (int y = y0; y < y1; ++y)
+            rows += screen.Count(127, y, 273, y + 1, lit) > 0 ? 1 : 0;
+        return rows;
+    };
+    EXPECT_GT(rowsLit(234, 266), rowsLit(84, 116));
+}
+
 TEST_F(GLRendererTest, RawImagesTurnWithTheirObjectAndButtonsShowTheirState)
 {
     TopCamera(10.0f, {0, 0, 0, 1});
