@@ -1,9 +1,8 @@
 // The real game binary with its window: a screenshot of the first scene taken under a virtual X
 // display (xvfb-run, Mesa's software OpenGL), and the refusal when there is no display at all.
 #include "support/GameProcess.h"
+#include "support/Picture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,67 +48,6 @@ bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
-
-struct Rgb
-{
-    int r = 0, g = 0, b = 0;
-};
-
-// A screenshot read back, top row first.
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-
-    bool Load(const std::filesystem::path& file, std::string& error)
-    {
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        if (!loaded)
-        {
-            error = IMG_GetError();
-            return false;
-        }
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        if (!rgba)
-        {
-            error = SDL_GetError();
-            return false;
-        }
-        width = rgba->w;
-        height = rgba->h;
-        pixels.resize(size_t(width) * size_t(height));
-        SDL_LockSurface(rgba);
-        for (int y = 0; y < height; ++y)
-        {
-            const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-            for (int x = 0; x < width; ++x)
-                pixels[size_t(y) * size_t(width) + size_t(x)] = {row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
-        }
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
-        return true;
-    }
-    // The share of the pixels of a region (fractions of the picture: left, top, right, bottom)
-    // that pass a test.
-    template<class Test>
-    double Share(double x0, double y0, double x1, double y1, Test test) const
-    {
-        int n = 0, passed = 0;
-        for (int y = int(y0 * height); y < int(y1 * height); ++y)
-            for (int x = int(x0 * width); x < int(x1 * width); ++x, ++n)
-                passed += test(pixels[size_t(y) * size_t(width) + size_t(x)]) ? 1 : 0;
-        return n ? double(passed) / double(n) : 0.0;
-    }
-    // Distinct colours, counted in steps of 16 per channel.
-    size_t Colours() const
-    {
-        std::set<int> seen;
-        for (const Rgb& p : pixels)
-            seen.insert((p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4));
-        return seen.size();
-    }
-};
 
 // Colour classes wide enough for any rasteriser's blending and the scenes' lighting.
 bool Greenish(const Rgb& p)

@@ -8,9 +8,8 @@
 // could not be drawn.
 #include "hardening/Hardening.h"
 #include "platform/Store.h"
+#include "support/Picture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -127,51 +126,6 @@ TEST(Nickname, ATypedNameIsStoredAsTheFieldTakesItAndShownInTheHeaderAndTheResul
 
 namespace
 {
-struct Rgb
-{
-    int r = 0, g = 0, b = 0;
-};
-
-// A screenshot read back, top row first.
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-
-    bool Load(const fs::path& file)
-    {
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        SDL_FreeSurface(loaded);
-        if (!rgba)
-            return false;
-        width = rgba->w;
-        height = rgba->h;
-        pixels.resize(size_t(width) * size_t(height));
-        SDL_LockSurface(rgba);
-        for (int y = 0; y < height; ++y)
-        {
-            const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-            for (int x = 0; x < width; ++x)
-                pixels[size_t(y) * size_t(width) + size_t(x)] = {row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
-        }
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
-        return true;
-    }
-    // The share of a region's pixels (fractions of the picture: left, top, right, bottom) that
-    // pass a test.
-    template<class Test>
-    double Share(double x0, double y0, double x1, double y1, Test test) const
-    {
-        int n = 0, passed = 0;
-        for (int y = int(y0 * height); y < int(y1 * height); ++y)
-            for (int x = int(x0 * width); x < int(x1 * width); ++x, ++n)
-                passed += test(pixels[size_t(y) * size_t(width) + size_t(x)]) ? 1 : 0;
-        return n ? double(passed) / double(n) : 0.0;
-    }
-};
-
 bool NearWhite(const Rgb& p)
 {
     return p.r > 200 && p.g > 200 && p.b > 200;
@@ -231,7 +185,8 @@ TEST(WindowNickname, AStoredNameOfAnyBytesIsKeptAndDrawnInTheHeaderAndTheResults
             }
 
             Picture picture;
-            ASSERT_TRUE(picture.Load(png)) << IMG_GetError();
+            std::string error;
+            ASSERT_TRUE(picture.Load(png, error)) << error;
             EXPECT_GE(picture.Share(shot.x0, shot.y0, shot.x1, shot.y1, NearWhite), 0.01) << "no text drawn";
             EXPECT_LE(picture.Share(shot.x0, shot.y0, shot.x1, shot.y1, Black), 0.01) << "a black bar";
             EXPECT_TRUE(StoredNickname(scratch) == c.text) << "the name is kept byte for byte";
