@@ -47,8 +47,9 @@ const MaterialSpec kMaterialSpecs[] = {
     {"headlight", {1.0f, 0.97f, 0.85f, 1}, "unlit", nullptr},
     {"tail_lamp", {0.45f, 0.04f, 0.04f, 1}, "lit", nullptr},
     {"brake_light", {1.0f, 0.12f, 0.10f, 1}, "unlit", nullptr},
-    {"nitro_flame", {0.30f, 0.60f, 1.0f, 0.65f}, "unlit", nullptr},
-    {"nitro_core", {0.85f, 0.95f, 1.0f, 0.9f}, "unlit", nullptr},
+    // the nitro flame: a see-through blue tongue round a white-hot core, both fading to the tip
+    {"nitro_flame", {0.35f, 0.62f, 1.0f, 0.75f}, "unlit", "tex_flame"},
+    {"nitro_core", {0.95f, 0.97f, 1.0f, 0.95f}, "unlit", "tex_flame"},
     {"exhaust_metal", {0.55f, 0.56f, 0.6f, 1}, "lit", nullptr},
     // the strip
     {"asphalt", {0.30f, 0.30f, 0.33f, 1}, "lit", "tex_asphalt"},

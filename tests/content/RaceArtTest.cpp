@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,6 +211,91 @@ TEST_F(RaceArt, EveryCarShowsThePartsItsControllerDrivesWhereTheyBelong)
         }
     for (const Material* paint : opponentPaints)
         EXPECT_EQ(playerPaints.count(paint), 0u) << "an opponent repaints a player car's body";
+}
+
+// Vertices of a renderer's mesh in the frame of the car's root (+Z forward, the car's own axis).
+std::vector<glm::vec3> InCarFrame(const MeshRenderer& r, const GameObject& root)
+{
+    const glm::mat4 toCar = glm::inverse(root.transform.LocalToWorldMatrix()) *
+                            r.gameObject().transform.LocalToWorldMatrix();
+    std::vector<glm::vec3> points;
+    for (const Mesh::Vertex& v : r.mesh->vertices)
+        points.push_back(glm::vec3(toCar * glm::vec4(v.position, 1.0f)));
+    return points;
+}
+
+// Each pipe's nitro flame is a short tongue blown straight back along the car's axis from behind
+// the tail, its bright core inside the blue outer layer, and both fade out towards the tip. A long
+// spike, one turned towards the side or the sky, or a core poking out of its flame shows here.
+TEST_F(RaceArt, NitroFlamesAreShortAndBlowStraightBackFromEachPipe)
+{
+    for (const auto* list : {&catalogue->carsList, &catalogue->opponentCarsList})
+        for (const GameHelper::Car& entry : *list)
+        {
+            const CarController& car = *entry.carController;
+            const GameObject& root = car.gameObject();
+            SCOPED_TRACE(root.name);
+            const GameObject* shell = car.rotationPart->FindDescendant("Shell");
+            ASSERT_NE(shell, nullptr);
+            float tail = 1e9f;
+            for (const glm::vec3& p : InCarFrame(*RendererOf(*shell), root))
+                tail = std::min(tail, p.z);
+
+            std::vector<MeshRenderer*> layers;
+            car.nitroExhaustEffect->GetComponentsInChildren(layers);
+            ASSERT_EQ(layers.size(), 2u) << "an outer flame and its core";
+            struct Tongue
+            {
+                float nearZ = -1e9f, farZ = 1e9f, widest = 0.0f;
+                glm::vec2 tip{0.0f};
+            };
+            std::vector<std::map<bool, Tongue>> tongues;   // per layer, by the side of its pipe
+            for (const MeshRenderer* layer : layers)
+            {
+                SCOPED_TRACE(layer->gameObject().name);
+                const std::vector<glm::vec3> points = InCarFrame(*layer, root);
+                ASSERT_FALSE(points.empty());
+                std::map<bool, Tongue>& pipes = tongues.emplace_back();
+                for (const glm::vec3& p : points)
+                {
+                    Tongue& t = pipes[p.x > 0.0f];
+                    t.nearZ = std::max(t.nearZ, p.z);
+                    if (p.z < t.farZ)
+                        t.farZ = p.z, t.tip = {p.x, p.y};
+                }
+                for (auto& [side, t] : pipes)
+                {
+                    const float length = t.nearZ - t.farZ;
+                    EXPECT_GT(length, 0.12f) << "a flame, not a spark";
+                    EXPECT_LT(length, 0.40f) << "a short flame, not a spike";
+                    EXPECT_LT(t.nearZ, tail) << "it leaves the pipe behind the car";
+                    for (const glm::vec3& p : points)
+                        if ((p.x > 0.0f) == side)
+                            t.widest = std::max(t.widest, glm::length(glm::vec2(p.x, p.y) - t.tip));
+                    EXPECT_LT(t.widest, 0.5f * length) << "the tip lies on the pipe's axis: it points straight back";
+                }
+                EXPECT_NE(layer->material->textures.count("_MainTex"), 0u) << "the picture that fades it";
+                EXPECT_LT(layer->material->color.a, 1.0f) << "drawn see-through, so it glows over the road";
+            }
+            ASSERT_EQ(tongues[0].size(), tongues[1].size()) << "a core in every flame";
+            const bool outerFirst = tongues[0].begin()->second.widest > tongues[1].begin()->second.widest;
+            const std::map<bool, Tongue>& outer = tongues[outerFirst ? 0 : 1];
+            const std::map<bool, Tongue>& core = tongues[outerFirst ? 1 : 0];
+            for (const auto& [side, flame] : outer)
+            {
+                ASSERT_EQ(core.count(side), 1u);
+                const Tongue& inside = core.at(side);
+                EXPECT_LE(inside.nearZ, flame.nearZ + 1e-4f);
+                EXPECT_GT(inside.farZ, flame.farZ) << "the core ends inside the flame";
+                EXPECT_LT(inside.widest, flame.widest);
+                EXPECT_LT(glm::length(inside.tip - flame.tip), 0.01f) << "both on the same pipe's axis";
+            }
+            const Color hot = layers[outerFirst ? 1 : 0]->material->color;
+            const Color blue = layers[outerFirst ? 0 : 1]->material->color;
+            EXPECT_GT(std::min({hot.r, hot.g, hot.b}), 0.85f) << "a white-hot core";
+            EXPECT_GT(blue.b, blue.r + 0.3f) << "in a blue flame";
+            EXPECT_GT(hot.a, blue.a) << "the core shines through its flame";
+        }
 }
 
 struct SceneLook

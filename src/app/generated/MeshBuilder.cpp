@@ -203,6 +203,40 @@ void MeshBuilder::ConeBackward(const glm::vec3& base, float radius, float length
     }
 }
 
+void MeshBuilder::LatheBackward(const glm::vec3& base, const std::vector<glm::vec2>& profile, int segments,
+                                float v0, float v1, int lobes, float lobeDepth)
+{
+    if (profile.size() < 2 || segments < 3)
+        return;
+    const float length = profile.back().x - profile.front().x;
+    const auto v = [&](size_t ring)
+    {
+        return length > 0.0f ? v0 + (v1 - v0) * (profile[ring].x - profile.front().x) / length : v0;
+    };
+    for (size_t ring = 0; ring + 1 < profile.size(); ++ring)
+        for (int i = 0; i < segments; ++i)
+        {
+            const float u0 = float(i) / float(segments), u1 = float(i + 1) / float(segments);
+            const glm::vec3 d0{std::cos(kTau * u0), std::sin(kTau * u0), 0};
+            const glm::vec3 d1{std::cos(kTau * u1), std::sin(kTau * u1), 0};
+            const glm::vec3 near = base + glm::vec3(0, 0, -profile[ring].x);
+            const glm::vec3 far = base + glm::vec3(0, 0, -profile[ring + 1].x);
+            const auto radius = [&](size_t r, float u)
+            {
+                const float ripple = std::cos(float(lobes) * kTau * u + 0.7f * float(r));
+                return profile[r].y * (1.0f + (lobes > 0 ? lobeDepth * ripple : 0.0f));
+            };
+            const glm::vec3 a = near + d0 * radius(ring, u0), b = near + d1 * radius(ring, u1);
+            const glm::vec3 c = far + d1 * radius(ring + 1, u1), d = far + d0 * radius(ring + 1, u0);
+            const glm::vec2 ua{u0, v(ring)}, ub{u1, v(ring)}, uc{u1, v(ring + 1)}, ud{u0, v(ring + 1)};
+            // Every face points away from the axis, so the shell is wound one way throughout.
+            if (glm::dot(LargerTurn(a, b, c, d), d0 + d1) < 0.0f)
+                Quad(a, d, c, b, ua, ud, uc, ub);
+            else
+                Quad(a, b, c, d, ua, ub, uc, ud);
+        }
+}
+
 void MeshBuilder::ConeUp(const glm::vec3& base, float radius, float height, int segments)
 {
     const glm::vec3 tip = base + glm::vec3(0, height, 0);

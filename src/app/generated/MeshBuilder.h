@@ -39,6 +39,13 @@ public:
     void CylinderZ(const glm::vec3& centre, float radius, float length, int segments);
     // A cone from a round base at `base` to a point `length` along -Z (exhaust flames).
     void ConeBackward(const glm::vec3& base, float radius, float length, int segments);
+    // A round shell about a line running back along -Z from `base`: `profile` holds (distance back,
+    // radius) from the base on, in order. Open at both ends; the picture's v runs from `v0` at the
+    // first ring to `v1` at the last, u once round (exhaust flames that fade towards the tip).
+    // `lobes` > 0 ripples the rim into that many tongues, each ring's a little further round, and
+    // `lobeDepth` is their share of the radius.
+    void LatheBackward(const glm::vec3& base, const std::vector<glm::vec2>& profile, int segments, float v0,
+                       float v1, int lobes = 0, float lobeDepth = 0.0f);
     // A cone standing up from a round base (tree crowns).
     void ConeUp(const glm::vec3& base, float radius, float height, int segments);
     // A flat star of `points` spokes facing ±X: a wheel's rim seen from the side.

@@ -148,12 +148,26 @@ std::unique_ptr<Mesh> CarExhaust(const std::string& kind)
     return b.Make();
 }
 
+// The nitro flame: out of each pipe's mouth a short round tongue that flares past the pipe and
+// closes to a point, about a third of a metre long; the white-hot core is a smaller one inside it.
+// Both wear the flame picture, solid at the pipe and fading out at the tip.
 std::unique_ptr<Mesh> CarFlame(const std::string& kind, bool core)
 {
+    static const std::vector<glm::vec2> outer = {
+        {0.00f, 0.055f}, {0.05f, 0.095f}, {0.12f, 0.090f}, {0.22f, 0.055f}, {0.34f, 0.0f}};
+    static const std::vector<glm::vec2> inner = {
+        {0.00f, 0.040f}, {0.04f, 0.058f}, {0.11f, 0.045f}, {0.20f, 0.0f}};
     const CarShape& s = Shape(kind);
     MeshBuilder b;
+    // The pipe ends 0.2 behind the tail; the flame starts just inside it, so no gap shows. The
+    // outer layer's rim is rippled into tongues, which is what reads as fire when seen end on.
     for (float x : s.exhaustX)
-        b.ConeBackward({x, 0.16f, s.rear - 0.2f}, core ? 0.05f : 0.11f, core ? 0.55f : 1.0f, 8);
+    {
+        if (core)
+            b.LatheBackward({x, 0.16f, s.rear - 0.19f}, inner, 10, 0.03f, 0.97f);
+        else
+            b.LatheBackward({x, 0.16f, s.rear - 0.19f}, outer, 15, 0.03f, 0.97f, 5, 0.3f);
+    }
     return b.Make();
 }
 

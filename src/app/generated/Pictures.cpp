@@ -753,6 +753,20 @@ std::unique_ptr<Texture> Glow()
     return c.Make();
 }
 
+// The exhaust flame's fade along its length: v = 0 at the pipe, solid, to v = 1 at the tip, gone.
+std::unique_ptr<Texture> Flame()
+{
+    Canvas c(4, 64);
+    for (int y = 0; y < 64; ++y)
+    {
+        const float v = 1.0f - float(y) / 63.0f;
+        const float a = std::pow(std::clamp((1.0f - v) * 1.3f, 0.0f, 1.0f), 1.4f);
+        for (int x = 0; x < 4; ++x)
+            c.Put(x, y, {1, 1, 1, a});
+    }
+    return c.Make();
+}
+
 using Maker = std::function<std::unique_ptr<Texture>()>;
 
 const std::map<std::string, Maker>& Makers()
@@ -825,6 +839,7 @@ const std::map<std::string, Maker>& Makers()
         };
         m["tex_windows"] = Windows;
         m["tex_glow"] = Glow;
+        m["tex_flame"] = Flame;
         return m;
     }();
     return makers;
