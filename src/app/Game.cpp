@@ -4,6 +4,7 @@
 #include "app/GameContent.h"
 #include "app/KeyControls.h"
 #include "app/Scenes.h"
+#include "data/SaveKeys.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/DataDir.h"
@@ -189,7 +190,20 @@ int Game::Start()
         renderer = CreateNullRenderer();
     // The same levels with and without a window, so the settings screen and the saved choice agree.
     renderer->qualityLevels = StandardQualityLevels();
-    renderer->SetQualityLevel(kStandardQualityIndex);
+    // The level a new player starts on suits the machine; a level chosen in the settings is saved
+    // and replaces it when the garage starts.
+    const QualityChoice quality =
+        window ? ChooseStartingQuality(window->GLRendererName(), int(renderer->qualityLevels.size()))
+               : QualityChoice{kStandardQualityIndex, "nothing is drawn without a window"};
+    renderer->SetQualityLevel(quality.index);
+    {
+        const std::string level = renderer->qualityLevels[size_t(renderer->QualityLevelIndex())].name;
+        if (store->HasKey(SaveKeys::kGraphicIndex))
+            Log("quality level: the one chosen in the settings (" + std::to_string(store->GetInt(SaveKeys::kGraphicIndex)) +
+                "); without it " + level + ", as " + quality.reason);
+        else
+            Log("quality level " + level + " to start on, as " + quality.reason);
+    }
     // Headless runs have no sound device; a windowed one plays through OpenAL, or silently (after
     // one log line) when the machine has no sound device.
     audio = options.headless ? CreateNullAudioDevice() : CreateOpenALAudioDevice();

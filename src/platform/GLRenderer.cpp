@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,26 @@ std::vector<QualityLevel> StandardQualityLevels()
     high.shadowMapSize = 2048;
     high.shadowCascades = 3;
     return {low, medium, high};
+}
+
+bool IsSoftwareRasterizer(const std::string& glRenderer)
+{
+    std::string name = glRenderer;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(software) != std::string::npos)
+            return true;
+    return false;
+}
+
+QualityChoice ChooseStartingQuality(const std::string& glRenderer, int levelCount)
+{
+    const int top = std::max(0, levelCount - 1);
+    if (IsSoftwareRasterizer(glRenderer))
+        return {std::min(kSoftwareQualityIndex, top),
+                "the renderer \"" + glRenderer + "\" draws on the processor"};
+    return {top, "the renderer \"" + glRenderer + "\" is no software rasteriser"};
 }
 
 std::vector<float> ShadowCascadeSplits(float nearClip, float farClip, int count)

@@ -113,7 +113,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
         error = "the context is " + GLString(GL_VERSION) + " on " + GLString(GL_RENDERER);
         return nullptr;
     }
-    w->glDescription = GLString(GL_VENDOR) + ", " + GLString(GL_RENDERER) + ", " + GLString(GL_VERSION);
+    w->glRendererName = GLString(GL_RENDERER);
+    w->glDescription = GLString(GL_VENDOR) + ", " + w->glRendererName + ", " + GLString(GL_VERSION);
     if (options.vsync)
         SDL_GL_SetSwapInterval(1);
     return w;

@@ -58,6 +58,8 @@ public:
     SDL_Window* Handle() const { return window; }
     // "vendor, renderer, version" of the context, for the log.
     const std::string& GLDescription() const { return glDescription; }
+    // The context's GL_RENDERER alone ("llvmpipe (LLVM 15.0.6, 256 bits)", a card's name, ...).
+    const std::string& GLRendererName() const { return glRendererName; }
     const std::string& VideoDriver() const { return videoDriver; }
 
 private:
@@ -66,6 +68,7 @@ private:
     void* context = nullptr;   // SDL_GLContext
     bool fullscreen = false;
     std::string glDescription;
+    std::string glRendererName;
     std::string videoDriver;
 };
 

@@ -95,6 +95,8 @@ TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "wrote frame 20 (1280 x 720)")) << r.err;
     EXPECT_TRUE(Contains(r.err, "first frame drawn")) << r.err;
+    // A virtual display draws with Mesa's software rasteriser: a new player starts on the lowest level.
+    EXPECT_TRUE(Contains(r.err, "quality level Low to start on, as the renderer \"")) << r.err;
 
     Picture picture;
     std::string error;
