@@ -6,6 +6,7 @@
 #include "effects/AICustomPaint.h"
 #include "effects/CarCustomization.h"
 #include "effects/FastMotionBlur.h"
+#include "effects/FlameFlicker.h"
 #include "effects/IgnoreUiRaycastWhenInactive.h"
 #include "effects/PoolManager.h"
 #include "effects/Runner.h"
@@ -38,5 +39,6 @@ void RegisterGameKinds()
     RegisterComponentKind<PoolManager>();
     RegisterComponentKind<Runner>();
     RegisterComponentKind<ShadowDistance>();
+    RegisterComponentKind<FlameFlicker>();
     FastMotionBlur::Register();   // the kind and its material
 }
