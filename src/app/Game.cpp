@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <future>
 
 namespace
 {
@@ -96,8 +97,31 @@ int Game::Start()
     SetBuildSettings(settings);
 
     // Designer content (templates, catalogue, scene files) is loaded and checked here: a refused
-    // file stops the start-up with messages naming the file, the entry and the field.
-    if (ContentErrors contentErrors; !LoadGameContent(contentErrors))
+    // file stops the start-up with messages naming the file, the entry and the field. It needs no
+    // OpenGL context (pictures, sounds and meshes reach the renderer on first use), so a windowed
+    // run makes it on a second thread while this one opens the window and its context, which take
+    // about as long. Its refusals still come first, as if it had been loaded before the window.
+    ContentErrors contentErrors;
+    std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
+                                           [&contentErrors] { return LoadGameContent(contentErrors); });
+
+    // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
+    // is missing and how to run without one, before anything is written to disk.
+    std::unique_ptr<Window> opened;
+    WindowFailure windowFailure = WindowFailure::None;
+    std::string windowError;
+    if (!options.headless)
+    {
+        WindowOptions windowOptions;
+        if (options.windowWidth > 0 && options.windowHeight > 0)
+        {
+            windowOptions.width = options.windowWidth;
+            windowOptions.height = options.windowHeight;
+        }
+        opened = Window::Open(windowOptions, windowFailure, windowError);
+    }
+
+    if (!content.get())
     {
         std::string text = FormatContentErrors(contentErrors);
         if (!text.empty())
@@ -126,20 +150,11 @@ int Game::Start()
         hasScript = true;
     }
 
-    // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
-    // is missing and how to run without one, before anything is written to disk.
     if (!options.headless)
     {
-        WindowFailure failure = WindowFailure::None;
-        WindowOptions windowOptions;
-        if (options.windowWidth > 0 && options.windowHeight > 0)
-        {
-            windowOptions.width = options.windowWidth;
-            windowOptions.height = options.windowHeight;
-        }
-        window = Window::Open(windowOptions, failure, error);
-        if (!window)
-            return Refuse(WindowFailureMessage(failure, error));
+        if (!opened)
+            return Refuse(WindowFailureMessage(windowFailure, windowError));
+        window = std::move(opened);
         // Asked for on the command line; F11 still switches back while playing.
         if (options.fullscreen)
             window->ToggleFullscreen();

@@ -49,15 +49,17 @@ protected:
         std::ofstream(assets / file) << doc.dump(2);
     }
 
-    // Runs the game headless for a moment over the copied assets; returns the exit status and
-    // what it wrote to stderr.
-    int Run(std::string& err)
+    // Runs the game headless for a moment over the copied assets (or asks for its window, which
+    // SDL's dummy driver cannot give); returns the exit status and what it wrote to stderr.
+    int Run(std::string& err, bool headless = true)
     {
         ProcessOptions options;
         options.env = {{"DRAGSTRIP_ASSETS", assets.string()}, {"SDL_VIDEODRIVER", "dummy"}};
         options.outputDirectory = root.string();
-        const ProcessResult result = RunProcess(
-            {DRAGSTRIP_EXE, "--headless", "--max-seconds", "0.5", "--data-dir", (root / "data").string()}, options);
+        std::vector<std::string> args{DRAGSTRIP_EXE, "--max-seconds", "0.5", "--data-dir", (root / "data").string()};
+        if (headless)
+            args.insert(args.begin() + 1, "--headless");
+        const ProcessResult result = RunProcess(args, options);
         err = result.err;
         return result.status;
     }
@@ -180,5 +182,24 @@ TEST_F(ContentStartup, TwoTemplatesOfOneNameAreRefused)
                        "already loaded from templates/cars/dust_runner.json"),
               std::string::npos)
         << err;
+}
+TEST_F(ContentStartup, AWindowedStartRefusesBrokenContentBeforeSayingTheDisplayIsMissing)
+{
+    // A windowed start loads the content while the window opens; the content's refusal still
+    // comes first, and nothing is made on disk.
+    Edit("catalogue.json", [](json& c) { c["carsList"][0].erase("price"); });
+    std::string err;
+    EXPECT_EQ(Run(err, false), 2) << err;
+    EXPECT_NE(err.find("content is refused"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no display"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(root / "data"));
+
+    // With the content mended the same start gets as far as the window.
+    fs::remove_all(assets);
+    fs::copy(DRAGSTRIP_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    EXPECT_EQ(Run(err, false), 2) << err;
+    EXPECT_EQ(err.find("content is refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("no display to open the game window on"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(root / "data"));
 }
 }   // namespace
