@@ -460,6 +460,7 @@ int main(int argc, char** argv)
     {
         std::vector<double> floorMs, gameMs, gameOwnMs, floorOwnMs;
         std::string failure;
+        std::string startLevel;   // the game's log line of the quality level it starts on
         for (int round = 0; round < kStartRounds && failure.empty(); ++round)
         {
             RunOptions o;
@@ -485,6 +486,8 @@ int main(int argc, char** argv)
                     gameOwnMs.push_back(*own);
                 if (glLine.empty())
                     glLine = LineWith(g.output, "OpenGL: ");
+                if (startLevel.empty())
+                    startLevel = LineWith(g.output, "quality level ");
             }
             else
                 failure = "game: " + Tail(g.output);
@@ -503,7 +506,10 @@ int main(int argc, char** argv)
             const double own = Median(gameOwnMs), floorOwn = Median(floorOwnMs);
             std::string line = "start-up, where it goes: the game " + Fixed(g - own, 0) +
                                " ms before main (floor " + Fixed(f - floorOwn, 0) + " ms)";
-            if (const BenchFigure* w = figure(kGarageFrame))
+            // The in-process figures of the level the game started on: the lowest on a software
+            // rasteriser, the top one elsewhere.
+            const bool startsLow = startLevel.find("quality level Low ") != std::string::npos;
+            if (const BenchFigure* w = figure(startsLow ? kGarageFrameLow : kGarageFrame))
             {
                 const double window = ToMs(w->realTime, w->unit);
                 line += ", " + Fixed(std::max(own - window, 0.0), 0) +
@@ -524,9 +530,11 @@ int main(int argc, char** argv)
                         counter(w, "window_ms") + " ms, renderer " + counter(w, "renderer_ms") +
                         " ms, garage scene built " + counter(w, "scene_ms") + " ms, its first frame drawn " +
                         counter(w, "first_frame_ms") + " ms";
-                if (const BenchFigure* low = figure(kGarageFrameLow))
-                    line += " (at the lowest quality level " + counter(low, "first_frame_ms") + " ms, all " +
-                            Fixed(ToMs(low->realTime, low->unit), 0) + " ms)";
+                line += startsLow ? " at the lowest quality level, where it starts" : " at the top quality level";
+                if (const BenchFigure* other = figure(startsLow ? kGarageFrame : kGarageFrameLow))
+                    line += std::string(" (at the ") + (startsLow ? "top" : "lowest") + " level " +
+                            counter(other, "first_frame_ms") + " ms, all " +
+                            Fixed(ToMs(other->realTime, other->unit), 0) + " ms)";
             }
             notes.push_back(line);
         }
