@@ -6,7 +6,8 @@
 #   DRAGSTRIP=build-x/dragstrip docs/make_screenshots.sh
 #
 # Every picture is frame N of a seeded run on the game's simulated clock (1/60 s of game time a
-# frame), so the same build writes the same pictures on any machine. Each run gets a fresh data
+# frame), so the same build writes the same pictures on any machine. They are taken at the High
+# quality level, which a software renderer would not start on by itself. Each run gets a fresh data
 # directory: nothing of a player's own progress is read or changed. With pngquant installed
 # (apt-get install pngquant) the pictures are stored in a palette of 256 colours, a third the size.
 set -eu
@@ -26,7 +27,7 @@ shot() {
     name=$1
     seed=$2
     shift 2
-    ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --data-dir "$data/$name" --seed "$seed" \
+    ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --data-dir "$data/$name" --seed "$seed" --quality High \
         --screenshot "$out/$name.png" "$@" 2>"$data/$name.log" || { cat "$data/$name.log" >&2; exit 1; }
     # The strip's textures make big pictures; pngquant (when installed) keeps them small for the
     # README at no visible cost.

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/GLRenderer.h"
+
 #include <CLI/CLI.hpp>
 
 #include <memory>
@@ -127,6 +129,15 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
             ->type_name("WxH")
             ->check(kWindowSize)
             ->group(kPlaying);
+    std::vector<std::string> levelNames;
+    for (const QualityLevel& level : StandardQualityLevels())
+        levelNames.push_back(level.name);
+    app.add_option("--quality", o.quality,
+                   "The graphics quality to start on until one is chosen in the settings\n"
+                   "(default Low where OpenGL draws on the processor, else High)")
+        ->type_name(CLI::detail::join(levelNames, "|"))
+        ->transform(CLI::IsMember(levelNames, CLI::ignore_case).description(""))
+        ->group(kPlaying);
     app.add_option("--data-dir", o.dataDir,
                    "Where the progress database and the log live\n"
                    "(default $XDG_DATA_HOME/dragstrip, else ~/.local/share/dragstrip)")

@@ -17,6 +17,7 @@ struct Options
     bool fullscreen = false;   // start in borderless full screen
     int windowWidth = 0;       // --window-size, in screen coordinates; 0 = the default size
     int windowHeight = 0;
+    std::string quality;       // --quality: a level's name to start on while none is saved; "" = by the machine
     std::string dataDir;                // "" = the default data directory
     std::optional<uint32_t> seed;       // none = drawn from the clock (and logged)
     std::string scene;                  // first scene, name or build index; "" = build index 0

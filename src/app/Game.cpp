@@ -207,9 +207,12 @@ int Game::Start()
     renderer->qualityLevels = StandardQualityLevels();
     // The level a new player starts on suits the machine; a level chosen in the settings is saved
     // and replaces it when the garage starts.
-    const QualityChoice quality =
+    QualityChoice quality =
         window ? ChooseStartingQuality(window->GLRendererName(), int(renderer->qualityLevels.size()))
                : QualityChoice{kStandardQualityIndex, "nothing is drawn without a window"};
+    for (size_t i = 0; i < renderer->qualityLevels.size(); ++i)
+        if (!options.quality.empty() && renderer->qualityLevels[i].name == options.quality)
+            quality = QualityChoice{int(i), "--quality asked for it"};
     renderer->SetQualityLevel(quality.index);
     {
         const std::string level = renderer->qualityLevels[size_t(renderer->QualityLevelIndex())].name;

@@ -116,7 +116,7 @@ TEST_F(CommandLineTest, HelpListsThePlayersOptionsBeforeTheTools)
     ASSERT_NE(tools, std::string::npos) << help;
     ASSERT_LT(playing, tools) << help;
     // Each option in its group: a player's between the two headings, a tool's after the second.
-    for (const char* option : {"--fullscreen", "--window-size", "--data-dir", "--version", "--help"})
+    for (const char* option : {"--fullscreen", "--window-size", "--quality", "--data-dir", "--version", "--help"})
     {
         const size_t at = help.find(option);
         EXPECT_TRUE(at > playing && at < tools) << option << " is not among the players' options\n" << help;
@@ -124,6 +124,29 @@ TEST_F(CommandLineTest, HelpListsThePlayersOptionsBeforeTheTools)
     for (const char* option :
          {"--headless", "--script", "--autoplay", "--races", "--dump-store", "--screenshot"})
         EXPECT_GT(help.find(option), tools) << option << " is not among the tools\n" << help;
+}
+
+TEST_F(CommandLineTest, AQualityIsOneOfTheLevelsByNameInAnyCase)
+{
+    struct Case
+    {
+        const char* text;
+        const char* level;   // nullptr: refused
+    };
+    for (const Case c : {Case{"High", "High"}, Case{"low", "Low"}, Case{"MEDIUM", "Medium"}, Case{"Ultra", nullptr},
+                         Case{"", nullptr}, Case{"2", nullptr}})
+    {
+        Options o;
+        const CommandLineResult r = Parse({"--quality", c.text}, o);
+        EXPECT_EQ(r.run, c.level != nullptr) << c.text << ": " << r.text;
+        if (c.level)
+            EXPECT_EQ(o.quality, c.level) << c.text;
+        else
+            EXPECT_EQ(r.exitCode, 2) << c.text;
+    }
+    Options none;
+    ASSERT_TRUE(Parse({}, none).run);
+    EXPECT_EQ(none.quality, "") << "no option lets the machine choose";
 }
 
 TEST_F(CommandLineTest, AWindowSizeIsReadAsWidthByHeight)
