@@ -391,10 +391,14 @@ TEST_F(RaceEndToEnd, AdvertsAreRequestedEveryRaceAndShownOnEveryThirdWayOut)
                     line == "HandleAdClosed event received")
             << line;
     }
-    const size_t sixth = Find(log, "autoplay: pressed exit on results screen 6");
+    // The opened event comes from the advert's own thread, so its line may be written just before
+    // the driver's line for the press that showed it: it is looked for from the sixth results on.
+    const size_t sixthResults = Find(log, "autoplay: results screen 6: ");
+    const size_t sixth = Find(log, "autoplay: pressed exit on results screen 6", sixthResults);
     ASSERT_LT(sixth, log.size());
-    EXPECT_LT(Find(log, "HandleAdOpened event received", sixth), log.size());
-    EXPECT_LT(Find(log, "autoplay: closed the interstitial advert", sixth), log.size());
+    const size_t seventh = Find(log, "autoplay: pressed start for race 7", sixth);
+    EXPECT_LT(Find(log, "HandleAdOpened event received", sixthResults), seventh);
+    EXPECT_LT(Find(log, "autoplay: closed the interstitial advert", sixth), seventh);
     EXPECT_EQ(Count(log, "HandleAdOpened event received"), 2);
 
     const nlohmann::json store = nlohmann::json::parse(run.out, nullptr, false);
