@@ -30,7 +30,7 @@ namespace
 // A material of the world: its colour, its shader ("lit" takes the light and the shadows, "unlit"
 // glows in any light) and the picture it wears, if any. A colour with alpha below 1 is drawn
 // see-through.
-struct MaterialSpec
+struct MaterialRecipe
 {
     const char* name;
     Color color;
@@ -38,7 +38,7 @@ struct MaterialSpec
     const char* picture;
 };
 
-const MaterialSpec kMaterialSpecs[] = {
+const MaterialRecipe kMaterialRecipes[] = {
     // cars
     {"glass", {0.10f, 0.14f, 0.20f, 1}, "lit", nullptr},
     {"tyre", {0.08f, 0.08f, 0.09f, 1}, "lit", nullptr},
@@ -107,7 +107,7 @@ std::vector<std::string> GeneratedAssets::MaterialNames()
     std::vector<std::string> names;
     for (const char* paint : kPaints)
         names.push_back(PaintMaterial(paint));
-    for (const MaterialSpec& m : kMaterialSpecs)
+    for (const MaterialRecipe& m : kMaterialRecipes)
         names.push_back(m.name);
     return names;
 }
@@ -133,16 +133,16 @@ void GeneratedAssets::Register()
                               material->color = Generated::PaintColor(i);
                               return material;
                           });
-    for (const MaterialSpec& spec : kMaterialSpecs)
-        AddOnce<Material>(spec.name,
-                          [&spec]
+    for (const MaterialRecipe& recipe : kMaterialRecipes)
+        AddOnce<Material>(recipe.name,
+                          [&recipe]
                           {
                               auto material = std::make_unique<Material>();
-                              material->color = spec.color;
-                              material->shader = spec.shader;
-                              if (spec.picture)
+                              material->color = recipe.color;
+                              material->shader = recipe.shader;
+                              if (recipe.picture)
                                   material->SetTexture("_MainTex",
-                                                       TheResources().Find<Texture>(spec.picture));
+                                                       TheResources().Find<Texture>(recipe.picture));
                               return material;
                           });
 }
