@@ -30,36 +30,12 @@ constexpr Kind kKinds[] = {
     {"weightUpgrades", &GameHelper::AllUpgradeParameters::weightUpgrades},
 };
 
-std::string ElementEntry(const std::string& list, size_t index)
-{
-    return list + "[" + std::to_string(index) + "]";
-}
-
-std::string TypeName(const json& j)
-{
-    switch (j.type())
-    {
-    case json::value_t::null:
-        return "null";
-    case json::value_t::boolean:
-        return "true or false";
-    case json::value_t::string:
-        return "a string";
-    case json::value_t::array:
-        return "an array";
-    case json::value_t::object:
-        return "an object";
-    default:
-        return "a number";
-    }
-}
-
 void ReadStages(const std::string& file, const char* kind, const json& value,
                 std::vector<GameHelper::UpgradeParameter>& stages, ContentErrors& errors)
 {
     if (!value.is_array())
     {
-        errors.push_back({file, "upgradeParameters", kind, "expected an array of stages, found " + TypeName(value)});
+        errors.push_back({file, "upgradeParameters", kind, "expected an array of stages, found " + JsonTypeName(value)});
         return;
     }
     stages.assign(value.size(), GameHelper::UpgradeParameter{});
@@ -81,7 +57,7 @@ bool ReadJson(const json& doc, const std::string& file, GarageDesign& out, Conte
     const size_t before = errors.size();
     if (!doc.is_object())
     {
-        errors.push_back({file, kTopEntry, "", "expected an object with the garage's fields, found " + TypeName(doc)});
+        errors.push_back({file, kTopEntry, "", "expected an object with the garage's fields, found " + JsonTypeName(doc)});
         return false;
     }
     for (const char* required : {"levelsNames", "upgradesType", "upgradeParameters"})
@@ -100,7 +76,7 @@ bool ReadJson(const json& doc, const std::string& file, GarageDesign& out, Conte
         if (!kinds.is_object())
         {
             errors.push_back({file, kTopEntry, "upgradeParameters",
-                              "expected an object with the five stage lists, found " + TypeName(kinds)});
+                              "expected an object with the five stage lists, found " + JsonTypeName(kinds)});
             continue;
         }
         for (const Kind& kind : kKinds)

@@ -41,30 +41,6 @@ std::string Quoted(const std::string& text)
     return json(text).dump();
 }
 
-std::string ElementEntry(const std::string& list, size_t index)
-{
-    return list + "[" + std::to_string(index) + "]";
-}
-
-std::string TypeName(const json& j)
-{
-    switch (j.type())
-    {
-    case json::value_t::null:
-        return "null";
-    case json::value_t::boolean:
-        return "true or false";
-    case json::value_t::string:
-        return "a string";
-    case json::value_t::array:
-        return "an array";
-    case json::value_t::object:
-        return "an object";
-    default:
-        return "a number";
-    }
-}
-
 struct Reader
 {
     const std::string& file;
@@ -92,7 +68,7 @@ struct Reader
     {
         if (!value.is_array())
         {
-            Add(kTopEntry, name, "expected an array, found " + TypeName(value));
+            Add(kTopEntry, name, "expected an array, found " + JsonTypeName(value));
             return;
         }
         list.assign(value.size(), Record{});
@@ -119,7 +95,7 @@ bool ReadJson(const json& doc, const std::string& file, GameAssets& out, Content
     Reader reader{file, errors};
     if (!doc.is_object())
     {
-        reader.Add(kTopEntry, "", "expected an object with the catalogue's fields, found " + TypeName(doc));
+        reader.Add(kTopEntry, "", "expected an object with the catalogue's fields, found " + JsonTypeName(doc));
         return false;
     }
 

@@ -1174,3 +1174,27 @@ bool LoadSceneFile(const std::string& file, World& world, ContentErrors& errors)
                        return ReadContentFile(file, doc, errors) && LoadSceneJson(doc, world, report);
                    });
 }
+
+std::string ElementEntry(const std::string& list, size_t index)
+{
+    return list + "[" + std::to_string(index) + "]";
+}
+
+std::string JsonTypeName(const json& j)
+{
+    switch (j.type())
+    {
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "true or false";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "a number";
+    }
+}

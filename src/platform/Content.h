@@ -77,6 +77,11 @@ std::string AssetPath(const std::string& relative);
 
 // Reads a file (through AssetPath) and parses it. Errors name `file` as given.
 bool ReadContentFile(const std::string& file, nlohmann::json& out, ContentErrors& errors);
+// For messages of content readers: the entry of a list's element ("carsList[2]"), and the kind
+// of a JSON value in words ("a string", "an array", "true or false", "a number", ...).
+std::string ElementEntry(const std::string& list, size_t index);
+std::string JsonTypeName(const nlohmann::json& j);
+
 // Parses JSON text; a syntax error is reported with its line and column.
 bool ParseContent(const std::string& text, const std::string& file, nlohmann::json& out,
                   ContentErrors& errors);
