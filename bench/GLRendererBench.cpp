@@ -153,18 +153,26 @@ struct SimpleScene
     }
 };
 
-void DrawnFrame(benchmark::State& state)
+std::unique_ptr<Window> OpenGameWindow(std::string& error)
 {
     if (!std::getenv("DISPLAY"))
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     WindowFailure failure;
-    std::string error;
-    WindowOptions options;
+    WindowOptions options;   // the game's 1280 x 720
     options.vsync = false;
     std::unique_ptr<Window> window = Window::Open(options, failure, error);
     if (!window)
+        error = WindowFailureMessage(failure, error);
+    return window;
+}
+
+void DrawnFrame(benchmark::State& state)
+{
+    std::string error;
+    std::unique_ptr<Window> window = OpenGameWindow(error);
+    if (!window)
     {
-        state.SkipWithError(WindowFailureMessage(failure, error).c_str());
+        state.SkipWithError(error.c_str());
         return;
     }
     std::unique_ptr<GLRenderer> renderer = GLRenderer::Create(*window, error);
@@ -232,19 +240,6 @@ bool GameContentLoaded(std::string& why)
     }
     why = error;
     return loaded;
-}
-
-std::unique_ptr<Window> OpenGameWindow(std::string& error)
-{
-    if (!std::getenv("DISPLAY"))
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    WindowFailure failure;
-    WindowOptions options;   // the game's 1280 x 720
-    options.vsync = false;
-    std::unique_ptr<Window> window = Window::Open(options, failure, error);
-    if (!window)
-        error = WindowFailureMessage(failure, error);
-    return window;
 }
 
 // A scene of the game in a world wired as the game wires it, drawn by `renderer`, with the

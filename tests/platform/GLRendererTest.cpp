@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "platform/WorldSpaceCanvas.h"
 
+#include "support/OffscreenWindow.h"
 #include "support/TestWorld.h"
 
 #include <SDL.h>
@@ -127,17 +128,10 @@ protected:
 
     void SetUp() override
     {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        options.vsync = false;
-        WindowFailure failure = WindowFailure::None;
         std::string error;
-        window = Window::Open(options, failure, error);
+        window = OpenOffscreenWindow(kWidth, kHeight, error);
         if (!window)
-            GTEST_SKIP() << "no OpenGL 3.3 context off screen: " << WindowFailureMessage(failure, error);
+            GTEST_SKIP() << error;
         gl = GLRenderer::Create(*window, error);
         ASSERT_TRUE(gl) << error;
         gl->qualityLevels = StandardQualityLevels();
