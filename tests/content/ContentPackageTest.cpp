@@ -17,6 +17,7 @@
 #include "race/GameManager.h"
 #include "services/InterstitialAdManager.h"
 #include "services/UserConsent.h"
+#include "support/PackagedContent.h"
 #include "support/TestWorld.h"
 #include "ui/UIManager.h"
 
@@ -31,18 +32,8 @@
 
 namespace
 {
-class Content : public ::testing::Test
+class Content : public PackagedContent
 {
-protected:
-    void SetUp() override
-    {
-        ContentErrors errors;
-        ASSERT_TRUE(LoadGameContent(errors)) << FormatContentErrors(errors);
-        catalogue = FindGameAssets();
-        ASSERT_NE(catalogue, nullptr);
-    }
-
-    GameAssets* catalogue = nullptr;
 };
 
 std::vector<const CarController*> AllCars(const GameAssets& catalogue)

@@ -15,6 +15,7 @@
 #include "platform/UI.h"
 #include "platform/WorldSpaceCanvas.h"
 #include "race/GameManager.h"
+#include "support/PackagedContent.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +30,8 @@
 
 namespace
 {
-class RaceArt : public ::testing::Test
+class RaceArt : public PackagedContent
 {
-protected:
-    void SetUp() override
-    {
-        ContentErrors errors;
-        ASSERT_TRUE(LoadGameContent(errors)) << FormatContentErrors(errors);
-        catalogue = FindGameAssets();
-        ASSERT_NE(catalogue, nullptr);
-    }
-
-    GameAssets* catalogue = nullptr;
 };
 
 // Collects the values of the fields that name a mesh, a material or a picture.
