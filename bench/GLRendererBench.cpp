@@ -21,18 +21,14 @@
 // Under a display server (xvfb-run -a) the window is an X11 one; without one, SDL's off-screen
 // driver is used. Time is wall-clock time per frame, CPU is the processor time of every thread of
 // the process (a software OpenGL draws on several).
+#include "BenchContent.h"
 #include "app/Autoplay.h"
-#include "app/GameContent.h"
 #include "app/Scenes.h"
-#include "app/Settings.h"
 #include "car/CarController.h"
-#include "data/GameAssets.h"
 #include "platform/Audio.h"
-#include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
@@ -215,33 +211,6 @@ BENCHMARK(DrawnFrame)
 
 namespace
 {
-// The game's content, loaded once for the process as the game loads it at start-up (another
-// benchmark of this program may have loaded it already).
-bool GameContentLoaded(std::string& why)
-{
-    static bool tried = false, loaded = false;
-    static std::string error;
-    if (!tried)
-    {
-        tried = true;
-        SetLogQuiet(true);
-        if (FindGameAssets())
-            loaded = true;
-        else
-        {
-            Settings settings;
-            if (LoadSettings(DefaultSettingsPath(), settings, error))
-                SetBuildSettings(settings);
-            ContentErrors errors;
-            loaded = LoadGameContent(errors);
-            if (!loaded)
-                error = FormatContentErrors(errors);
-        }
-    }
-    why = error;
-    return loaded;
-}
-
 // A scene of the game in a world wired as the game wires it, drawn by `renderer`, with the
 // autoplayer at the wheel when asked; a fresh in-memory player.
 struct GameScene

@@ -13,17 +13,15 @@
 //
 // Without a display server SDL's off-screen driver is used. Time is wall-clock time per frame, CPU
 // the processor time of every thread of the process (a software OpenGL draws on several).
+#include "BenchContent.h"
 #include "app/Autoplay.h"
-#include "app/GameContent.h"
 #include "app/Scenes.h"
 #include "car/CarController.h"
 #include "effects/FastMotionBlur.h"
 #include "platform/Audio.h"
-#include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
@@ -41,23 +39,6 @@
 
 namespace
 {
-bool ContentLoaded(std::string& why)
-{
-    static bool tried = false, loaded = false;
-    static std::string error;
-    if (!tried)
-    {
-        tried = true;
-        SetLogQuiet(true);
-        ContentErrors errors;
-        loaded = LoadGameContent(errors);
-        if (!loaded)
-            error = FormatContentErrors(errors);
-    }
-    why = error;
-    return loaded;
-}
-
 // The window, the renderer with the game's levels plus the top one without motion blur, and the
 // first race autoplayed up to third gear without drawing.
 struct BlurredRace
@@ -75,7 +56,7 @@ struct BlurredRace
 
     bool Open(std::string& error)
     {
-        if (!ContentLoaded(error))
+        if (!GameContentLoaded(error))
             return false;
         if (!std::getenv("DISPLAY"))
             SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);

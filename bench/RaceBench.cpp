@@ -3,16 +3,13 @@
 // crosses the line; the race ends when the results screen has been shown. Reported per race:
 // the CPU time and the number of 1/60 s frames it took. And one frame of that race at speed,
 // the figure to hold against the 16.7 ms a 60 Hz display gives a frame.
+#include "BenchContent.h"
 #include "app/Autoplay.h"
-#include "app/GameContent.h"
 #include "app/Scenes.h"
-#include "app/Settings.h"
 #include "car/CarController.h"
 #include "platform/Audio.h"
-#include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
@@ -28,28 +25,6 @@ namespace
 {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr long kFrameLimit = 60L * 600;   // ten minutes of game time: a race that never ends
-
-// The game's content, loaded once for the process as the game loads it at start-up.
-bool LoadContentOnce(std::string& why)
-{
-    static bool loaded = false;
-    static std::string error;
-    static bool tried = false;
-    if (!tried)
-    {
-        tried = true;
-        SetLogQuiet(true);
-        Settings settings;
-        if (LoadSettings(DefaultSettingsPath(), settings, error))
-            SetBuildSettings(settings);
-        ContentErrors errors;
-        loaded = LoadGameContent(errors);
-        if (!loaded)
-            error = FormatContentErrors(errors);
-    }
-    why = error;
-    return loaded;
-}
 
 // One race of the first race scene, played by the autoplayer on a fresh in-memory player, as a
 // headless run plays it: null renderer, null sound, frames of 1/60 s.
@@ -92,7 +67,7 @@ struct RaceRun
 void WholeRace(benchmark::State& state)
 {
     std::string why;
-    if (!LoadContentOnce(why))
+    if (!GameContentLoaded(why))
     {
         state.SkipWithError(("the game's content is refused: " + why).c_str());
         return;
@@ -129,7 +104,7 @@ void WholeRace(benchmark::State& state)
 void RaceFrameAtSpeed(benchmark::State& state)
 {
     std::string why;
-    if (!LoadContentOnce(why))
+    if (!GameContentLoaded(why))
     {
         state.SkipWithError(("the game's content is refused: " + why).c_str());
         return;
