@@ -21,21 +21,16 @@
 // Under a display server (xvfb-run -a) the window is an X11 one; without one, SDL's off-screen
 // driver is used. Time is wall-clock time per frame, CPU is the processor time of every thread of
 // the process (a software OpenGL draws on several).
-#include "BenchContent.h"
+#include "BenchGame.h"
 #include "app/Autoplay.h"
 #include "app/Scenes.h"
-#include "car/CarController.h"
-#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
 #include "platform/Input.h"
-#include "platform/Random.h"
 #include "platform/Render.h"
-#include "platform/Store.h"
 #include "platform/UI.h"
 #include "platform/UIRenderer.h"
 #include "platform/Window.h"
-#include "race/GameManager.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -211,46 +206,6 @@ BENCHMARK(DrawnFrame)
 
 namespace
 {
-// A scene of the game in a world wired as the game wires it, drawn by `renderer`, with the
-// autoplayer at the wheel when asked; a fresh in-memory player.
-struct GameScene
-{
-    Store store;
-    Input input;
-    Random random{3};
-    std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
-    World world;   // the current world from here on
-    std::unique_ptr<Autoplay> driver;
-
-    GameScene(Renderer& renderer, int sceneIndex, bool autoplay)
-    {
-        store.SetInt("npa", 0);
-        world.store = &store;
-        world.input = &input;
-        world.random = &random;
-        world.renderer = &renderer;
-        world.audio = audio.get();
-        world.resources = &TheResources();
-        TheUISystem()->Reset();
-        if (autoplay)
-        {
-            driver = std::make_unique<Autoplay>(world, *TheUISystem(), AutoplayOptions{});
-            driver->Install();
-        }
-        InstallUISystem(world);
-        world.SetBuildList(BuildList());
-        world.LoadSceneNow(sceneIndex);
-    }
-    ~GameScene() { world.Clear(); }   // while the services it uses are still there
-
-    bool AtSpeed() const
-    {
-        const GameManager* race = world.FindObjectOfType<GameManager>();
-        return race && race->gameStarted && !race->hasPlayerFinished && race->playerController &&
-               race->playerController->currentTransmission >= 3;
-    }
-};
-
 void GameRaceDrawn(benchmark::State& state)
 {
     std::string error;
@@ -270,7 +225,7 @@ void GameRaceDrawn(benchmark::State& state)
     renderer->SetQualityLevel(int(state.range(0)));
     state.SetLabel(renderer->ActiveQuality().name);
     {
-        GameScene race(*renderer, 1, true);
+        BenchGame race(*renderer, 1, 3, AutoplayOptions{});
         // Up to speed without drawing (as a screenshot run does), then a few drawn frames so that
         // uploads and first compiles stay out of the figures.
         renderer->SetDrawing(false);
@@ -338,7 +293,7 @@ void GarageFirstFrame(benchmark::State& state)
         state.SetLabel(renderer->ActiveQuality().name);
         const Clock::time_point rendererMade = Clock::now();
         {
-            GameScene garage(*renderer, menu, false);
+            BenchGame garage(*renderer, menu, 3, std::nullopt);
             const Clock::time_point sceneBuilt = Clock::now();
             garage.world.RunFrame(1.0f / 60.0f);
             renderer->Present();

@@ -13,20 +13,12 @@
 //
 // Without a display server SDL's off-screen driver is used. Time is wall-clock time per frame, CPU
 // the processor time of every thread of the process (a software OpenGL draws on several).
-#include "BenchContent.h"
+#include "BenchGame.h"
 #include "app/Autoplay.h"
-#include "app/Scenes.h"
-#include "car/CarController.h"
 #include "effects/FastMotionBlur.h"
-#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
-#include "platform/Store.h"
-#include "platform/UI.h"
 #include "platform/Window.h"
-#include "race/GameManager.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -45,12 +37,7 @@ struct BlurredRace
 {
     std::unique_ptr<Window> window;
     std::unique_ptr<GLRenderer> renderer;
-    Store store;
-    Input input;
-    Random random{3};
-    std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
-    std::unique_ptr<World> world;
-    std::unique_ptr<Autoplay> driver;
+    std::unique_ptr<BenchGame> game;
     FastMotionBlur* blur = nullptr;
     int blurred = 0, plain = 0;
 
@@ -81,20 +68,8 @@ struct BlurredRace
         plain = blurred + 1;
         renderer->SetQualityLevel(blurred);
 
-        store.SetInt("npa", 0);
-        world = std::make_unique<World>();
-        world->store = &store;
-        world->input = &input;
-        world->random = &random;
-        world->renderer = renderer.get();
-        world->audio = audio.get();
-        world->resources = &TheResources();
-        TheUISystem()->Reset();
-        driver = std::make_unique<Autoplay>(*world, *TheUISystem(), AutoplayOptions{});
-        driver->Install();
-        InstallUISystem(*world);
-        world->SetBuildList(BuildList());
-        world->LoadSceneNow(1);
+        game = std::make_unique<BenchGame>(*renderer, 1, 3, AutoplayOptions{});
+        World* world = &game->world;
 
         renderer->SetDrawing(false);
         for (long frame = 0; frame < 60L * 120 && !AtSpeed(); ++frame)
@@ -112,16 +87,11 @@ struct BlurredRace
         return true;
     }
 
-    bool AtSpeed() const
-    {
-        const GameManager* race = world->FindObjectOfType<GameManager>();
-        return race && race->gameStarted && !race->hasPlayerFinished && race->playerController &&
-               race->playerController->currentTransmission >= 3;
-    }
+    bool AtSpeed() const { return game->AtSpeed(); }
 
     void Frame()
     {
-        world->RunFrame(1.0f / 60.0f);
+        game->world.RunFrame(1.0f / 60.0f);
         renderer->Present();
         window->Swap();
         glFinish();
@@ -129,9 +99,7 @@ struct BlurredRace
 
     ~BlurredRace()
     {
-        if (world)
-            world->Clear();
-        world.reset();
+        game.reset();
         renderer.reset();
     }
 };

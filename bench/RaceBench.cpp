@@ -3,18 +3,10 @@
 // crosses the line; the race ends when the results screen has been shown. Reported per race:
 // the CPU time and the number of 1/60 s frames it took. And one frame of that race at speed,
 // the figure to hold against the 16.7 ms a 60 Hz display gives a frame.
-#include "BenchContent.h"
+#include "BenchGame.h"
 #include "app/Autoplay.h"
-#include "app/Scenes.h"
-#include "car/CarController.h"
-#include "platform/Audio.h"
 #include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
 #include "platform/Render.h"
-#include "platform/Store.h"
-#include "platform/UI.h"
-#include "race/GameManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,38 +22,12 @@ constexpr long kFrameLimit = 60L * 600;   // ten minutes of game time: a race th
 // headless run plays it: null renderer, null sound, frames of 1/60 s.
 struct RaceRun
 {
-    Store store;   // in memory: a fresh player every race
-    Input input;
-    Random random{7};
     std::unique_ptr<Renderer> renderer = CreateNullRenderer();
-    std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
-    World world;   // the current world from here on
-    Autoplay driver{world, *TheUISystem(), AutoplayOptions{1}};
+    BenchGame game{*renderer, 1, 7, AutoplayOptions{1}};
+    Autoplay& driver = *game.driver;
+    World& world = game.world;
 
-    RaceRun()
-    {
-        store.SetInt("npa", 0);
-        world.store = &store;
-        world.input = &input;
-        world.random = &random;
-        world.renderer = renderer.get();
-        world.audio = audio.get();
-        world.resources = &TheResources();
-        TheUISystem()->Reset();
-        driver.Install();
-        InstallUISystem(world);
-        world.SetBuildList(BuildList());
-        world.LoadSceneNow(1);
-    }
-    ~RaceRun() { world.Clear(); }   // while the services it uses are still there
-
-    // The car is racing and past second gear: the frames a player spends most of a race in.
-    bool AtSpeed() const
-    {
-        const GameManager* race = world.FindObjectOfType<GameManager>();
-        return race && race->gameStarted && !race->hasPlayerFinished && race->playerController &&
-               race->playerController->currentTransmission >= 3;
-    }
+    bool AtSpeed() const { return game.AtSpeed(); }
 };
 
 void WholeRace(benchmark::State& state)

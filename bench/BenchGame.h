@@ -1,0 +1,40 @@
+#pragma once
+// What the benchmarks of this program share: the game's content, loaded once for the process as
+// the game loads it at start-up (build settings, then every template, the catalogue and the
+// generated assets), and a scene of the game in a world wired as the game wires it.
+
+#include "app/Autoplay.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Store.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// False, with the refusal in why, when the content does not load.
+bool GameContentLoaded(std::string& why);
+
+// A scene of the game drawn by `renderer` on a fresh in-memory player, with no sound, and with the
+// autoplayer at the wheel when given its options.
+struct BenchGame
+{
+    Store store;
+    Input input;
+    Random random;
+    std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
+    World world;   // the current world from here on
+    std::unique_ptr<Autoplay> driver;
+
+    BenchGame(Renderer& renderer, int sceneIndex, uint32_t seed, std::optional<AutoplayOptions> autoplay);
+    ~BenchGame();   // clears the world while the services it uses are still there
+    BenchGame(const BenchGame&) = delete;
+    BenchGame& operator=(const BenchGame&) = delete;
+
+    // The player's car is racing and past second gear: the frames a player spends most of a race in.
+    bool AtSpeed() const;
+};
