@@ -101,6 +101,11 @@ int Game::Start()
     // OpenGL context (pictures, sounds and meshes reach the renderer on first use), so a windowed
     // run makes it on a second thread while this one opens the window and its context, which take
     // about as long. Its refusals still come first, as if it had been loaded before the window.
+    // SDL's video starts first: it may fork a helper, which must not happen beside the thread.
+    WindowFailure windowFailure = WindowFailure::None;
+    std::string windowError;
+    if (!options.headless)
+        Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
     ContentErrors contentErrors;
     std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
                                            [&contentErrors] { return LoadGameContent(contentErrors); });
@@ -108,8 +113,6 @@ int Game::Start()
     // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
     // is missing and how to run without one, before anything is written to disk.
     std::unique_ptr<Window> opened;
-    WindowFailure windowFailure = WindowFailure::None;
-    std::string windowError;
     if (!options.headless)
     {
         WindowOptions windowOptions;

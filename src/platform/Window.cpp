@@ -47,10 +47,17 @@ std::string WindowFailureMessage(WindowFailure failure, const std::string& detai
     return "the game window could not be opened" + why;
 }
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure& failure, std::string& error)
+namespace
+{
+bool videoStarted = false;   // by StartVideo, for the next window to take over
+}
+
+bool Window::StartVideo(WindowFailure& failure, std::string& error)
 {
     failure = WindowFailure::None;
     error.clear();
+    if (videoStarted)
+        return true;
     // Without a Wayland compositor to reach (no WAYLAND_DISPLAY, no XDG_RUNTIME_DIR) SDL's Wayland
     // driver can only fail, and its library prints its own line about it on the way: leave it out
     // of the drivers tried, so a machine without a display gets our one message only.
@@ -61,8 +68,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     {
         failure = WindowFailure::NoDisplay;
         error = SDL_GetError();
-        return nullptr;
+        return false;
     }
+    videoStarted = true;
+    return true;
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure& failure, std::string& error)
+{
+    if (!StartVideo(failure, error))
+        return nullptr;
+    videoStarted = false;   // the window's destructor stops the video again
     std::unique_ptr<Window> w(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
     w->videoDriver = driver ? driver : "";

@@ -37,6 +37,11 @@ public:
     // Opens the window, makes its OpenGL context current and checks for OpenGL 3.3 core. On failure
     // returns null with `failure` and `error` telling why (SDL's own words included).
     static std::unique_ptr<Window> Open(const WindowOptions& options, WindowFailure& failure, std::string& error);
+    // Starts SDL's video and events ahead of Open, which then uses them. SDL may start a helper
+    // process while doing so (the D-Bus session bus's autolaunch); a child forked while another
+    // thread holds the allocator's lock can hang, so a program that runs threads beside the
+    // window's opening calls this before starting them. False with the reason, as Open.
+    static bool StartVideo(WindowFailure& failure, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
