@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -195,7 +196,12 @@ TEST_F(KillDuringPlayLong, NoPurchaseOrRewardIsHalfSavedAfterAKill)
         if (result.signal == SIGKILL)
             ++landed;
         else
+        {
             EXPECT_EQ(result.status, 0) << result.err;
+            // It ended before the kill, so a run of its kind takes at most `delay` now (the
+            // machine may have been busier during the whole run): later kills aim inside that.
+            seconds[n % 2] = std::min(seconds[n % 2], delay);
+        }
         CheckStore(scratch, prices, "kill " + std::to_string(n) + " after " + std::to_string(delay) + " s");
         if (HasFatalFailure())
             return;
