@@ -256,14 +256,8 @@ int Game::Start()
         }
         autoplay = std::make_unique<Autoplay>(*world, *TheUISystem(), AutoplayOptions{options.races});
         autoplay->Install();
-        std::string playing = "autoplay: playing";
-        if (options.races)
-        {
-            playing += ' ';
-            playing += std::to_string(*options.races);
-            playing += " races";
-        }
-        Log(playing);
+        Log("autoplay: playing" +
+            (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
     }
     InstallUISystem(*world);
     // Keys act on the on-screen controls after the pointer has acted in the same frame.
