@@ -15,13 +15,6 @@
 
 namespace
 {
-struct RunResult
-{
-    int status = -1;   // exit status, or -1 when the game did not exit normally
-    std::string out;
-    std::string err;
-};
-
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -54,15 +47,14 @@ protected:
 
     // Starts the game with these arguments (no shell), the environment changed by `env`
     // (an empty value removes the variable), and collects what it printed.
-    RunResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
+    ProcessResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
     {
         std::vector<std::string> argv = {DRAGSTRIP_EXE};
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessOptions options;
         options.env = env;
         options.outputDirectory = root.string();
-        const ProcessResult result = RunProcess(argv, options);
-        return {result.status, result.out, result.err};
+        return RunProcess(argv, options);
     }
 
     std::vector<std::string> Headless(std::vector<std::string> args)
@@ -109,7 +101,7 @@ TEST_F(GameEndToEnd, RefusedCommandLinesExitWithTwoBeforeTheGameStarts)
     };
     for (const Case& c : cases)
     {
-        const RunResult r = Run(Headless(c.args));
+        const ProcessResult r = Run(Headless(c.args));
         EXPECT_EQ(r.status, 2) << c.message << "\n" << r.err;
         EXPECT_TRUE(Contains(r.err, c.message)) << "expected: " << c.message << "\ngot: " << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
@@ -119,10 +111,10 @@ TEST_F(GameEndToEnd, RefusedCommandLinesExitWithTwoBeforeTheGameStarts)
 
 TEST_F(GameEndToEnd, HelpAndVersion)
 {
-    const RunResult version = Run({"--version"});
+    const ProcessResult version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "dragstrip 0.1.0\n");
-    const RunResult help = Run({"--help"});
+    const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(Contains(help.out, "--dump-store"));
 }
@@ -137,7 +129,7 @@ TEST_F(GameEndToEnd, AScriptAnswersTheConsentDialogAndStopsInTheGarageAfterItsLa
                                    "wait-visible menuUI.mainMenu.startGameButton\n"
                                    "expect-store npa 0\n"
                                    "wait 1\n");
-    const RunResult r = Run(Headless({"--script", script, "--seed", "3"}));
+    const ProcessResult r = Run(Headless({"--script", script, "--seed", "3"}));
     EXPECT_EQ(r.status, 0) << r.err;
     // The dialog is answered in frame 1; the consent scene's one-second delay, then a second of
     // waiting in the garage.
@@ -194,7 +186,7 @@ expect-text /Header/Nickname Ace
 click menuUI.mainMenu.startGameButton
 wait 0.1
 )");
-    const RunResult r =
+    const ProcessResult r =
         Run(Headless({"--scene", "Menu", "--seed", "5", "--script", script, "--dump-store", "-"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "in scene \"Race")) << "start opens a race scene: " << r.err;
@@ -216,7 +208,7 @@ TEST_F(GameEndToEnd, AFailedExpectationEndsTheRunWithOne)
                                                           "wait 0.1\n"
                                                           "expect-text /Header/Level \"2 Lvl\"\n"
                                                           "wait 5\n");
-    const RunResult r = Run(Headless({"--scene", "Menu", "--script", script}));
+    const ProcessResult r = Run(Headless({"--scene", "Menu", "--script", script}));
     EXPECT_EQ(r.status, 1);
     const std::string message =
         "script " + script +
@@ -226,7 +218,7 @@ TEST_F(GameEndToEnd, AFailedExpectationEndsTheRunWithOne)
     EXPECT_TRUE(Contains(r.err, "run ended after 7 frames")) << "the run must stop at the failure: " << r.err;
 
     const std::string timeout = WriteScript("timeout.script", "wait-scene Menu 0.5\n");
-    const RunResult t = Run(Headless({"--script", timeout}));
+    const ProcessResult t = Run(Headless({"--script", timeout}));
     EXPECT_EQ(t.status, 1);
     EXPECT_TRUE(Contains(t.err,
                          "line 1: wait-scene Menu 0.5: expected scene \"Menu\" within 0.5 s, found scene "
@@ -246,14 +238,14 @@ TEST_F(GameEndToEnd, DumpStorePrintsTheStoreKeptInTheDataDirectory)
     }
     const std::string script = WriteScript("store.script", "expect-store CurrentMoney 1500\n"
                                                            "expect-store PlayerName Zoë \"Z\"\n");
-    const RunResult r = Run(Headless({"--script", script, "--dump-store", "-"}));
+    const ProcessResult r = Run(Headless({"--script", script, "--dump-store", "-"}));
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json dump = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_FALSE(dump.is_discarded()) << "not JSON: " << r.out;
     EXPECT_EQ(dump, nlohmann::json::parse(R"({"CurrentMoney": 1500, "PlayerName": "Zoë \"Z\""})"));
 
     const std::string file = (root / "dump.json").string();
-    const RunResult toFile = Run(Headless({"--max-seconds", "0.1", "--dump-store", file}));
+    const ProcessResult toFile = Run(Headless({"--max-seconds", "0.1", "--dump-store", file}));
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_TRUE(toFile.out.empty());
     EXPECT_EQ(nlohmann::json::parse(ReadFile(file), nullptr, false), dump);
@@ -272,8 +264,8 @@ TEST_F(GameEndToEnd, TheSameSeedGivesTheSameRun)
         std::filesystem::remove_all(data);
         return Run(Headless({"--seed", seed, "--script", script, "--dump-store", "-"}));
     };
-    const RunResult first = fresh("12345");
-    const RunResult second = fresh("12345");
+    const ProcessResult first = fresh("12345");
+    const ProcessResult second = fresh("12345");
     ASSERT_EQ(first.status, 0) << first.err;
     const auto withoutDataDir = [this](std::string err)
     {
@@ -283,7 +275,7 @@ TEST_F(GameEndToEnd, TheSameSeedGivesTheSameRun)
     EXPECT_EQ(withoutDataDir(first.err), withoutDataDir(second.err));
     EXPECT_TRUE(Contains(first.err, "random seed 12345"));
 
-    const RunResult other = fresh("54321");
+    const ProcessResult other = fresh("54321");
     const auto endLine = [](const std::string& err)
     {
         return err.substr(err.find("run ended"));
@@ -291,18 +283,18 @@ TEST_F(GameEndToEnd, TheSameSeedGivesTheSameRun)
     EXPECT_NE(endLine(first.err), endLine(other.err)) << "the seed must reach the random source";
 
     // Without a seed one is drawn and logged so the run can be repeated.
-    const RunResult unseeded = Run(Headless({"--max-seconds", "0.1"}));
+    const ProcessResult unseeded = Run(Headless({"--max-seconds", "0.1"}));
     EXPECT_TRUE(Contains(unseeded.err, "(repeat this run with --seed ")) << unseeded.err;
 }
 
 TEST_F(GameEndToEnd, MaxSecondsAndTheFirstScene)
 {
-    const RunResult r = Run(Headless({"--max-seconds", "2", "--scene", "Menu"}));
+    const ProcessResult r = Run(Headless({"--max-seconds", "2", "--scene", "Menu"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "run ended after 120 frames (2.000 s of game time) in scene \"Menu\""))
         << r.err;
 
-    const RunResult byIndex = Run(Headless({"--max-seconds", "0.5", "--scene", "4"}));
+    const ProcessResult byIndex = Run(Headless({"--max-seconds", "0.5", "--scene", "4"}));
     EXPECT_TRUE(Contains(byIndex.err, "after 30 frames (0.500 s of game time) in scene \"Menu\""))
         << byIndex.err;
 }
@@ -310,7 +302,7 @@ TEST_F(GameEndToEnd, MaxSecondsAndTheFirstScene)
 TEST_F(GameEndToEnd, TheHeadersQuitButtonEndsTheRun)
 {
     const std::string script = WriteScript("quit.script", "click \"/Header/Quit Button\"\nwait 60\n");
-    const RunResult r = Run(Headless({"--scene", "Menu", "--script", script}));
+    const ProcessResult r = Run(Headless({"--scene", "Menu", "--script", script}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "Salimos del juego")) << r.err;
     EXPECT_TRUE(Contains(r.err, "run ended after 1 frames")) << r.err;
@@ -321,7 +313,7 @@ TEST_F(GameEndToEnd, DefaultDataDirectory)
     // No --data-dir: $XDG_DATA_HOME/dragstrip. (A run without --headless and without a display is
     // refused instead: WindowScreenshotTest.)
     const std::filesystem::path xdg = root / "xdg";
-    const RunResult r = Run({"--headless", "--max-seconds", "0.25"}, {{"XDG_DATA_HOME", xdg.string()}});
+    const ProcessResult r = Run({"--headless", "--max-seconds", "0.25"}, {{"XDG_DATA_HOME", xdg.string()}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "after 15 frames")) << r.err;
     EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "progress.db"));

@@ -1,13 +1,12 @@
 // The tachometer face shows the player where the windows are: a green arc over the perfect-shift
 // window and an amber one over the perfect-start window, each under the arrow at the angles the
 // race judges by, and the face the packaged game draws is marked with the packaged windows.
-#include "app/GameContent.h"
 #include "app/GeneratedAssets.h"
 #include "app/generated/Pictures.h"
-#include "platform/Content.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include "support/PackagedContent.h"
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
@@ -136,11 +135,11 @@ TEST(TachometerFace, RevsPastTheShiftWindowAreRedAndAWindowUpToFullRevsLeavesNoR
         EXPECT_FALSE(Red(PixelUnderArrow(*full, float(degrees), kShiftRadius))) << degrees;
 }
 
-TEST(TachometerFace, ThePackagedFaceShowsTheWindowsTheRaceJudgesBy)
+using PackagedTachometerFace = PackagedContent;
+
+TEST_F(PackagedTachometerFace, ShowsTheWindowsTheRaceJudgesBy)
 {
     // A designer who moves a window in the UI Manager template sees the face follow it.
-    ContentErrors errors;
-    ASSERT_TRUE(LoadGameContent(errors)) << FormatContentErrors(errors);
     const GameObject* panels = TheResources().FindTemplate(UIManager::kTemplateName);
     ASSERT_NE(panels, nullptr);
     const GameUI& display = panels->GetComponent<UIManager>()->inGameUI.gameUI;

@@ -2,11 +2,9 @@
 // a fixed near end at the pipe, the same lengths on every run, and none while the game is paused.
 #include "effects/FlameFlicker.h"
 
-#include "app/GameContent.h"
 #include "car/CarController.h"
-#include "data/GameAssets.h"
-#include "platform/Content.h"
 #include "platform/Render.h"
+#include "support/PackagedContent.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +34,14 @@ Reach ReachOf(const GameObject& flame)
     return r;
 }
 
-class FlameFlickerTest : public ::testing::Test
+class FlameFlickerTest : public PackagedContent
 {
 protected:
     void SetUp() override
     {
-        ContentErrors errors;
-        ASSERT_TRUE(LoadGameContent(errors)) << FormatContentErrors(errors);
-        GameAssets* catalogue = FindGameAssets();
-        ASSERT_NE(catalogue, nullptr);
+        PackagedContent::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(catalogue->opponentCarsList.empty());
         const GameObject& original = catalogue->opponentCarsList.front().carController->gameObject();
         tw.world.SetBuildList({{"Strip", [this, &original]
