@@ -64,18 +64,10 @@ TEST_F(WindowOptions, TheWindowHasTheSizeAskedForAndCoversTheDisplayInFullScreen
     for (const Case& c : cases)
     {
         const std::filesystem::path shot = root / (std::string(c.name) + ".png");
-        std::vector<std::string> argv = {xvfbRun,
-                                         "-a",
-                                         "-s",
-                                         "-screen 0 1600x900x24",
-                                         DRAGSTRIP_EXE,
-                                         "--data-dir",
-                                         (root / "data").string(),
-                                         "--screenshot",
-                                         shot.string(),
-                                         "--at-frame",
-                                         "3"};
-        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> game = {DRAGSTRIP_EXE, "--data-dir", (root / "data").string(), "--screenshot",
+                                         shot.string(), "--at-frame", "3"};
+        game.insert(game.end(), c.options.begin(), c.options.end());
+        const std::vector<std::string> argv = OnVirtualDisplay(xvfbRun, "1600x900x24", game);
         // The tests run with SDL's dummy video driver; the game must find the virtual display.
         ProcessOptions options;
         options.env["SDL_VIDEODRIVER"] = "";

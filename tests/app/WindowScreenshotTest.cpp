@@ -89,8 +89,9 @@ TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
     const std::filesystem::path shot = root / "shot.png";
     // The tests run with SDL's dummy video driver; the game must find the virtual display itself.
     const ProcessResult r =
-        Run({xvfbRun, "-a", "-s", "-screen 0 1280x720x24", DRAGSTRIP_EXE, "--data-dir",
-             (root / "data").string(), "--seed", "1", "--screenshot", shot.string(), "--at-frame", "20"},
+        Run(OnVirtualDisplay(xvfbRun, "1280x720x24",
+                             {DRAGSTRIP_EXE, "--data-dir", (root / "data").string(), "--seed", "1", "--screenshot",
+                              shot.string(), "--at-frame", "20"}),
             {"SDL_VIDEODRIVER"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "wrote frame 20 (1280 x 720)")) << r.err;
@@ -113,7 +114,7 @@ TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
         bool wasWhite = false;
         for (int x = 0; x < picture.width; ++x)
         {
-            const Rgb& p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+            const Rgb& p = picture.At(x, y);
             const bool white = p.r > 225 && p.g > 225 && p.b > 225;
             whiteInRow += white ? 1 : 0;
             edges += white != wasWhite ? 1 : 0;
@@ -127,10 +128,11 @@ TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
     EXPECT_GE(rowsWithText, 10);
 
     // A run that ends before the asked frame says so and fails.
-    const ProcessResult early = Run({xvfbRun, "-a", "-s", "-screen 0 1280x720x24", DRAGSTRIP_EXE,
-                                     "--data-dir", (root / "data").string(), "--max-seconds", "0.05",
-                                     "--screenshot", (root / "never.png").string(), "--at-frame", "100000"},
-                                    {"SDL_VIDEODRIVER"});
+    const ProcessResult early =
+        Run(OnVirtualDisplay(xvfbRun, "1280x720x24",
+                             {DRAGSTRIP_EXE, "--data-dir", (root / "data").string(), "--max-seconds", "0.05",
+                              "--screenshot", (root / "never.png").string(), "--at-frame", "100000"}),
+            {"SDL_VIDEODRIVER"});
     EXPECT_EQ(early.status, 1) << early.err;
     EXPECT_TRUE(Contains(early.err, "before frame 100000")) << early.err;
     EXPECT_FALSE(std::filesystem::exists(root / "never.png"));
@@ -214,19 +216,11 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
     for (const Case& c : cases)
     {
         const std::filesystem::path shot = root / (std::string(c.name) + ".png");
-        std::vector<std::string> args{xvfbRun,
-                                      "-a",
-                                      "-s",
-                                      "-screen 0 1280x720x24",
-                                      DRAGSTRIP_EXE,
-                                      "--data-dir",
-                                      (root / c.name).string(),
-                                      "--seed",
-                                      "3",
-                                      "--screenshot",
-                                      shot.string()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const ProcessResult r = Run(args, {"SDL_VIDEODRIVER"}, {{"ALSOFT_DRIVERS", "null"}});
+        std::vector<std::string> game{DRAGSTRIP_EXE, "--data-dir", (root / c.name).string(), "--seed", "3",
+                                      "--screenshot", shot.string()};
+        game.insert(game.end(), c.args.begin(), c.args.end());
+        const ProcessResult r =
+            Run(OnVirtualDisplay(xvfbRun, "1280x720x24", game), {"SDL_VIDEODRIVER"}, {{"ALSOFT_DRIVERS", "null"}});
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
 
         Picture picture;

@@ -169,13 +169,12 @@ TEST(WindowNickname, AStoredNameOfAnyBytesIsKeptAndDrawnInTheHeaderAndTheResults
         {
             SCOPED_TRACE(shot.what);
             const fs::path png = scratch.Out() / (std::string(shot.what) + ".png");
-            std::vector<std::string> args = {xvfbRun,         "-a",  "-s", "-screen 0 1280x720x24", DRAGSTRIP_EXE,
-                                             "--data-dir",    scratch.Data().string(), "--seed", "3", "--screenshot",
-                                             png.string()};
-            args.insert(args.end(), shot.args.begin(), shot.args.end());
+            std::vector<std::string> game = {DRAGSTRIP_EXE, "--data-dir", scratch.Data().string(), "--seed", "3",
+                                             "--screenshot", png.string()};
+            game.insert(game.end(), shot.args.begin(), shot.args.end());
             ProcessOptions options = scratch.Options(shot.what);
             options.env["SDL_VIDEODRIVER"] = "";   // the game finds the virtual display itself
-            const ProcessResult run = RunProcess(args, options);
+            const ProcessResult run = RunProcess(OnVirtualDisplay(xvfbRun, "1280x720x24", game), options);
             ASSERT_EQ(run.status, 0) << run.err.substr(0, 4000);
             if (std::string(shot.what) == "results")
             {

@@ -115,3 +115,11 @@ std::string FindOnPath(const std::string& program)
     }
     return "";
 }
+
+std::vector<std::string> OnVirtualDisplay(const std::string& xvfbRun, const std::string& screen,
+                                          const std::vector<std::string>& argv)
+{
+    std::vector<std::string> wrapped = {xvfbRun, "-a", "-s", "-screen 0 " + screen};
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
+}

@@ -37,3 +37,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 
 // The full path of a program on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& program);
+
+// argv run by xvfb-run (found with FindOnPath) on a virtual X display of its own with one screen
+// of `screen`, as "1280x720x24" (width x height x depth).
+std::vector<std::string> OnVirtualDisplay(const std::string& xvfbRun, const std::string& screen,
+                                          const std::vector<std::string>& argv);
