@@ -219,6 +219,16 @@ protected:
         rt->sizeDelta = size;
         return o;
     }
+    // A text widget of the canvas.
+    Text* Label(GameObject* parent, glm::vec2 centre, glm::vec2 size, const std::string& name,
+                const std::string& text, int fontSize, Text::Align alignment)
+    {
+        auto* label = Widget(parent, centre, size, name)->AddComponent<Text>();
+        label->text = text;
+        label->fontSize = fontSize;
+        label->alignment = alignment;
+        return label;
+    }
 };
 }   // namespace
 
@@ -501,17 +511,10 @@ TEST_F(GLRendererTest, TheUIIsDrawnOverTheFrameInOrderScaledFromTheReferenceCanv
     GameObject* panel = Widget(canvas, {640, 360}, {400, 200}, "Panel");
     panel->AddComponent<Image>()->color = {1, 0, 0, 1};
     Widget(panel, {100, 100}, {100, 100}, "Square")->AddComponent<Image>()->color = {0, 0, 1, 1};
-    GameObject* labelObject = Widget(panel, {300, 100}, {200, 200}, "Label");
-    auto* label = labelObject->AddComponent<Text>();
-    label->text = "WWW";
-    label->fontSize = 60;
-    label->alignment = Text::Align::MiddleCenter;
+    Text* label = Label(panel, {300, 100}, {200, 200}, "Label", "WWW", 60, Text::Align::MiddleCenter);
     // Rich text: a green word and a white word on black.
-    GameObject* rich = Widget(canvas, {640, 600}, {600, 80}, "Rich");
-    auto* richText = rich->AddComponent<Text>();
-    richText->text = "<color=#00FF00FF>GREEN</color> WHITE";
-    richText->fontSize = 50;
-    richText->alignment = Text::Align::MiddleCenter;
+    Label(canvas, {640, 600}, {600, 80}, "Rich", "<color=#00FF00FF>GREEN</color> WHITE", 50,
+          Text::Align::MiddleCenter);
     // A bar filled to one half.
     GameObject* bar = Widget(canvas, {640, 100}, {400, 40}, "Bar");
     auto* fill = bar->AddComponent<Image>();
@@ -564,16 +567,8 @@ TEST_F(GLRendererTest, AWordWiderThanItsBoxIsDrawnSmallerToFitIt)
     GameObject* canvas = Canvas();
     // A nickname of sixteen wide letters in a header box: it cannot wrap, so it must shrink
     // rather than run into the next label. A word that fits keeps its size.
-    GameObject* nameObject = Widget(canvas, {400, 200}, {290, 64}, "Name");
-    auto* name = nameObject->AddComponent<Text>();
-    name->text = "WWWWWWWWWWWWWWWW";
-    name->fontSize = 26;
-    name->alignment = Text::Align::MiddleLeft;
-    GameObject* shortObject = Widget(canvas, {400, 500}, {290, 64}, "Short");
-    auto* shortName = shortObject->AddComponent<Text>();
-    shortName->text = "WWW";
-    shortName->fontSize = 26;
-    shortName->alignment = Text::Align::MiddleLeft;
+    Label(canvas, {400, 200}, {290, 64}, "Name", "WWWWWWWWWWWWWWWW", 26, Text::Align::MiddleLeft);
+    Label(canvas, {400, 500}, {290, 64}, "Short", "WWW", 26, Text::Align::MiddleLeft);
 
     Frame();
     const Pixels screen = Screen();
