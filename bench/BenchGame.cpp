@@ -9,6 +9,10 @@
 #include "platform/UI.h"
 #include "race/GameManager.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
+
 bool GameContentLoaded(std::string& why)
 {
     static bool tried = false, loaded = false;
@@ -27,6 +31,19 @@ bool GameContentLoaded(std::string& why)
     }
     why = error;
     return loaded;
+}
+
+std::unique_ptr<Window> OpenGameWindow(std::string& error)
+{
+    if (!std::getenv("DISPLAY"))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    WindowFailure failure;
+    WindowOptions options;   // the game's 1280 x 720
+    options.vsync = false;
+    std::unique_ptr<Window> window = Window::Open(options, failure, error);
+    if (!window)
+        error = WindowFailureMessage(failure, error);
+    return window;
 }
 
 BenchGame::BenchGame(Renderer& renderer, int sceneIndex, uint32_t seed, std::optional<AutoplayOptions> autoplay)

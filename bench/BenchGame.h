@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmarks of this program share: the game's content, loaded once for the process as
 // the game loads it at start-up (build settings, then every template, the catalogue and the
-// generated assets), and a scene of the game in a world wired as the game wires it.
+// generated assets), the game's window, and a scene of the game in a world wired as the game
+// wires it.
 
 #include "app/Autoplay.h"
 #include "platform/Audio.h"
@@ -10,6 +11,7 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
+#include "platform/Window.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,10 @@
 
 // False, with the refusal in why, when the content does not load.
 bool GameContentLoaded(std::string& why);
+
+// The game's 1280 x 720 window without vsync, on the display when there is one, else on SDL's
+// off-screen driver; null with the reason in error when it cannot be opened.
+std::unique_ptr<Window> OpenGameWindow(std::string& error);
 
 // A scene of the game drawn by `renderer` on a fresh in-memory player, with no sound, and with the
 // autoplayer at the wheel when given its options.

@@ -32,12 +32,10 @@
 #include "platform/UIRenderer.h"
 #include "platform/Window.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -143,19 +141,6 @@ struct SimpleScene
         SetCurrentWorld(nullptr);
     }
 };
-
-std::unique_ptr<Window> OpenGameWindow(std::string& error)
-{
-    if (!std::getenv("DISPLAY"))
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    WindowFailure failure;
-    WindowOptions options;   // the game's 1280 x 720
-    options.vsync = false;
-    std::unique_ptr<Window> window = Window::Open(options, failure, error);
-    if (!window)
-        error = WindowFailureMessage(failure, error);
-    return window;
-}
 
 void DrawnFrame(benchmark::State& state)
 {

@@ -20,13 +20,11 @@
 #include "platform/GLRenderer.h"
 #include "platform/Window.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -41,21 +39,25 @@ struct BlurredRace
     FastMotionBlur* blur = nullptr;
     int blurred = 0, plain = 0;
 
-    bool Open(std::string& error)
+    // False, with the benchmark skipped for the reason, when the race cannot be set up here.
+    bool Open(benchmark::State& state)
+    {
+        std::string error;
+        if (!Setup(error))
+        {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    bool Setup(std::string& error)
     {
         if (!GameContentLoaded(error))
             return false;
-        if (!std::getenv("DISPLAY"))
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        WindowFailure failure;
-        WindowOptions options;
-        options.vsync = false;
-        window = Window::Open(options, failure, error);
+        window = OpenGameWindow(error);
         if (!window)
-        {
-            error = WindowFailureMessage(failure, error);
             return false;
-        }
         renderer = GLRenderer::Create(*window, error);
         if (!renderer)
             return false;
@@ -107,12 +109,8 @@ struct BlurredRace
 void MotionBlurRaceFrame(benchmark::State& state)
 {
     BlurredRace race;
-    std::string error;
-    if (!race.Open(error))
-    {
-        state.SkipWithError(error.c_str());
+    if (!race.Open(state))
         return;
-    }
     race.renderer->SetQualityLevel(state.range(0) ? race.blurred : race.plain);
     state.SetLabel(race.renderer->ActiveQuality().name);
     race.Frame();
@@ -124,12 +122,8 @@ void MotionBlurRaceFrame(benchmark::State& state)
 void MotionBlurRaceFramePaired(benchmark::State& state)
 {
     BlurredRace race;
-    std::string error;
-    if (!race.Open(error))
-    {
-        state.SkipWithError(error.c_str());
+    if (!race.Open(state))
         return;
-    }
     using Clock = std::chrono::steady_clock;
     double blurredSeconds = 0.0, plainSeconds = 0.0;
     for (auto _ : state)
@@ -151,12 +145,8 @@ void MotionBlurRaceFramePaired(benchmark::State& state)
 void MotionBlurPasses(benchmark::State& state)
 {
     BlurredRace race;
-    std::string error;
-    if (!race.Open(error))
-    {
-        state.SkipWithError(error.c_str());
+    if (!race.Open(state))
         return;
-    }
     const glm::ivec2 size = FastMotionBlur::BlurSize(race.renderer->ScreenWidth(),
                                                      race.renderer->ScreenHeight(), race.blur->FastFilter);
     state.SetLabel(std::to_string(race.renderer->ScreenWidth()) + " x " +
