@@ -146,10 +146,7 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
         if (!c.asRestrictedUser)
         {
             Store next;
-            std::vector<std::string> lines;
-            next.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
-            EXPECT_TRUE(next.Open(scratch.Db().string()));
-            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_TRUE(OpensWithoutAWord(next, scratch.Db()));
             EXPECT_EQ(next.GetInt("CurrentMoney", -1), saved.value("CurrentMoney", -1));
         }
     }
@@ -187,9 +184,6 @@ TEST(BadStoreFile, ASecondCopyOnTheSameDataDirectoryReadsButDoesNotWrite)
     EXPECT_GT(secondSaw.value("CurrentScore", 0), 0) << "and played on in memory";
 
     Store file;
-    std::vector<std::string> lines;
-    file.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
-    ASSERT_TRUE(file.Open(scratch.Db().string()));
-    EXPECT_TRUE(lines.empty()) << lines.front();
+    ASSERT_TRUE(OpensWithoutAWord(file, scratch.Db()));
     EXPECT_EQ(json::parse(file.DumpJson()), Dump(firstDump)) << "the file is the first copy's alone";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the hardening tests: a scratch directory with its own copy of the
 // game's assets, and the real game binary started over it.
+#include "platform/Store.h"
 #include "support/GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,21 @@ public:
 
     fs::path root;
 };
+
+// Opens the progress database as the game's next start would: a success when it opens without a
+// word in the store's log, else a failure naming the first line it logged.
+inline ::testing::AssertionResult OpensWithoutAWord(Store& store, const fs::path& db)
+{
+    std::vector<std::string> lines;
+    store.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
+    const bool opened = store.Open(db.string());
+    store.SetLogFunction(nullptr);
+    if (!opened)
+        return ::testing::AssertionFailure() << db << " does not open";
+    if (!lines.empty())
+        return ::testing::AssertionFailure() << "opening " << db << " logged: " << lines.front();
+    return ::testing::AssertionSuccess();
+}
 
 // Names in dir that start with prefix.
 inline std::vector<std::string> NamesStartingWith(const fs::path& dir, const std::string& prefix)

@@ -68,11 +68,8 @@ Prices ReadPrices(const Scratch& scratch)
 void CheckStore(const Scratch& scratch, const Prices& prices, const std::string& when)
 {
     SCOPED_TRACE(when);
-    std::vector<std::string> log;
     Store store;
-    store.SetLogFunction([&log](const std::string& line) { log.push_back(line); });
-    ASSERT_TRUE(store.Open(scratch.Db().string()));
-    EXPECT_TRUE(log.empty()) << log.front();
+    ASSERT_TRUE(OpensWithoutAWord(store, scratch.Db()));
     EXPECT_TRUE(NamesStartingWith(scratch.Data(), "progress.db.damaged").empty());
 
     long spent = 0;

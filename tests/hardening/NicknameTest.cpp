@@ -47,10 +47,7 @@ bool Contains(const std::string& text, const std::string& part)
 std::string StoredNickname(const Scratch& scratch)
 {
     Store store;
-    std::vector<std::string> lines;
-    store.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
-    EXPECT_TRUE(store.Open(scratch.Db().string()));
-    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_TRUE(OpensWithoutAWord(store, scratch.Db()));
     EXPECT_TRUE(NamesStartingWith(scratch.Data(), "progress.db.damaged").empty());
     return store.GetString("Nickname");
 }
