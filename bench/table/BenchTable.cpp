@@ -257,6 +257,10 @@ struct BenchFigure
     std::string unit;
     std::map<std::string, double> counters;
     std::string error;
+
+    // The two times in milliseconds.
+    double RealMs() const;
+    double CpuMs() const;
 };
 
 void ReadBenchJson(const std::string& path, std::map<std::string, BenchFigure>& figures)
@@ -294,6 +298,16 @@ double ToMs(double value, const std::string& unit)
     if (unit == "s")
         return value * 1e3;
     return value;
+}
+
+double BenchFigure::RealMs() const
+{
+    return ToMs(realTime, unit);
+}
+
+double BenchFigure::CpuMs() const
+{
+    return ToMs(cpuTime, unit);
 }
 
 // ---------------------------------------------------------------- the table
@@ -511,13 +525,13 @@ int main(int argc, char** argv)
             const bool startsLow = startLevel.find("quality level Low ") != std::string::npos;
             if (const BenchFigure* w = figure(startsLow ? kGarageFrameLow : kGarageFrame))
             {
-                const double window = ToMs(w->realTime, w->unit);
+                const double window = w->RealMs();
                 line += ", " + Fixed(std::max(own - window, 0.0), 0) +
                         " ms content and set-up after main (generating the pictures takes ";
                 const BenchFigure* p = figure("BM_GenerateAllPictures");
                 const BenchFigure* snd = figure("BM_GenerateSounds");
-                line += (p ? Fixed(ToMs(p->realTime, p->unit), 0) : std::string("?")) + " ms, the sounds " +
-                        (snd ? Fixed(ToMs(snd->realTime, snd->unit), 0) : std::string("?")) + " ms), " +
+                line += (p ? Fixed(p->RealMs(), 0) : std::string("?")) + " ms, the sounds " +
+                        (snd ? Fixed(snd->RealMs(), 0) : std::string("?")) + " ms), " +
                         Fixed(window, 0) + " ms window, renderer and first garage frame (in-process)" +
                         " against the floor's " + Fixed(floorOwn, 0) +
                         " ms window, context and cleared frame";
@@ -534,7 +548,7 @@ int main(int argc, char** argv)
                 if (const BenchFigure* other = figure(startsLow ? kGarageFrame : kGarageFrameLow))
                     line += std::string(" (at the ") + (startsLow ? "top" : "lowest") + " level " +
                             counter(other, "first_frame_ms") + " ms, all " +
-                            Fixed(ToMs(other->realTime, other->unit), 0) + " ms)";
+                            Fixed(other->RealMs(), 0) + " ms)";
             }
             notes.push_back(line);
         }
@@ -571,7 +585,7 @@ int main(int argc, char** argv)
                                    : nullptr;
         if (f && f->error.empty())
         {
-            const double ms = ToMs(f->cpuTime, f->unit);
+            const double ms = f->CpuMs();
             const double share = ms / kFrameBudgetMs * 100.0;
             rows.push_back({"CPU time per frame, race at speed, headless (null renderer)",
                             Fixed(ms * 1000.0, 0) + " µs", "frame budget 16.7 ms", "< 3 % (500 µs)",
@@ -660,8 +674,8 @@ int main(int argc, char** argv)
         }
         else if (on && off)
         {
-            onMs = ToMs(on->realTime, on->unit);
-            offMs = ToMs(off->realTime, off->unit);
+            onMs = on->RealMs();
+            offMs = off->RealMs();
             how = "two runs, one after the other";
         }
         if (onMs && offMs)
@@ -669,7 +683,7 @@ int main(int argc, char** argv)
             std::string result = "the blur adds " + Fixed(*onMs - *offMs, 1) + " ms (" +
                                  Fixed((*onMs - *offMs) / std::max(*offMs, 1e-3) * 100.0, 0) + " %)";
             if (passes)
-                result += "; its two passes alone " + Fixed(ToMs(passes->realTime, passes->unit), 1) + " ms";
+                result += "; its two passes alone " + Fixed(passes->RealMs(), 1) + " ms";
             rows.push_back({"Race frame at speed drawn, top quality, 1280 × 720, with motion blur (" + where +
                                 ", in-process, finished with glFinish; " + how + ")",
                             Fixed(*onMs, 1) + " ms, " + Fixed(1000.0 / *onMs, 1) + " fps",
@@ -695,7 +709,7 @@ int main(int argc, char** argv)
         const BenchFigure* f = one.count("WholeRace/process_time") ? &one["WholeRace/process_time"] : nullptr;
         if (f && f->error.empty() && f->realTime > 0.0)
         {
-            const double ms = ToMs(f->realTime, f->unit);
+            const double ms = f->RealMs();
             const double frames = f->counters.count("frames") ? f->counters.at("frames") : 0.0;
             rows.push_back({"Autoplayed races per second, headless, one core (taskset -c " + core +
                                 ", the idlest), scene load to results",
@@ -761,27 +775,24 @@ int main(int argc, char** argv)
 
     // ---- the store.
     {
-        const BenchFigure* read = figures.count("BM_StoreGetInt") ? &figures["BM_StoreGetInt"] : nullptr;
-        const BenchFigure* commit =
-            figures.count("BM_StoreCommitFrame") ? &figures["BM_StoreCommitFrame"] : nullptr;
-        if (read && read->error.empty())
+        if (const BenchFigure* read = figure("BM_StoreGetInt"))
             rows.push_back({"Store: one read (an integer, from memory)",
-                            Fixed(ToMs(read->cpuTime, read->unit) * 1e6, 0) + " ns", "", "—", ""});
-        if (commit && commit->error.empty())
+                            Fixed(read->CpuMs() * 1e6, 0) + " ns", "", "—", ""});
+        if (const BenchFigure* commit = figure("BM_StoreCommitFrame"))
         {
-            const double wall = ToMs(commit->realTime, commit->unit);
+            const double wall = commit->RealMs();
             rows.push_back(
                 {"Store: commit of one frame's writes (5 integers, one transaction, to the file on disk)",
                  Fixed(wall * 1000.0, 0) + " µs wall, " +
-                     Fixed(ToMs(commit->cpuTime, commit->unit) * 1000.0, 0) + " µs CPU",
+                     Fixed(commit->CpuMs() * 1000.0, 0) + " µs CPU",
                  "frame budget 16.7 ms", "—", Fixed(wall / kFrameBudgetMs * 100.0, 1) + " % of a frame"});
         }
         if (const BenchFigure* speed = figure("BM_StoreCommitRaceFrame"))
         {
-            const double wall = ToMs(speed->realTime, speed->unit);
+            const double wall = speed->RealMs();
             rows.push_back({"Store: commit of a race frame (the speed alone, to the file on disk)",
                             Fixed(wall * 1000.0, 0) + " µs wall, " +
-                                Fixed(ToMs(speed->cpuTime, speed->unit) * 1000.0, 0) + " µs CPU",
+                                Fixed(speed->CpuMs() * 1000.0, 0) + " µs CPU",
                             "frame budget 16.7 ms", "—",
                             Fixed(wall / kFrameBudgetMs * 100.0, 1) + " % of a frame"});
         }
