@@ -8,7 +8,7 @@
 //   1  a scene file        (LoadSceneText into a scratch world, where no component starts)
 //   2  the catalogue       (CatalogueLoader::ReadText, then Validate)
 #include "app/GameContent.h"
-#include "data/CatalogueLoader.h"
+#include "app/CatalogueLoader.h"
 #include "data/GameAssets.h"
 #include "platform/Content.h"
 #include "platform/Engine.h"

@@ -4,7 +4,7 @@
 #include "app/GarageDesign.h"
 #include "app/GeneratedAssets.h"
 #include "app/Scenes.h"
-#include "data/CatalogueLoader.h"
+#include "app/CatalogueLoader.h"
 #include "data/GameAssets.h"
 #include "platform/Object.h"
 

@@ -1,5 +1,7 @@
 #include "car/CarController.h"
 
+#include "car/CarModel.h"
+#include "car/RaceState.h"
 #include "data/GameHelper.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -7,7 +9,6 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
-#include "race/GameManager.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
@@ -15,13 +16,10 @@
 #include <cmath>
 #include <string>
 
+using namespace CarModel;
+
 namespace
 {
-bool NoMenuScene()
-{
-    return false;
-}
-
 // Index of the lean axis in an angle triple; -1 for a stored value that names no axis, which
 // then leaves the body alone instead of writing outside the triple.
 int AxisIndex(CarHelper::BodyRotationAxis axis)
@@ -35,30 +33,30 @@ int AxisIndex(CarHelper::BodyRotationAxis axis)
     return -1;
 }
 
-GameUI& RaceDisplay(const GameManager& gameManager)
-{
-    return gameManager.currentUIManager->inGameUI.gameUI;
-}
-
 // Dial arrows turn about the axis that points out of the screen.
 void SetArrowAngle(Component& arrow, float angle)
 {
     arrow.transform().SetEulerAngles(glm::vec3(0.0f, 0.0f, angle));
 }
 
-// Player and opponent boosts after a perfect shift.
-constexpr float kPlayerBoostFactor = 1.1f;
-constexpr float kOpponentBoostFactor = 1.12f;
-constexpr float kPlayerPullRate = 3.0f;
-constexpr float kOpponentPullRate = 4.0f;
-}
+// The player's engine yields to the opponent's when voices run short; priority numbers stop at
+// 256 (least important).
+constexpr int kPlayerEnginePriorityDrop = 50;
+constexpr int kLeastImportantPriority = 256;
+// The opponent draws for nitro once every startNitroTimeout seconds and fires when the draw from
+// 0 to 99 exceeds randomNitroChance.
+constexpr int kNitroDrawCount = 100;
+}   // namespace
 
-bool (*CarController::isMenuScene)() = &NoMenuScene;
+bool CarController::isMenuScene()
+{
+    return HasWorld() && TheWorld().FindComponentOfKind(kMenuControllerKind) != nullptr;
+}
 
 void CarController::Fields(FieldVisitor& v)
 {
     v.Field("carInfo", carInfo);
-    v.Field("gameManager", gameManager);
+    // gameManager is set by the race when it places the car, never by a designer or a file.
     v.Field("rotationPart", rotationPart);
     v.Field("wheels", wheels);
     v.Field("bodyRotationAxis", bodyRotationAxis);
@@ -75,11 +73,9 @@ void CarController::Fields(FieldVisitor& v)
     v.Field("startNitroTimeout", startNitroTimeout);
     v.Field("currentTransmission", currentTransmission);
     v.Field("predictedTransmission", predictedTransmission);
-    v.Field("currentInspectorTab", currentInspectorTab);
     v.Field("isNitro", isNitro);
     v.Field("isFinished", isFinished);
     v.Field("ai", ai);
-    v.Field("multiplayerCar", multiplayerCar);
     v.Field("startDriving", startDriving);
     v.Field("carId", carId);
     v.Field("desiredRotation", desiredRotation);
@@ -96,6 +92,16 @@ void CarController::Fields(FieldVisitor& v)
     v.Field("switchGearAudioClip", switchGearAudioClip);
     v.Field("engineAudioClip", engineAudioClip);
     v.Field("nitroAudioClip", nitroAudioClip);
+}
+
+CarModel::SpeedState CarController::Speed() const
+{
+    return {currentSpeed, maxTransferSpeed, currentTransmission, isNitro};
+}
+
+GameUI& CarController::Display() const
+{
+    return gameManager->currentUIManager->inGameUI.gameUI;
 }
 
 // ---------------------------------------------------------------- entry points
@@ -126,37 +132,15 @@ void CarController::OnSceneStart()
         defaultEngineVolume = engineAudioSource->volume;
         engineAudioSource->volume = defaultEngineVolume * 0.5f;
         engineAudioSource->Play();
-        // The player's own engine yields to the opponent's when voices run short; priority
-        // numbers stop at 256 (least important).
         if (!ai)
-            engineAudioSource->priority = std::min(engineAudioSource->priority + 50, 256);
+            engineAudioSource->priority =
+                std::min(engineAudioSource->priority + kPlayerEnginePriorityDrop, kLeastImportantPriority);
     }
 
     if (IsLive(nitroAudioSource) && nitroAudioClip)
         nitroAudioSource->clip = nitroAudioClip;
 
     defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
-}
-
-void CarController::OnFrame()
-{
-    // Remote-car mode copies speed and lean from outside. Nothing in this game turns the mode
-    // on; the branch is kept so that the car behaves as documented if something ever does.
-    if (isMenu || !multiplayerCar)
-        return;
-    if (isFinished)
-    {
-        StopDriving();
-        return;
-    }
-    currentSpeed = networkSpeed;
-    const int axis = AxisIndex(bodyRotationAxis);
-    if (axis >= 0)
-    {
-        glm::vec3 angles = rotationPart->transform.LocalEulerAngles();
-        angles[axis] = networkBodyRotation;
-        rotationPart->transform.SetLocalEulerAngles(angles);
-    }
 }
 
 void CarController::OnPhysicsStep()
@@ -185,18 +169,16 @@ void CarController::OnPhysicsStep()
     if (lowerEngineSound)
     {
         lowerEngineSoundTimer += dt;
-        if (lowerEngineSoundTimer > 0.7f)
+        if (lowerEngineSoundTimer > kShiftPitchSeconds)
             lowerEngineSound = false;
     }
 
     // Ease the lean axis towards its target; the other two angles stay as they are.
-    const int axis = AxisIndex(bodyRotationAxis);
-    if (axis >= 0)
+    if (const int axis = AxisIndex(bodyRotationAxis); axis >= 0)
     {
         glm::vec3 angles = rotationPart->transform.LocalEulerAngles();
         angles[axis] = LerpAngle(angles[axis], desiredRotation[axis], elapsed);
-        if (!multiplayerCar)
-            rotationPart->transform.SetLocalEulerAngles(angles);
+        rotationPart->transform.SetLocalEulerAngles(angles);
     }
 
     if (dt > 0.0f)
@@ -205,27 +187,22 @@ void CarController::OnPhysicsStep()
 
     if (!gameManager->pause && gameManager->gameStarted && IsMoving())
     {
-        const glm::vec3 spin = transform().Right() * (currentSpeed * 0.3f);
+        const glm::vec3 spin = transform().Right() * (currentSpeed * kWheelSpinPerSpeed);
         for (GameObject* wheel : wheels)
             if (IsLive(wheel))
                 wheel->transform.Rotate(spin);
     }
 
-    if (!multiplayerCar)
-        CalculateTachometerArrowAngle(maxTransferSpeed, currentSpeed);
-
-    if (currentSpeed < 0.0f)
-        currentSpeed = 0.0f;
-    else if (currentSpeed > static_cast<float>(carInfo.MaxSpeed))
-        currentSpeed = static_cast<float>(carInfo.MaxSpeed);
+    CalculateTachometerArrowAngle(maxTransferSpeed, currentSpeed);
+    currentSpeed = ClampSpeed(currentSpeed, carInfo.MaxSpeed);
 
     if (ai)
     {
-        if (!multiplayerCar && (!gameManager->gameStarted || gameManager->pause))
+        if (!gameManager->gameStarted || gameManager->pause)
             return;
         if (startDriving || gameManager->opponentPerfectStart)
             Advance(dt);
-        if (startDriving && !multiplayerCar)
+        if (startDriving)
             Driving();
         return;
     }
@@ -236,18 +213,9 @@ void CarController::OnPhysicsStep()
     {
         // Revving on the line: the speed figure stands for the revs of first gear.
         if (gameManager->pressGas)
-        {
             currentTransmission = 1;
-            currentSpeed = std::min(currentSpeed + 25.0f * dt, maxTransferSpeed);
-            RotateCarBody(drivingRotation);
-        }
-        else
-        {
-            currentSpeed -= 10.0f * dt;
-            RotateCarBody(0.0f);
-            if (currentSpeed < 0.0f)
-                currentSpeed = 0.0f;
-        }
+        currentSpeed = RevsOnTheLine(currentSpeed, maxTransferSpeed, gameManager->pressGas, dt);
+        RotateCarBody(gameManager->pressGas ? drivingRotation : 0.0f);
         return;
     }
 
@@ -265,14 +233,14 @@ bool CarController::IsMoving() const
     if (startDriving)
         return true;
     if (ai)
-        return multiplayerCar || gameManager->opponentPerfectStart;
+        return gameManager->opponentPerfectStart;
     return gameManager->playerPerfectStart || gameManager->playerGoodStart;
 }
 
 void CarController::Advance(float dt)
 {
     Transform& t = transform();
-    t.SetPosition(t.Position() + drivingDirection * (currentSpeed * 0.25f * dt));
+    t.SetPosition(t.Position() + drivingDirection * DistanceTravelled(currentSpeed, dt));
 }
 
 // ---------------------------------------------------------------- speed model
@@ -283,12 +251,9 @@ void CarController::Driving()
 
     brakeLights->SetActive(false);
 
-    if (currentNitro > 0.0f)
-    {
-        if (isNitro)
-            currentNitro -= dt;
-    }
-    else if (isNitro)
+    const NitroStep nitro = BurnNitro(currentNitro, isNitro, dt);
+    currentNitro = nitro.left;
+    if (nitro.ends)
     {
         isNitro = false;
         nitroExhaustEffect->SetActive(false);
@@ -303,35 +268,13 @@ void CarController::Driving()
         return;
     }
 
-    // Power counts only in whole multiples of the mass. A mass below 1 (statistics that were
-    // never saved read as 0) counts as 1 so the quotient stays defined.
-    const int mass = std::max(carInfo.Mass, 1);
-    const int powerPerMass = carInfo.Power / mass;
-    const float gain = (static_cast<float>(carInfo.Acceleration) / 200.0f + static_cast<float>(powerPerMass * 10)) /
-                       (static_cast<float>(currentTransmission) * 1.5f);
-
-    // The gains are per physics step on purpose: the feel of each car was tuned to the step.
     if (isNitro)
-    {
         nitroExhaustEffect->SetActive(true);
-        if (currentSpeed > maxTransferSpeed)
-            currentSpeed -= 1.5f * gain;
-        else
-            currentSpeed += 1.5f * gain;
-    }
-    else if (currentSpeed <= maxTransferSpeed)
-    {
-        currentSpeed += gain;
-    }
-    else
-    {
-        // Above the gear's limit the car loses speed, less in each higher gear, none in sixth.
-        currentSpeed -= 0.035f * (21.0f - 3.5f * static_cast<float>(currentTransmission));
-    }
+    currentSpeed = SpeedAfterDriving(Speed(), BaseGain(carInfo, currentTransmission));
 
     DrivingRotation();
 
-    if (ai && !multiplayerCar)
+    if (ai)
     {
         CheckNextGear();
         nitroCounterTime += dt;
@@ -345,15 +288,13 @@ void CarController::Driving()
 
 void CarController::StopDriving()
 {
-    const float dt = DeltaTime();
-
     if (IsLive(nitroAudioSource))
         nitroAudioSource->Stop();
     brakeLights->SetActive(true);
 
     if (currentSpeed > 0.0f)
     {
-        currentSpeed -= 60.0f * dt;
+        currentSpeed = SpeedWhileBraking(currentSpeed, DeltaTime());
         RotateCarBody(brakingRotation);
     }
     else if (currentSpeed == 0.0f)
@@ -366,39 +307,24 @@ void CarController::Finish()
 {
     isFinished = true;
     StopAllSequences();
-    if (IsLive(engineAudioSource) && !multiplayerCar)
+    if (IsLive(engineAudioSource))
         StartSequence(ReduceEngineSound());
 }
 
 void CarController::DrivingRotation()
 {
-    if (currentSpeed < maxTransferSpeed - 5.0f)
-    {
-        // Hard acceleration deepens the lean by up to a degree in its own direction.
-        float extra = std::abs(currentAcceleration) / (isNitro ? 4.0f : 7.0f);
-        if (extra > 1.0f)
-            extra = 1.0f;
-        else if (extra < 0.5f)
-            extra = 0.0f;
-        const float direction = drivingRotation >= 0.0f ? 1.0f : -1.0f;
-        RotateCarBody(drivingRotation + extra * direction - switchGearBodyRotation);
-    }
-    else
-    {
-        RotateCarBody(drivingRotation * 0.5f);
-    }
+    RotateCarBody(LeanWhileDriving(Speed(), currentAcceleration, drivingRotation, switchGearBodyRotation));
 }
 
 void CarController::RotateCarBody(float rotationAngle)
 {
     // A new lean eases in from the start; a tiny change keeps the running easing.
-    if (std::abs(currentAngle - rotationAngle) > 0.1f)
+    if (std::abs(currentAngle - rotationAngle) > kNewLeanThreshold)
         elapsed = 0.0f;
     currentAngle = rotationAngle;
 
     desiredRotation = defaultBodyRotation;
-    const int axis = AxisIndex(bodyRotationAxis);
-    if (axis >= 0)
+    if (const int axis = AxisIndex(bodyRotationAxis); axis >= 0)
         desiredRotation[axis] += rotationAngle;
 }
 
@@ -406,7 +332,7 @@ void CarController::RotateCarBody(float rotationAngle)
 
 void CarController::NextTransmission()
 {
-    if (currentTransmission > 5 || currentSpeed > static_cast<float>(carInfo.MaxSpeed) - 5.0f)
+    if (!CanShiftUp(currentTransmission, currentSpeed, carInfo.MaxSpeed))
         return;
 
     if (!ai && IsLive(switchGearAudioSource))
@@ -423,7 +349,7 @@ void CarController::NextTransmission()
 
     if (ai)
         return;
-    GameUI& display = RaceDisplay(*gameManager);
+    GameUI& display = Display();
     if (!IsLive(display.currentGearText))
         return;
     display.currentGearText->text = std::to_string(currentTransmission);
@@ -434,7 +360,7 @@ void CarController::NextTransmission()
 
     gameManager->perfectShifts += 1;
     gameManager->perfectShiftEvent.Invoke();
-    targetEngineVolume = defaultEngineVolume * 2.0f;
+    targetEngineVolume = defaultEngineVolume * kBoostVolumeFactor;
     // Replaces a boost, a lean reset and a pop-up timer of an earlier perfect shift.
     StopAllSequences();
     StartSequence(AddSpeedAfterPerfectShift());
@@ -464,27 +390,21 @@ void CarController::PreviousTransmission()
     CarHelper::CalculateTransferValues(currentTransmission, maxTransferSpeed);
 
     if (!ai)
-    {
-        GameUI& display = RaceDisplay(*gameManager);
-        if (IsLive(display.currentGearText))
-            display.currentGearText->text = std::to_string(currentTransmission);
-    }
+        UIHelper::SetText(Display().currentGearText, std::to_string(currentTransmission));
 }
 
 void CarController::CheckNextGear()
 {
-    if (currentTransmission > 5 || currentSpeed > static_cast<float>(carInfo.MaxSpeed) - 5.0f)
+    if (!CanShiftUp(currentTransmission, currentSpeed, carInfo.MaxSpeed))
         return;
-
-    const float angle = CarHelper::GetArrowAngle(maxTransferSpeed, currentSpeed, *gameManager);
-    if (!(std::abs(angle - RaceDisplay(*gameManager).tachometerLimits.x) < 20.0f))
+    if (!NearFullRevs(CarHelper::GetArrowAngle(maxTransferSpeed, currentSpeed, *gameManager), Display().tachometerLimits))
         return;
 
     // Half of the opponent's shifts come with a boost, silently.
     if (GlobalRandom().Range(0, 2) == 1)
     {
         StopAllSequences();
-        targetEngineVolume = defaultEngineVolume * 2.0f;
+        targetEngineVolume = defaultEngineVolume * kBoostVolumeFactor;
         StartSequence(AddSpeedAfterPerfectShift());
     }
     NextTransmission();
@@ -492,16 +412,15 @@ void CarController::CheckNextGear()
 
 Sequence CarController::AddSpeedAfterPerfectShift()
 {
-    const float target = currentSpeed * (ai ? kOpponentBoostFactor : kPlayerBoostFactor);
-    const float pullRate = ai ? kOpponentPullRate : kPlayerPullRate;
-    switchGearBodyRotation = drivingRotation * -0.5f;
+    const float target = BoostTarget(currentSpeed, ai);
+    switchGearBodyRotation = drivingRotation * kBoostLeanFactor;
     StartSequence(AddRotationAfterPerfectShift());
 
     // Pulls from either side: the physics steps keep adding their gains in between.
     for (;;)
     {
-        currentSpeed = Lerp(currentSpeed, target, Time().deltaTime * pullRate);
-        if (std::abs(currentSpeed - target) < 0.5f)
+        currentSpeed = BoostPull(currentSpeed, target, Time().deltaTime, ai);
+        if (BoostDone(currentSpeed, target))
             co_return;
         co_await NextFrame{};
     }
@@ -509,7 +428,7 @@ Sequence CarController::AddSpeedAfterPerfectShift()
 
 Sequence CarController::AddRotationAfterPerfectShift()
 {
-    co_await WaitSeconds{1.0f};
+    co_await WaitSeconds{kBoostSeconds};
     switchGearBodyRotation = 0.0f;
     targetEngineVolume = defaultEngineVolume;
 }
@@ -529,7 +448,7 @@ void CarController::EnableNitro()
 
 void CarController::RandomNitroChance()
 {
-    if (GlobalRandom().Range(0, 100) > randomNitroChance)
+    if (GlobalRandom().Range(0, kNitroDrawCount) > randomNitroChance)
     {
         isNitro = true;
         if (IsLive(nitroAudioSource))
@@ -539,19 +458,10 @@ void CarController::RandomNitroChance()
 
 void CarController::ShowNitroArrowAngle()
 {
-    RawImage* arrow = RaceDisplay(*gameManager).nitrometerArrow;
-    if (!IsLive(arrow))
-        return;
-    const glm::vec2 limits = RaceDisplay(*gameManager).nitrometerLimits;
-    // An empty store size has no full position: the arrow rests at the empty angle.
-    const float capacity = static_cast<float>(carInfo.nitroTime);
-    const float t = capacity > 0.0f ? InverseLerp(0.0f, capacity, currentNitro) : 0.0f;
-    SetArrowAngle(*arrow, limits.y + (limits.x - limits.y) * t);
-}
-
-void CarController::CalculateNitro()
-{
-    currentNitro -= DeltaTime();
+    GameUI& display = Display();
+    if (IsLive(display.nitrometerArrow))
+        SetArrowAngle(*display.nitrometerArrow,
+                      NitroArrowAngle(currentNitro, carInfo.nitroTime, display.nitrometerLimits));
 }
 
 // ---------------------------------------------------------------- gauges and engine sound
@@ -559,17 +469,11 @@ void CarController::CalculateNitro()
 void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float currentSpeed)
 {
     const float dt = DeltaTime();
-    GameUI& display = RaceDisplay(*gameManager);
+    GameUI& display = Display();
 
-    // Near top speed the revs keep creeping up, 10 per second.
-    float revs = currentSpeed;
-    if (!(revs < static_cast<float>(carInfo.MaxSpeed) - 5.0f))
-        revs = estimatedSpeed + 10.0f * dt;
-    estimatedSpeed = revs;
-
+    estimatedSpeed = TachometerRevs(currentSpeed, estimatedSpeed, carInfo.MaxSpeed, dt);
     const glm::vec2 limits = display.tachometerLimits;
-    const float t = InverseLerp(0.0f, maxTransferSpeed, revs);
-    float angle = limits.y + (limits.x - limits.y) * t;
+    const float angle = TachometerAngle(estimatedSpeed, maxTransferSpeed, limits);
 
     if (!ai && IsLive(display.tachometerArrow))
     {
@@ -577,10 +481,7 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
         const float shown = estimatedSpeed < maxTransferSpeed ? angle : angle - GlobalRandom().Range(-1.0f, 2.0f);
         SetArrowAngle(*display.tachometerArrow, shown);
     }
-
-    if (angle > 180.0f)
-        angle -= 360.0f;
-    currentTacho = angle;
+    currentTacho = FoldAngle(angle);
 
     // On the line the race controller drives the engine sound, after the finish the fade does.
     if (!gameManager->gameStarted || isFinished)
@@ -592,39 +493,28 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
         return;
 
     const float pitch = engineAudioSource->pitch;
-    float target = 0.0f;
-    float factor = 0.0f;
-    if (lowerEngineSound)
-    {
-        target = pitch / 1.1f;
-        factor = 2.0f * dt;
-    }
-    else
-    {
-        target = CarHelper::CalculatePitch(*this, std::abs(angle - limits.x) < 20.0f);
-        factor = dt;
-    }
-    engineAudioSource->pitch = Lerp(pitch, target, factor);
-    engineAudioSource->volume = Lerp(engineAudioSource->volume, targetEngineVolume, 10.0f * dt);
+    const float target = lowerEngineSound ? pitch / kShiftPitchDrop
+                                          : CarHelper::CalculatePitch(*this, NearFullRevs(currentTacho, limits));
+    engineAudioSource->pitch = Lerp(pitch, target, lowerEngineSound ? 2.0f * dt : dt);
+    engineAudioSource->volume = Lerp(engineAudioSource->volume, targetEngineVolume, kEngineVolumeRate * dt);
 }
 
 void CarController::ShowSpeedometerArrowAngle(float currentSpeed)
 {
-    GameUI& display = RaceDisplay(*gameManager);
+    GameUI& display = Display();
     if (!IsLive(display.speedometerArrow))
         return;
 
-    const glm::vec2 limits = display.speedometerLimits;
-    const float t = InverseLerp(display.minSpeed, display.maxSpeed, currentSpeed);
-    float angle = limits.y + (limits.x - limits.y) * t;
-    if (!(currentSpeed < static_cast<float>(carInfo.MaxSpeed) - 5.0f) || !(currentSpeed < maxTransferSpeed))
+    float angle = SpeedometerAngle(currentSpeed, display.minSpeed, display.maxSpeed, display.speedometerLimits);
+    if (!(currentSpeed < static_cast<float>(carInfo.MaxSpeed) - kNoShiftBelowMaxSpeed) ||
+        !(currentSpeed < maxTransferSpeed))
         angle -= GlobalRandom().Range(-1.0f, 1.0f);
     SetArrowAngle(*display.speedometerArrow, angle);
 }
 
 Sequence CarController::ReduceEngineSound()
 {
-    const float targetVolume = engineAudioSource->volume * 0.5f;
+    const float targetVolume = engineAudioSource->volume * kFinishVolumeFactor;
     for (;;)
     {
         // The source may go away with its object before the fade is over.
@@ -633,7 +523,8 @@ Sequence CarController::ReduceEngineSound()
         const float dt = Time().deltaTime;
         engineAudioSource->pitch = Lerp(engineAudioSource->pitch, 1.0f, dt);
         engineAudioSource->volume = Lerp(engineAudioSource->volume, targetVolume, dt);
-        if (std::abs(engineAudioSource->pitch - 1.0f) < 0.1f && std::abs(engineAudioSource->volume - targetVolume) < 0.1f)
+        if (std::abs(engineAudioSource->pitch - 1.0f) < kFadeDoneWithin &&
+            std::abs(engineAudioSource->volume - targetVolume) < kFadeDoneWithin)
         {
             engineAudioSource->pitch = 1.0f;
             engineAudioSource->volume = targetVolume;

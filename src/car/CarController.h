@@ -4,6 +4,8 @@
 // on the display models of the menu, where it does nothing at all.
 
 #include "car/CarHelper.h"
+#include "car/CarModel.h"
+#include "data/CarInfo.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 
@@ -14,23 +16,28 @@
 
 class AudioClip;
 class AudioSource;
-class GameManager;
 class RawImage;
 class Text;
 class Texture;
+struct GameUI;
+struct RaceState;
 
-class CarController : public ComponentOf<CarController>
+// carInfo and carId come from CarParameters: the statistics arithmetic of data/ (GameHelper)
+// works on them without knowing this component.
+class CarController : public ComponentOf<CarController>, public CarParameters
 {
 public:
     static constexpr const char* kKindName = "CarController";
+    // The menu controller's kind, by name: this folder comes before the menu's and cannot include
+    // it (menu/MenuManager.cpp checks that the two names agree).
+    static constexpr const char* kMenuControllerKind = "MenuManager";
 
-    // Tells whether the loaded scene is the menu scene (it holds the menu controller). The menu
-    // sets it; until then, and in every race scene, no scene is a menu scene.
-    static bool (*isMenuScene)();
+    // Whether the loaded scene is the menu scene: it holds a menu controller.
+    static bool isMenuScene();
 
-    // --- designer fields, in order ---
-    CarHelper::CarInfo carInfo;
-    GameManager* gameManager = nullptr;
+    // --- designer fields, in order (with CarParameters' carInfo and carId) ---
+    // The race controller, as much of it as a car reads; set by the race when it places the car.
+    RaceState* gameManager = nullptr;
     GameObject* rotationPart = nullptr;   // required: the body that leans
     std::vector<GameObject*> wheels;
     CarHelper::BodyRotationAxis bodyRotationAxis = CarHelper::BodyRotationAxis::X;
@@ -47,13 +54,10 @@ public:
     float startNitroTimeout = 1.0f;
     int currentTransmission = 1;
     int predictedTransmission = 0;
-    int currentInspectorTab = 0;
     bool isNitro = false;
     bool isFinished = false;
     bool ai = false;
-    bool multiplayerCar = false;
     bool startDriving = false;
-    std::string carId;
     glm::vec3 desiredRotation{0.0f};
     glm::vec3 defaultBodyRotation{0.0f};
     glm::vec3 drivingDirection{0.0f};
@@ -78,9 +82,6 @@ public:
     float currentAngle = 0.0f;
     float nitroCounterTime = 0.0f;
     float lowerEngineSoundTimer = 0.0f;
-    float correctPositionTimeout = 0.0f;
-    float networkSpeed = 0.0f;
-    float networkBodyRotation = 0.0f;
     int randomNitroChance = 90;
     bool isMenu = false;
     bool lowerEngineSound = false;
@@ -89,7 +90,6 @@ public:
 
     // Engine entry points.
     void OnSceneStart() override;
-    void OnFrame() override;
     void OnPhysicsStep() override;
 
     // Speed model, lean and finish.
@@ -110,14 +110,18 @@ public:
     void EnableNitro();
     void RandomNitroChance();
     void ShowNitroArrowAngle();
-    void CalculateNitro();
 
     // Gauges and engine sound.
     void CalculateTachometerArrowAngle(float maxTransferSpeed, float currentSpeed);
     void ShowSpeedometerArrowAngle(float currentSpeed);
     Sequence ReduceEngineSound();
 
+    // The numbers the speed model steps, as they stand.
+    CarModel::SpeedState Speed() const;
+
 private:
     void Advance(float dt);
     bool IsMoving() const;
+    // The race display, read through the race controller.
+    GameUI& Display() const;
 };

@@ -5,20 +5,11 @@
 #include "platform/Engine.h"
 #include "platform/MathUtil.h"
 #include "platform/UI.h"
-#include "race/GameManager.h"
+#include "car/RaceState.h"
 #include "ui/UIManager.h"
 
 #include <cmath>
 #include <cstdlib>
-
-void CarHelper::CarInfo::Fields(FieldVisitor& v)
-{
-    v.Field("MaxSpeed", MaxSpeed);
-    v.Field("Acceleration", Acceleration);
-    v.Field("Power", Power);
-    v.Field("nitroTime", nitroTime);
-    v.Field("Mass", Mass);
-}
 
 void CarHelper::CalculateTransferValues(int currentGear, float& maxTransferSpeed)
 {
@@ -27,7 +18,7 @@ void CarHelper::CalculateTransferValues(int currentGear, float& maxTransferSpeed
         maxTransferSpeed = kTransferSpeeds[currentGear - 1];
 }
 
-float CarHelper::GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager& gameManager)
+float CarHelper::GetArrowAngle(float maxTransferSpeed, float currentSpeed, const RaceState& gameManager)
 {
     const glm::vec2 limits = gameManager.currentUIManager->inGameUI.gameUI.tachometerLimits;
     const float t = InverseLerp(0.0f, maxTransferSpeed, currentSpeed);

@@ -1,8 +1,9 @@
 #pragma once
-// Stateless helpers of the car: the statistics record, gear tables, the tachometer mapping,
-// engine pitch and the signed distance used to measure a race.
+// Stateless helpers of the car: gear tables, the tachometer mapping, engine pitch, the signed
+// distance used to measure a race and the progress-bar marker. The statistics record and the
+// lean axis are data/ records, reachable here under their old names.
 
-#include "platform/Fields.h"
+#include "data/CarInfo.h"
 
 #include <glm/glm.hpp>
 
@@ -10,61 +11,43 @@
 
 class AudioSource;
 class CarController;
-class GameManager;
 class GameObject;
 class RawImage;
+struct RaceState;
 
-class CarHelper
+namespace CarHelper
 {
-public:
-    // The five statistics of a car, all whole numbers.
-    struct CarInfo
-    {
-        int MaxSpeed = 250;
-        int Acceleration = 100;
-        int Power = 100;
-        int nitroTime = 3;
-        int Mass = 1100;
+using CarInfo = ::CarInfo;
+using BodyRotationAxis = ::BodyRotationAxis;
 
-        void Fields(FieldVisitor& v);
-    };
+// Speed limit of a gear (1 to 6); any other gear leaves maxTransferSpeed as it is.
+void CalculateTransferValues(int currentGear, float& maxTransferSpeed);
 
-    // Local axis of the car body about which it leans; stored as its number.
-    enum class BodyRotationAxis
-    {
-        X = 0,
-        Y = 1,
-        Z = 2
-    };
+// Tachometer arrow angle for a speed against the gear's limit, from the race display's
+// tachometerLimits, folded into (-180, 180].
+float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const RaceState& gameManager);
 
-    // Speed limit of a gear (1 to 6); any other gear leaves maxTransferSpeed as it is.
-    static void CalculateTransferValues(int currentGear, float& maxTransferSpeed);
+// The gear that suits a speed; at a band edge (40, 90, 150, 200, 250) the value is kept.
+void CalculatePredictedTransmission(float currentSpeed, int& predictedTransmission);
 
-    // Tachometer arrow angle for a speed against the gear's limit, from the race display's
-    // tachometerLimits, folded into (-180, 180].
-    static float GetArrowAngle(float maxTransferSpeed, float currentSpeed, const GameManager& gameManager);
+// Per-gear extra speed figure (1.1 .. 3.8); 0 outside 1 to 6.
+float CalculateSpeedAdditionalValue(int predictedTransmission);
 
-    // The gear that suits a speed; at a band edge (40, 90, 150, 200, 250) the value is kept.
-    static void CalculatePredictedTransmission(float currentSpeed, int& predictedTransmission);
+// Target engine pitch of a car.
+float CalculatePitch(const CarController& carController, bool maxEngineSpeed);
 
-    // Per-gear extra speed figure (1.1 .. 3.8); 0 outside 1 to 6.
-    static float CalculateSpeedAdditionalValue(int predictedTransmission);
+// Pitch of a gear (1 to 6); any other gear leaves pitch as it is.
+void ChangePitch(int transmission, float& pitch);
 
-    // Target engine pitch of a car.
-    static float CalculatePitch(const CarController& carController, bool maxEngineSpeed);
+// Signed distance from a car to a point along the car's forward axis: ahead positive.
+float Distance(const GameObject& car, const glm::vec3& targetPoint);
 
-    // Pitch of a gear (1 to 6); any other gear leaves pitch as it is.
-    static void ChangePitch(int transmission, float& pitch);
+// A new object called name under parent, at local position zero, carrying an audio source.
+AudioSource* CreateAudioSourse(GameObject& parent, const std::string& name);
 
-    // Signed distance from a car to a point along the car's forward axis: ahead positive.
-    static float Distance(const GameObject& car, const glm::vec3& targetPoint);
-
-    // A new object called name under parent, at local position zero, carrying an audio source.
-    static AudioSource* CreateAudioSourse(GameObject& parent, const std::string& name);
-
-    // Horizontal anchored position of a car's marker on the race progress bar: half its width
-    // plus 5 right of the road picture's left edge at the start, moving in proportion to the
-    // share of the race covered, never past the right edge less half the marker's size delta.
-    static float CarUIPosition(const RawImage& roadPlaceholder, const RawImage& carPlaceholder,
-                               float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
-};
+// Horizontal anchored position of a car's marker on the race progress bar: half its width
+// plus 5 right of the road picture's left edge at the start, moving in proportion to the
+// share of the race covered, never past the right edge less half the marker's size delta.
+float CarUIPosition(const RawImage& roadPlaceholder, const RawImage& carPlaceholder,
+                    float distanceBetweenCarAndFlag, float startDistanceBetweenCarAndFlag);
+}   // namespace CarHelper

@@ -29,7 +29,20 @@ public:
     std::vector<GameHelper::LevelParameters> levels;
     bool randomOpponents = false;
 
-    void Fields(FieldVisitor& v);
+    // A template for the same reason as GameHelper::Car's: the car lists hold car components.
+    template <class Visitor>
+    void Fields(Visitor& v)
+    {
+        v.Field("carsList", carsList);
+        v.Field("opponentCarsList", opponentCarsList);
+        v.Field("avatarsList", avatarsList);
+        if (scoreValues)
+            v.Field("scoreValues", *scoreValues);
+        if (moneyValues)
+            v.Field("moneyValues", *moneyValues);
+        v.Field("levels", levels);
+        v.Field("randomOpponents", randomOpponents);
+    }
 };
 
 // The packaged catalogue, or null when none is packaged under its name.

@@ -1,12 +1,8 @@
 #include "data/GameHelper.h"
 
-#include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/SaveKeys.h"
-#include "platform/Random.h"
 #include "platform/Store.h"
-#include "platform/UI.h"
-#include "ui/UIManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +11,14 @@
 namespace
 {
 // The five statistics in the order of their keys (SaveKeys::kStatisticSuffixes).
-using Statistic = int CarHelper::CarInfo::*;
-constexpr Statistic kStatistics[] = {&CarHelper::CarInfo::MaxSpeed, &CarHelper::CarInfo::Acceleration,
-                                     &CarHelper::CarInfo::Power, &CarHelper::CarInfo::nitroTime,
-                                     &CarHelper::CarInfo::Mass};
+using Statistic = int CarInfo::*;
+constexpr Statistic kStatistics[] = {&CarInfo::MaxSpeed, &CarInfo::Acceleration, &CarInfo::Power,
+                                     &CarInfo::nitroTime, &CarInfo::Mass};
 
 // Reads the statistics stored under carId into carInfo. A key that was never written keeps the
 // value carInfo already has (the template's designer value) instead of turning it into 0: a car
 // whose statistics were never saved must still be drivable (a Mass of 0 divides by zero).
-void LoadStatistics(const std::string& carId, CarHelper::CarInfo& carInfo)
+void LoadStatistics(const std::string& carId, CarInfo& carInfo)
 {
     const Store& store = GameStore();
     for (size_t i = 0; i < std::size(kStatistics); ++i)
@@ -36,13 +31,13 @@ void LoadStatistics(const std::string& carId, CarHelper::CarInfo& carInfo)
 }
 }   // namespace
 
-void GameHelper::Car::Fields(FieldVisitor& v)
+void CarInfo::Fields(FieldVisitor& v)
 {
-    v.Field("carController", carController);
-    v.Field("price", price);
-    v.Field("level", level);
-    v.Field("name", name);
-    v.Field("avatar", avatar);
+    v.Field("MaxSpeed", MaxSpeed);
+    v.Field("Acceleration", Acceleration);
+    v.Field("Power", Power);
+    v.Field("nitroTime", nitroTime);
+    v.Field("Mass", Mass);
 }
 
 void GameHelper::UpgradeParameter::Fields(FieldVisitor& v)
@@ -87,18 +82,18 @@ void GameHelper::CameraPosition::Fields(FieldVisitor& v)
     v.Field("rotation", rotation);
 }
 
-void GameHelper::LoadCarParameters(CarController& carController)
+void GameHelper::LoadCarParameters(CarParameters& carController)
 {
     LoadStatistics(carController.carId, carController.carInfo);
 }
 
-void GameHelper::LoadOpponentCarParameters(CarController& opponentCarController,
-                                           const CarController& playerCarController)
+void GameHelper::LoadOpponentCarParameters(CarParameters& opponentCarController,
+                                           const CarParameters& playerCarController)
 {
     LoadStatistics(playerCarController.carId, opponentCarController.carInfo);
 }
 
-void GameHelper::LoadCarParameters(CarController& carController,
+void GameHelper::LoadCarParameters(CarParameters& carController,
                                    const AllUpgradeParameters& upgradesParameters, UpgradesType upgradesType)
 {
     addParameters(SaveKeys::kEngineStage, carController, upgradesParameters.engineUpgrades, upgradesType);
@@ -109,7 +104,7 @@ void GameHelper::LoadCarParameters(CarController& carController,
     addParameters(SaveKeys::kWeightStage, carController, upgradesParameters.weightUpgrades, upgradesType);
 }
 
-void GameHelper::addParameters(const std::string& type, CarController& carController,
+void GameHelper::addParameters(const std::string& type, CarParameters& carController,
                                const std::vector<UpgradeParameter>& upgradesParameters,
                                UpgradesType upgradeType)
 {
@@ -123,7 +118,7 @@ void GameHelper::addParameters(const std::string& type, CarController& carContro
         ApplyUpgrade(carController.carInfo, upgradesParameters[i], upgradeType);
 }
 
-void GameHelper::ApplyUpgrade(CarHelper::CarInfo& carInfo, const UpgradeParameter& upgrade,
+void GameHelper::ApplyUpgrade(CarInfo& carInfo, const UpgradeParameter& upgrade,
                               UpgradesType upgradeType)
 {
     const int adds[] = {upgrade.addSpeedValue, upgrade.addAccelerationValue, upgrade.addPowerValue,
@@ -148,7 +143,7 @@ void GameHelper::AddPercent(int& currentValue, int upgradeValue)
     currentValue = static_cast<int>(raised);
 }
 
-void GameHelper::SaveCarParameters(const CarController& carController)
+void GameHelper::SaveCarParameters(const CarParameters& carController)
 {
     Store& store = GameStore();
     for (size_t i = 0; i < std::size(kStatistics); ++i)
@@ -156,12 +151,12 @@ void GameHelper::SaveCarParameters(const CarController& carController)
                      carController.carInfo.*kStatistics[i]);
 }
 
-void GameHelper::CheckCarParameters(CarController& carController)
+void GameHelper::CheckCarParameters(CarParameters& carController)
 {
     CheckCarParameters(carController.carInfo);
 }
 
-void GameHelper::CheckCarParameters(CarHelper::CarInfo& carInfo)
+void GameHelper::CheckCarParameters(CarInfo& carInfo)
 {
     for (Statistic statistic : kStatistics)
         if (carInfo.*statistic <= 0)
@@ -203,32 +198,4 @@ bool GameHelper::ReachedPosition(const glm::vec3& position1, const glm::vec3& po
 {
     return std::fabs(position1.x - position2.x) < 1.0f && std::fabs(position1.y - position2.y) < 1.0f &&
            std::fabs(position1.z - position2.z) < 1.0f;
-}
-
-void GameHelper::SetAvatars(UIManager* currentUIManager, Texture* opponentAvatar,
-                            const std::vector<Texture*>& avatarsList, bool isPlayerWon)
-{
-    if (!IsLive(currentUIManager))
-        return;
-    GameOver& gameOver = currentUIManager->inGameUI.gameOver;
-    // The winner's row comes first: the opponent sits in the second row after a victory.
-    RawImage* opponentSlot =
-        isPlayerWon ? gameOver.secondPlayerAvatarPlaceholder : gameOver.firstPlayerAvatarPlaceholder;
-    RawImage* playerSlot =
-        isPlayerWon ? gameOver.firstPlayerAvatarPlaceholder : gameOver.secondPlayerAvatarPlaceholder;
-
-    if (IsLive(opponentSlot))
-    {
-        if (opponentAvatar)
-            opponentSlot->texture = opponentAvatar;
-        else if (!avatarsList.empty())
-            opponentSlot->texture = avatarsList[size_t(GlobalRandom().Range(0, int(avatarsList.size())))];
-    }
-    if (IsLive(playerSlot))
-    {
-        // The menu keeps "AvatarIndex" inside the list; a damaged value leaves the picture alone.
-        const int index = GameStore().GetInt(SaveKeys::kAvatarIndex);
-        if (index >= 0 && index < int(avatarsList.size()))
-            playerSlot->texture = avatarsList[size_t(index)];
-    }
 }

@@ -15,38 +15,27 @@
 #include "platform/Resources.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
+#include "menu/MenuWiring.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
 #include <string>
+#include <string_view>
+
+using UIHelper::SetInteractable;
+using UIHelper::Hide;
+
+static_assert(std::string_view(CarController::kMenuControllerKind) == MenuManager::kKindName,
+              "the cars find the menu controller by its kind's name");
 
 namespace
 {
-// The hook the car component asks whether it stands in the menu: it does while the world
-// holds a menu controller. Read at the car's scene start, so display models never drive.
-bool MenuSceneLoaded()
-{
-    return HasWorld() && TheWorld().FindObjectOfType<MenuManager>() != nullptr;
-}
-
 // A view's rotation as a usable unit quaternion. The record's default is all zero, which is no
 // rotation at all; such a view keeps the camera upright instead of collapsing its frame.
 glm::quat UsableRotation(const glm::quat& rotation)
 {
     const float length = glm::length(rotation);
     return length > 0.0f ? rotation / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-}
-
-void SetInteractable(Button* button, bool interactable)
-{
-    if (IsLive(button))
-        button->interactable = interactable;
-}
-
-void Hide(Component* widget)
-{
-    if (IsLive(widget))
-        widget->gameObject().SetActive(false);
 }
 
 // Per-frame fractions of the camera glide: of the remaining distance and of the remaining turn.
@@ -90,8 +79,6 @@ void MenuManager::Fields(FieldVisitor& v)
 
 void MenuManager::OnCreate()
 {
-    CarController::isMenuScene = &MenuSceneLoaded;
-
     World& world = TheWorld();
     Store& store = GameStore();
 

@@ -11,18 +11,15 @@
 #include "platform/MathUtil.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
+#include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
 #include <string>
 
+using UIHelper::SetText;
+
 namespace
 {
-void SetText(Text* label, const std::string& text)
-{
-    if (IsLive(label))
-        label->text = text;
-}
-
 bool Inside(int index, size_t count)
 {
     return index >= 0 && index < static_cast<int>(count);

@@ -8,24 +8,12 @@
 #include "platform/Log.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
+#include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
 #include <string>
 
-namespace
-{
-void SetText(Text* label, const std::string& text)
-{
-    if (IsLive(label))
-        label->text = text;
-}
-
-void HideObject(Component* widget)
-{
-    if (IsLive(widget))
-        widget->gameObject().SetActive(false);
-}
-}   // namespace
+using UIHelper::SetText;
 
 void MenuManager::LoadCar(int index)
 {
@@ -56,8 +44,8 @@ void MenuManager::LoadCar(int index)
     currentCarInMenu->name = carTemplate.name;
 
     CarController& car = *currentCarInMenu->GetComponent<CarController>();
-    HideObject(car.avatarPlaceholder);
-    HideObject(car.nicknamePlaceholder);
+    UIHelper::Hide(car.avatarPlaceholder);
+    UIHelper::Hide(car.nicknamePlaceholder);
 
     SelectCarMenu& showroom = currentUIManager->menuUI.selectCarMenu;
     SetText(showroom.nameText, currentCarInMenu->name);

@@ -13,6 +13,9 @@
 #include <iterator>
 #include <string>
 
+using UIHelper::SetText;
+using UIHelper::SetInteractable;
+
 namespace
 {
 struct UpgradeKind
@@ -37,18 +40,6 @@ constexpr UpgradeKind kKinds[] = {
     {"weight", &UpgradeMenu::weightButton, &GameHelper::AllUpgradeParameters::weightUpgrades,
      SaveKeys::kWeightStage, "Weight"},
 };
-
-void SetText(Text* label, const std::string& text)
-{
-    if (IsLive(label))
-        label->text = text;
-}
-
-void SetInteractable(Button* button, bool interactable)
-{
-    if (IsLive(button))
-        button->interactable = interactable;
-}
 
 // The entry bought next for a stored stage number, or -1 when every stage is installed. A stage
 // stored beyond the list (the designer shortened it after it was bought) counts as all installed.

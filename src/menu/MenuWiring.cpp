@@ -2,7 +2,7 @@
 // the six menu panels to the menu controller, and remembers how the quality buttons look before
 // any of them is highlighted.
 
-#include "ui/UIHelper.h"
+#include "menu/MenuWiring.h"
 
 #include "menu/MenuManager.h"
 #include "platform/UI.h"

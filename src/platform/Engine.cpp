@@ -427,6 +427,14 @@ void World::FlushDestroys()
                      components.end());
 }
 
+Component* World::FindComponentOfKind(const std::string& kindName) const
+{
+    for (Component* c : components)
+        if (c && !c->gameObject().IsDestroyed() && kindName == c->KindName())
+            return c;
+    return nullptr;
+}
+
 GameObject* World::FindWithTag(const std::string& tag) const
 {
     for (GameObject* o : objects)

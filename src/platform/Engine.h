@@ -86,6 +86,9 @@ public:
                     out.push_back(t);
         return out;
     }
+    // The first live component whose kind has this name, as content files name kinds: for code
+    // that finds a kind it may not include.
+    Component* FindComponentOfKind(const std::string& kindName) const;
     GameObject* FindWithTag(const std::string& tag) const;    // active objects only
     std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
     GameObject* Find(const std::string& name) const;           // first active object of that name

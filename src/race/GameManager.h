@@ -1,9 +1,10 @@
 #pragma once
 // The race controller: one per race scene. It is the record of the race in progress (the two
 // cars, the spawn points, the race length, the start and finish flags, the clocks) and the hooks
-// designers attach actions to. Both car components hold a reference to it and read its flags
+// designers attach actions to. Both car components hold it as their RaceState and read its flags
 // every physics step; its own operations (setup, race loop, results, pause) write them.
 
+#include "car/RaceState.h"
 #include "data/GameHelper.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 class AudioSource;
-class Camera;
 class CarController;
 class GameAssets;
 class GameObject;
@@ -20,77 +20,46 @@ class SpawnPoint;
 class Texture;
 class UIManager;
 
-class GameManager : public ComponentOf<GameManager>
+// The designer fields, in the order Fields() lists them, are partly those of RaceState (the
+// flags, camera, panels and hooks the cars read) and partly the race's own below.
+class GameManager : public ComponentOf<GameManager>, public RaceState
 {
 public:
     static constexpr const char* kKindName = "GameManager";
 
-    // --- designer fields, in order ---
+    // --- designer fields (with RaceState's) ---
     CarController* playerController = nullptr;
     CarController* opponentController = nullptr;
     SpawnPoint* playerSpawnPoint = nullptr;   // its forward axis is the direction of the strip
     SpawnPoint* opponentSpawnPoint = nullptr;
-    Camera* mainCamera = nullptr;
     GameHelper::RoadType roadType = GameHelper::RoadType::AutoGeneration;
     GameAssets* gameAssets = nullptr;
-    UIManager* currentUIManager = nullptr;
     std::vector<GameObject*> roadPrefabs;   // templates of road pieces
     GameObject* lastRoadPart = nullptr;
     GameObject* finishFlag = nullptr;
     GameObject* playerCar = nullptr;
     GameObject* opponentCar = nullptr;
-    int networkCarIndex = -1;   // online mode, never set
-    int perfectShifts = 0;
-    int currentEventsMenu = 0;   // design-tool state
-    int inspectorTab = 0;        // design-tool state
-    float distanceBetweenSpawnPoints = 0.0f;
     float finishFlagDistance = 400.0f;
     float startPlayerDistance = 0.0f;
     float startOpponentDistance = 0.0f;
-    float distanceBetweenOpponentAndStart = 0.0f;
-    float networkSpeed = -1.0f;   // online mode, never set
     float roadLength = 27.0f;
     float raceTrackLenght = 0.0f;
-    std::vector<float> intermediatePositions;
-    std::vector<float> intermediateOpponentTimes;
-    std::vector<float> intermediatePlayerTimes;
     bool hasOpponentFinished = false;
     bool hasPlayerFinished = false;
-    bool gameStarted = false;
-    bool pause = false;
-    bool pressGas = false;
-    bool opponentPressGas = false;
-    bool playerPerfectStart = false;
-    bool opponentPerfectStart = false;
-    bool playerGoodStart = false;
-    bool getEventFromAnotherPlayer = false;   // online mode, never set
-    bool correctPosition = false;
     Texture* roadImage = nullptr;
     GameEvent raceStartedEvent;
     GameEvent playerFinishedEvent;
     GameEvent opponentFinishedEvent;
     GameEvent victoryEvent;
     GameEvent lossEvent;
-    GameEvent gearUpEvent;
-    GameEvent gearDownEvent;
-    GameEvent startUsingNitroEvent;
-    GameEvent endUsingNitroEvent;
-    GameEvent perfectShiftEvent;
     GameEvent perfectStartEvent;
 
     // --- run-time state (not designer fields; open so the cars and tests can read it) ---
     float findPlayersTimer = 0.0f;
     float playerTime = 0.0f;
     float opponentTime = -1.0f;   // -1 until an opponent is placed
-    float independentOpponentTime = 0.0f;
     float currentTimerValue = 0.0f;
-    int currentSector = 0;
     int startGameTimerValue = 5;   // countdown length in seconds
-    bool firstTake = false;
-    bool isFlagSpawned = false;
-    bool opponentFound = false;
-    bool networkOpponentWasReplaced = false;   // online mode, never set
-    bool hasStartTime = false;
     std::string opponentName = "AI";
     GameObject* tempCarTransform = nullptr;
     GameObject* roadController = nullptr;
@@ -108,6 +77,7 @@ public:
     // Setup.
     void LoadGame();
     void LoadPlayer();
+    // replaceNetworkPlayer belongs to an online mode this game does not have: true places nothing.
     void LoadOpponent(bool replaceNetworkPlayer);
     // The car's frame turned to face along the strip. One shared helper object: use it at once.
     GameObject* GetCorrectTransform(CarController& controller);
@@ -132,8 +102,14 @@ public:
     void Exit();
     // Counts restarts and exits and shows an interstitial advert every third time.
     void InterstitialCadence();
-
-    // Pop-up messages: hides the race display's pop-up label 2 s of game time after it starts.
-    // The caller starts it on itself.
-    Sequence DisableGamePopup();
 };
+
+// The results screen's avatars, a GameHelper operation that lives with its only caller (data/
+// comes before the panels it fills).
+namespace GameHelper
+{
+// Puts the two avatars on the results screen: the opponent's picture (or a random one of the list
+// when it has none) in the opponent's row, the avatar stored under "AvatarIndex" in the player's.
+void SetAvatars(UIManager* currentUIManager, Texture* opponentAvatar, const std::vector<Texture*>& avatarsList,
+                bool isPlayerWon);
+}   // namespace GameHelper

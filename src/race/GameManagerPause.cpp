@@ -12,18 +12,15 @@
 #include "platform/Store.h"
 #include "platform/UI.h"
 #include "services/InterstitialAdManager.h"
+#include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
 #include <string>
 
+using UIHelper::Hide;
+
 namespace
 {
-void Hide(Component* widget)
-{
-    if (IsLive(widget))
-        widget->gameObject().SetActive(false);
-}
-
 // Game time and sound stop together and start together.
 void SetGameRunning(bool running)
 {
@@ -55,10 +52,7 @@ void GameManager::Pause()
         ui.gameUI.DisableAll();
         ui.pauseMenu.ActivateAll();
         pause = true;
-        // A remote opponent keeps racing in its own time: only the screens change then.
-        const bool remoteOpponent = IsLive(opponentController) && opponentController->multiplayerCar;
-        if (!remoteOpponent)
-            SetGameRunning(false);
+        SetGameRunning(false);
     }
 }
 

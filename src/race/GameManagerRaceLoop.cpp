@@ -6,7 +6,9 @@
 
 #include "car/CarController.h"
 #include "car/CarHelper.h"
+#include "car/CarModel.h"
 #include "data/SaveKeys.h"
+#include "data/SpeedUnits.h"
 #include "data/SpawnPoint.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -22,28 +24,19 @@
 
 #include <cmath>
 
+using UIHelper::Hide;
+using UIHelper::SetText;
+
 namespace
 {
-void Hide(Component* widget)
-{
-    if (IsLive(widget))
-        widget->gameObject().SetActive(false);
-}
-
-void SetText(Text* label, const std::string& text)
-{
-    if (IsLive(label))
-        label->text = text;
-}
-
 // The launch: the race controller pulls the car's speed towards the launch speed its start earned
 // and hands the car over to its own model once the speed is within 1 of it.
 void Launch(CarController& car, float target, float dt)
 {
     if (car.startDriving)
         return;
-    car.currentSpeed = Lerp(car.currentSpeed, target, dt * 10.0f);
-    if (std::fabs(car.currentSpeed - target) < 1.0f)
+    car.currentSpeed = CarModel::LaunchSpeed(car.currentSpeed, target, dt);
+    if (CarModel::LaunchDone(car.currentSpeed, target))
         car.startDriving = true;
 }
 
@@ -107,23 +100,17 @@ void GameManager::OnFrame()
 
     if (gameStarted)
     {
-        GameStore().SetInt(SaveKeys::kCurrentSpeed, static_cast<int>(player.currentSpeed * 1.48f));
+        GameStore().SetInt(SaveKeys::kCurrentSpeed, static_cast<int>(player.currentSpeed * kKmhPerSpeed));
         if (!hasPlayerFinished)
             playerTime += dt;
         if (!hasOpponentFinished)
-        {
-            if (!opponent.multiplayerCar)
-                opponentTime += dt;
-            independentOpponentTime += dt;
-        }
+            opponentTime += dt;
     }
 
     const float dP =
         RaceGeometry::ForwardDistance(*this, player, RaceGeometry::FinishPoint(*this, *playerSpawnPoint));
     const float dO =
         RaceGeometry::ForwardDistance(*this, opponent, RaceGeometry::FinishPoint(*this, *opponentSpawnPoint));
-    distanceBetweenOpponentAndStart =
-        -RaceGeometry::ForwardDistance(*this, opponent, opponentSpawnPoint->transform().Position());
 
     // A tie counts for the player.
     firstCar = dP > dO ? &opponent : &player;
@@ -136,7 +123,7 @@ void GameManager::OnFrame()
         StartSequence(ShowGameOverMenu());
     }
 
-    if (dO <= 1.0f && !opponent.multiplayerCar && !hasOpponentFinished)
+    if (dO <= 1.0f && !hasOpponentFinished)
     {
         hasOpponentFinished = true;
         opponent.Finish();
@@ -175,9 +162,8 @@ void GameManager::OnFrame()
             gameUI.countdownText->text = seconds == "00" ? "GO!" : seconds;
         }
         ChangeEnginePitchAtStart(player.engineAudioSource, player.defaultEngineVolume, pressGas);
-        if (!opponent.multiplayerCar)
-            ChangeEnginePitchAtStart(opponent.engineAudioSource, opponent.defaultEngineVolume,
-                                     opponentPressGas);
+        // The opponent never holds its gas on the line: its engine idles through the countdown.
+        ChangeEnginePitchAtStart(opponent.engineAudioSource, opponent.defaultEngineVolume, false);
     }
 
     PlaceMarker(gameUI.roadPlaceholder, gameUI.playerCarPlaceholder, dP, startPlayerDistance);
@@ -201,11 +187,11 @@ void GameManager::StartRace()
         player.targetEngineVolume = player.defaultEngineVolume;
         player.engineAudioSource->Play();
     }
-    if (IsLive(opponent.engineAudioSource) && opponent.engineAudioClip != nullptr && !opponent.multiplayerCar)
+    if (IsLive(opponent.engineAudioSource) && opponent.engineAudioClip != nullptr)
         opponent.targetEngineVolume = opponent.defaultEngineVolume;
 
     // Even odds of a perfect start for the opponent.
-    if (!opponent.multiplayerCar && GlobalRandom().Range(0, 2) == 1)
+    if (GlobalRandom().Range(0, 2) == 1)
     {
         opponent.startNitroTimeout = 8.0f;
         opponentPerfectStart = true;

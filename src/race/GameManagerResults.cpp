@@ -1,19 +1,25 @@
 // The results screen: the winner, the two result rows, the avatars, the itemised rewards, the
-// payment into the saved progress, the opponent ladder and the level pop-up.
+// payment into the saved progress, the opponent ladder and the level pop-up. What the race pays
+// is worked out by ComputeReward (data/RaceReward.h); this file formats it and pays it.
 
 #include "race/GameManager.h"
 
 #include "car/CarController.h"
 #include "data/GameAssets.h"
+#include "data/RaceReward.h"
 #include "data/SaveKeys.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
 #include <string>
+
+using UIHelper::Hide;
+using UIHelper::SetText;
 
 namespace
 {
@@ -28,16 +34,42 @@ std::string Amounts(const std::string& points, const std::string& money)
     return kGreen + points + " points" + kEnd + kWhite + " | " + kEnd + kGreen + "$" + money + kEnd;
 }
 
-void SetText(Text* label, const std::string& text)
+std::string Amounts(const Reward& reward)
 {
-    if (IsLive(label))
-        label->text = text;
+    return Amounts(std::to_string(reward.points), std::to_string(reward.money));
 }
 
-void Hide(Component* widget)
+std::string StartLabel(StartQuality start, const Reward& reward)
 {
-    if (IsLive(widget))
-        widget->gameObject().SetActive(false);
+    switch (start)
+    {
+    case StartQuality::Perfect: return "Perfect Start: " + Amounts(reward);
+    case StartQuality::Good: return "Good Start: " + Amounts(reward);
+    case StartQuality::None: break;
+    }
+    return "Perfect Start: 0 points | $0";
+}
+
+std::string ShiftsLabel(int perfectShifts, const Reward& reward)
+{
+    if (perfectShifts < 1)
+        return "Perfect Shifts: 0 points | $0";
+    return "Perfect Shifts: " + kGreen + "x" + std::to_string(perfectShifts) + kEnd + kWhite + " - " + kEnd +
+           Amounts(reward);
+}
+
+// The label rounds the bonus ("00"); the payment has dropped its fraction.
+std::string DistanceLabel(bool won, const RaceReward& reward)
+{
+    if (!won)
+        return "Distance Bonus: 0 points | $0";
+    return "Distance Bonus: " + Amounts(Format00(reward.distancePoints), Format00(reward.distanceMoney));
+}
+
+std::string TotalLabel(const Reward& total)
+{
+    return kGreen + "+ " + std::to_string(total.points) + " points" + kEnd + kWhite + " | " + kEnd + kGreen + "$" +
+           std::to_string(total.money) + kEnd;
 }
 
 // Puts the two avatars on the results screen. SetAvatars leaves the player's slot alone when
@@ -58,14 +90,15 @@ void PutAvatars(UIManager& ui, Texture* opponentAvatar, const std::vector<Textur
         playerSlot->texture = avatars.front();
 }
 
-// The reward tables, or an all-zero table when the catalogue lacks one.
-const GameHelper::ScoreAndMoneyValues&
-Table(const GameAssets* assets, std::shared_ptr<GameHelper::ScoreAndMoneyValues> GameAssets::*table)
+// The reward tables, all zero where the catalogue lacks one.
+RewardTables TablesOf(const GameAssets* assets)
 {
-    static const GameHelper::ScoreAndMoneyValues kNothing{};
-    if (assets != nullptr && assets->*table)
-        return *(assets->*table);
-    return kNothing;
+    RewardTables tables;
+    if (assets != nullptr && assets->scoreValues)
+        tables.score = *assets->scoreValues;
+    if (assets != nullptr && assets->moneyValues)
+        tables.money = *assets->moneyValues;
+    return tables;
 }
 }   // namespace
 
@@ -73,32 +106,18 @@ Sequence GameManager::ShowGameOverMenu()
 {
     if (IsLive(currentUIManager))
         currentUIManager->HideAllInGameUI();
-    for (;;)
-    {
-        if (opponentTime != -1.0f)
-        {
-            // The player wins exactly when the opponent has not arrived in the frame the player
-            // did; a finish in the same frame goes to the player.
-            const bool remote = IsLive(opponentController) && opponentController->multiplayerCar;
-            ShowMenu(remote ? opponentTime > playerTime : !hasOpponentFinished);
-            co_return;
-        }
-        if (getEventFromAnotherPlayer)
-        {
-            ShowMenu(true);
-            co_return;
-        }
+    // Once an opponent has been placed its clock is no longer -1. The player wins exactly when the
+    // opponent has not arrived in the frame the player did; a finish in the same frame goes to the
+    // player.
+    while (opponentTime == -1.0f)
         co_await NextFrame{};
-    }
+    ShowMenu(!hasOpponentFinished);
 }
 
 void GameManager::ShowMenu(bool isLocalPlayerWinner)
 {
     Store& store = GameStore();
     GameOver& gameOver = currentUIManager->inGameUI.gameOver;
-    const GameHelper::ScoreAndMoneyValues& score = Table(gameAssets, &GameAssets::scoreValues);
-    const GameHelper::ScoreAndMoneyValues& money = Table(gameAssets, &GameAssets::moneyValues);
-    const bool remoteOpponent = IsLive(opponentController) && opponentController->multiplayerCar;
 
     gameOver.ActivateAll();
 
@@ -114,141 +133,102 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
         Hide(opponentController->nicknamePlaceholder);
     }
 
-    const float c = networkOpponentWasReplaced ? independentOpponentTime : opponentTime;
-
     if (IsLive(gameOver.firstPlayerStats) && IsLive(gameOver.secondPlayerStats))
     {
         static const std::vector<Texture*> kNoAvatars;
         const std::vector<Texture*>& avatars = gameAssets != nullptr ? gameAssets->avatarsList : kNoAvatars;
-        const std::string nickname = store.GetString(SaveKeys::kNickname);
+        const std::string playerRow = store.GetString(SaveKeys::kNickname) + " |  Time - " + FormatG(playerTime);
         if (isLocalPlayerWinner)
         {
             if (IsLive(gameOver.firstPlayerBackground))
                 gameOver.firstPlayerBackground->color = gameOver.currentPlayerHighlight;
-
-            // The ladder: beating the current opponent brings up the next one; past the last the
-            // stored index equals the number of opponents and every later race draws at random.
-            if (!remoteOpponent && gameAssets != nullptr && !gameAssets->randomOpponents)
-            {
-                const int e = store.GetInt(SaveKeys::kCurrentOpponent);
-                if (e <= static_cast<int>(gameAssets->opponentCarsList.size()) - 1)
-                    store.SetInt(SaveKeys::kCurrentOpponent, e + 1);
-            }
-
+            if (gameAssets != nullptr && !gameAssets->randomOpponents)
+                store.SetInt(SaveKeys::kCurrentOpponent,
+                             NextOpponentIndex(store.GetInt(SaveKeys::kCurrentOpponent),
+                                               static_cast<int>(gameAssets->opponentCarsList.size())));
             PutAvatars(*currentUIManager, opponentAvatar, avatars, true);
-
-            gameOver.firstPlayerStats->text = nickname + " |  Time - " + FormatG(playerTime);
-            const bool opponentFinished = hasOpponentFinished || (remoteOpponent && c != -1.0f);
+            gameOver.firstPlayerStats->text = playerRow;
             // Two spaces before the bar here; the race loop rewrites the row with one when the
             // opponent arrives.
             gameOver.secondPlayerStats->text =
-                opponentName + "  |  Time - " + (opponentFinished ? FormatG(c) : std::string("not finished"));
+                opponentName + "  |  Time - " + (hasOpponentFinished ? FormatG(opponentTime) : "not finished");
         }
         else
         {
             if (IsLive(gameOver.secondPlayerBackground))
                 gameOver.secondPlayerBackground->color = gameOver.currentPlayerHighlight;
             PutAvatars(*currentUIManager, opponentAvatar, avatars, false);
-            gameOver.secondPlayerStats->text = nickname + " |  Time - " + FormatG(playerTime);
-            gameOver.firstPlayerStats->text = opponentName + " |  Time - " + FormatG(c);
+            gameOver.secondPlayerStats->text = playerRow;
+            gameOver.firstPlayerStats->text = opponentName + " |  Time - " + FormatG(opponentTime);
         }
     }
 
-    const int raceScore = isLocalPlayerWinner ? score.winRace : score.loseRace;
-    const int raceMoney = isLocalPlayerWinner ? money.winRace : money.loseRace;
-    SetText(gameOver.raceProfit,
-            "Race Profit: " + Amounts(std::to_string(raceScore), std::to_string(raceMoney)));
-
-    if (playerPerfectStart)
-        SetText(gameOver.perfectStart, "Perfect Start: " + Amounts(std::to_string(score.perfectStart),
-                                                                   std::to_string(money.perfectStart)));
-    else if (playerGoodStart)
-        SetText(gameOver.perfectStart,
-                "Good Start: " + Amounts(std::to_string(score.goodStart), std::to_string(money.goodStart)));
-    else
-        SetText(gameOver.perfectStart, "Perfect Start: 0 points | $0");
-
-    const int k = perfectShifts;
-    if (k < 1)
-        SetText(gameOver.perfectShifts, "Perfect Shifts: 0 points | $0");
-    else
-        SetText(gameOver.perfectShifts,
-                "Perfect Shifts: " + kGreen + "x" + std::to_string(k) + kEnd + kWhite + " - " + kEnd +
-                    Amounts(std::to_string(score.perfectShift * k), std::to_string(money.perfectShift * k)));
-
-    // How far the player leads at this moment. The label rounds the bonus, the payment drops
-    // its fraction, so the two may differ by one.
-    float lead = 0.0f;
+    RaceOutcome outcome;
+    outcome.won = isLocalPlayerWinner;
+    outcome.start = playerPerfectStart ? StartQuality::Perfect
+                    : playerGoodStart  ? StartQuality::Good
+                                       : StartQuality::None;
+    outcome.perfectShifts = perfectShifts;
+    // How far the player leads at this moment.
     if (isLocalPlayerWinner && IsLive(playerCar) && IsLive(opponentCar))
-        lead = glm::distance(playerCar->transform.Position(), opponentCar->transform.Position());
-    const float scoreBonus = lead * static_cast<float>(score.distanceBonus);
-    const float moneyBonus = lead * static_cast<float>(money.distanceBonus);
-    if (isLocalPlayerWinner)
-        SetText(gameOver.distanceBonus,
-                "Distance Bonus: " + Amounts(Format00(scoreBonus), Format00(moneyBonus)));
-    else
-        SetText(gameOver.distanceBonus, "Distance Bonus: 0 points | $0");
+        outcome.lead = glm::distance(playerCar->transform.Position(), opponentCar->transform.Position());
+    const RaceReward reward = ComputeReward(outcome, TablesOf(gameAssets));
 
-    int s = 0;
-    int m = 0;
-    if (playerPerfectStart)
-    {
-        s = score.perfectStart;
-        m = money.perfectStart;
-    }
-    else if (playerGoodStart)
-    {
-        s = score.goodStart;
-        m = money.goodStart;
-    }
-    if (k > 0)
-    {
-        s += score.perfectShift * k;
-        m += money.perfectShift * k;
-    }
-    if (isLocalPlayerWinner)
-    {
-        s += score.winRace + static_cast<int>(scoreBonus);
-        m += money.winRace + static_cast<int>(moneyBonus);
-    }
-    else
-    {
-        s += score.loseRace;
-        m += money.loseRace;
-    }
+    SetText(gameOver.raceProfit, "Race Profit: " + Amounts(reward.race));
+    SetText(gameOver.perfectStart, StartLabel(outcome.start, reward.start));
+    SetText(gameOver.perfectShifts, ShiftsLabel(outcome.perfectShifts, reward.shifts));
+    SetText(gameOver.distanceBonus, DistanceLabel(outcome.won, reward));
 
-    store.SetInt(SaveKeys::kCurrentScore, store.GetInt(SaveKeys::kCurrentScore) + s);
-    store.SetInt(SaveKeys::kCurrentMoney, store.GetInt(SaveKeys::kCurrentMoney) + m);
-    store.SetInt(SaveKeys::kGeneralMoneyFinal, m);
-
-    SetText(gameOver.generalRaceProfit, kGreen + "+ " + std::to_string(s) + " points" + kEnd + kWhite +
-                                            " | " + kEnd + kGreen + "$" + std::to_string(m) + kEnd);
+    store.SetInt(SaveKeys::kCurrentScore, store.GetInt(SaveKeys::kCurrentScore) + reward.total.points);
+    store.SetInt(SaveKeys::kCurrentMoney, store.GetInt(SaveKeys::kCurrentMoney) + reward.total.money);
+    store.SetInt(SaveKeys::kGeneralMoneyFinal, reward.total.money);
+    SetText(gameOver.generalRaceProfit, TotalLabel(reward.total));
 
     // The level moves forward when the score has passed the current level's upper limit and a
     // next level exists. A stored level outside the list (a damaged store) moves nothing.
-    const int totalScore = store.GetInt(SaveKeys::kCurrentScore);
     const int level = store.GetInt(SaveKeys::kCurrentLevel);
-    const int levelCount = gameAssets != nullptr ? static_cast<int>(gameAssets->levels.size()) : 0;
-    bool levelUp = false;
-    if (level < 0 || level >= levelCount)
+    static const std::vector<GameHelper::LevelParameters> kNoLevels;
+    const std::vector<GameHelper::LevelParameters>& levels = gameAssets != nullptr ? gameAssets->levels : kNoLevels;
+    if (level < 0 || level >= static_cast<int>(levels.size()))
         LogWarning("\"CurrentLevel\" " + std::to_string(level) + " is outside the list of " +
-                   std::to_string(levelCount) + " levels; the level is left as it is");
-    else if (gameAssets->levels[static_cast<size_t>(level)].limits.y < static_cast<float>(totalScore) &&
-             level + 1 < levelCount)
-        levelUp = true;
-
-    if (levelUp)
-    {
-        GameHelper::CalculateLevel(*gameAssets);
-        if (IsLive(gameOver.newLevelPopup))
-        {
-            UIHelper::EnableAllParents(gameOver.newLevelPopup->gameObject());
-            gameOver.newLevelPopup->text =
-                "New Level - " + std::to_string(store.GetInt(SaveKeys::kCurrentLevel) + 1) + "!";
-        }
-    }
-    else
+                   std::to_string(levels.size()) + " levels; the level is left as it is");
+    if (!PassesLevel(levels, level, store.GetInt(SaveKeys::kCurrentScore)))
     {
         Hide(gameOver.newLevelPopup);
+        return;
+    }
+    GameHelper::CalculateLevel(*gameAssets);
+    if (IsLive(gameOver.newLevelPopup))
+    {
+        UIHelper::EnableAllParents(gameOver.newLevelPopup->gameObject());
+        gameOver.newLevelPopup->text = "New Level - " + std::to_string(store.GetInt(SaveKeys::kCurrentLevel) + 1) + "!";
+    }
+}
+
+void GameHelper::SetAvatars(UIManager* currentUIManager, Texture* opponentAvatar,
+                            const std::vector<Texture*>& avatarsList, bool isPlayerWon)
+{
+    if (!IsLive(currentUIManager))
+        return;
+    GameOver& gameOver = currentUIManager->inGameUI.gameOver;
+    // The winner's row comes first: the opponent sits in the second row after a victory.
+    RawImage* opponentSlot =
+        isPlayerWon ? gameOver.secondPlayerAvatarPlaceholder : gameOver.firstPlayerAvatarPlaceholder;
+    RawImage* playerSlot =
+        isPlayerWon ? gameOver.firstPlayerAvatarPlaceholder : gameOver.secondPlayerAvatarPlaceholder;
+
+    if (IsLive(opponentSlot))
+    {
+        if (opponentAvatar)
+            opponentSlot->texture = opponentAvatar;
+        else if (!avatarsList.empty())
+            opponentSlot->texture = avatarsList[size_t(GlobalRandom().Range(0, int(avatarsList.size())))];
+    }
+    if (IsLive(playerSlot))
+    {
+        // The menu keeps "AvatarIndex" inside the list; a damaged value leaves the picture alone.
+        const int index = GameStore().GetInt(SaveKeys::kAvatarIndex);
+        if (index >= 0 && index < int(avatarsList.size()))
+            playerSlot->texture = avatarsList[size_t(index)];
     }
 }

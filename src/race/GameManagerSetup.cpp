@@ -24,18 +24,14 @@
 
 #include <string>
 
+using UIHelper::Hide;
+
 namespace
 {
 void BindClick(Button* button, std::function<void()> action)
 {
     if (IsLive(button))
         button->onClick.AddListener(std::move(action));
-}
-
-void Hide(Component* widget)
-{
-    if (IsLive(widget))
-        widget->gameObject().SetActive(false);
 }
 
 // The one helper object behind GetCorrectTransform, made on first use so the frame can be
@@ -137,10 +133,6 @@ void GameManager::OnSceneStart()
 
     numRandomStart = GlobalRandom().Range(1, 5);
 
-    if (IsLive(playerSpawnPoint) && IsLive(opponentSpawnPoint))
-        distanceBetweenSpawnPoints = glm::distance(playerSpawnPoint->transform().Position(),
-                                                   opponentSpawnPoint->transform().Position());
-
     HelperObject(*this);
     roadController = TheWorld().CreateObject("Road Controller");
 
@@ -233,17 +225,6 @@ void GameManager::LoadPlayer()
     }
     startPlayerDistance =
         RaceGeometry::ForwardDistance(*this, *car, RaceGeometry::FinishPoint(*this, *playerSpawnPoint));
-
-    // Split points of the track; nothing reads them yet, they are kept for the race record.
-    intermediatePositions.clear();
-    const int wholeLength = static_cast<int>(raceTrackLenght);
-    if (wholeLength >= 150)
-    {
-        const int splits = wholeLength / 50 - 1;
-        for (int i = 1; i < splits; ++i)
-            intermediatePositions.push_back(raceTrackLenght * static_cast<float>(i) /
-                                            static_cast<float>(splits));
-    }
 
     // From here on the camera follows the player's car, keeping where it stands now.
     if (IsLive(mainCamera))

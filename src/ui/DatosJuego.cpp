@@ -1,6 +1,7 @@
 #include "ui/DatosJuego.h"
 
 #include "data/SaveKeys.h"
+#include "data/SpeedUnits.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
 
@@ -30,7 +31,7 @@ void DatosJuego::OnFrame()
     {
         // Single precision on the whole km/h figure, so 100 shows 62 and 161 shows 100.
         const float kmh = static_cast<float>(currentSpeedInt);
-        speedMph = kmh / 1.609344f;
+        speedMph = kmh / kKmPerMile;
         speedMphInt = static_cast<int>(speedMph);
         currentSpeedFloat = kmh;
         text = std::to_string(speedMphInt) + " MPH";

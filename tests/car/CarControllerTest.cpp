@@ -804,17 +804,21 @@ TEST(CarStart, ReadsTheStoreTheGearLimitAndTheRestPose)
         EXPECT_EQ(source->clip, &CarScene::Clip());
 }
 
+// A scene holding a component of the menu controller's kind is the menu scene to a car.
+struct MenuControllerKind : ComponentOf<MenuControllerKind>
+{
+    static constexpr const char* kKindName = CarController::kMenuControllerKind;
+};
+
 TEST(CarStart, ADisplayModelInTheMenuNeverMoves)
 {
     CarScene scene;
-    bool (*const previous)() = CarController::isMenuScene;
-    CarController::isMenuScene = [] { return true; };
+    scene.world.CreateObject("Menu")->AddComponent<MenuControllerKind>();
     CarController* car = scene.MakeCar(false);
     scene.race.gameStarted = true;
     car->startDriving = true;
     car->currentSpeed = 100.0f;
     scene.Frames(50);
-    CarController::isMenuScene = previous;
     EXPECT_TRUE(car->isMenu);
     EXPECT_EQ(car->currentSpeed, 100.0f);
     EXPECT_EQ(car->transform().Position(), glm::vec3(0.0f));
@@ -833,15 +837,3 @@ TEST(CarStart, OpponentLabelsFaceTheCamera)
     EXPECT_NEAR(glm::dot(label.Forward(), toCamera), -1.0f, 1e-4f);
 }
 
-TEST(CarStart, ARemoteCarCopiesSpeedAndLeanEveryFrame)
-{
-    CarScene scene;
-    CarController* car = scene.MakeDrivingCar(true);
-    car->multiplayerCar = true;
-    car->networkSpeed = 123.0f;
-    car->networkBodyRotation = 2.0f;
-    scene.Frames(3);
-    EXPECT_EQ(car->currentSpeed, 123.0f);
-    EXPECT_NEAR(LeanOf(*car), 2.0f, 1e-3f);
-    EXPECT_GT(car->transform().Position().z, 0.0f);
-}

@@ -2,7 +2,7 @@
 // variants, each of which must be refused with exactly one message naming file, entry and field.
 #include "app/GameKinds.h"
 #include "car/CarController.h"
-#include "data/CatalogueLoader.h"
+#include "app/CatalogueLoader.h"
 #include "data/GameAssets.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"

@@ -180,7 +180,6 @@ TEST(GameManagerRaceLoop, ClocksRunFromTheStartAndTheSpeedIsStoredForTheReadout)
     race.Seconds(3.0f);
     EXPECT_NEAR(race.gm->playerTime, 3.0f, 0.05f);
     EXPECT_NEAR(race.gm->opponentTime, race.gm->playerTime, 1e-4f);
-    EXPECT_NEAR(race.gm->independentOpponentTime, race.gm->opponentTime, 1e-4f);
     EXPECT_EQ(race.tw.store.GetInt(SaveKeys::kCurrentSpeed),
               static_cast<int>(race.Player().currentSpeed * 1.48f));
     EXPECT_GT(race.tw.store.GetInt(SaveKeys::kCurrentSpeed), 0);

@@ -99,7 +99,6 @@ TEST(GameManagerSetup, SceneStartDrawsTheOpponentNameThenTheWaitAndRequestsAnAdv
         EXPECT_EQ(race.gm->opponentName, name);
         EXPECT_EQ(race.gm->numRandomStart, wait);
         EXPECT_EQ(race.tw.store.GetInt(SaveKeys::kCurrentSpeed, -1), 0);
-        EXPECT_FLOAT_EQ(race.gm->distanceBetweenSpawnPoints, 4.0f);
         ASSERT_NE(race.gm->tempCarTransform, nullptr);
         EXPECT_EQ(race.gm->tempCarTransform->name, "temp");
         ASSERT_NE(race.gm->roadController, nullptr);

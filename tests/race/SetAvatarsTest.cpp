@@ -1,4 +1,4 @@
-#include "data/GameHelper.h"
+#include "race/GameManager.h"
 #include "data/SaveKeys.h"
 #include "platform/Random.h"
 #include "platform/Render.h"

@@ -1,4 +1,4 @@
-#include "data/CatalogueLoader.h"
+#include "app/CatalogueLoader.h"
 
 #include "car/CarController.h"
 #include "data/GameAssets.h"

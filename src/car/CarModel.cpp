@@ -1,0 +1,150 @@
+#include "car/CarModel.h"
+
+#include "data/SpeedUnits.h"
+#include "platform/MathUtil.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CarModel
+{
+float BaseGain(const CarInfo& carInfo, int gear)
+{
+    const int mass = std::max(carInfo.Mass, 1);
+    const int powerPerMass = carInfo.Power / mass;
+    return (static_cast<float>(carInfo.Acceleration) / kAccelerationDivisor +
+            static_cast<float>(powerPerMass * kPowerPerMassWeight)) /
+           (static_cast<float>(gear) * kGearDivisor);
+}
+
+float DecayAboveLimit(int gear)
+{
+    return kDecayScale * (kDecayBase - kDecayPerGear * static_cast<float>(gear));
+}
+
+float SpeedAfterDriving(const SpeedState& car, float gain)
+{
+    if (car.nitro)
+        return car.speed > car.maxTransferSpeed ? car.speed - kNitroGainFactor * gain
+                                                : car.speed + kNitroGainFactor * gain;
+    if (car.speed <= car.maxTransferSpeed)
+        return car.speed + gain;
+    return car.speed - DecayAboveLimit(car.gear);
+}
+
+float RevsOnTheLine(float speed, float maxTransferSpeed, bool gasHeld, float dt)
+{
+    if (gasHeld)
+        return std::min(speed + kRevRisePerSecond * dt, maxTransferSpeed);
+    const float revs = speed - kRevFallPerSecond * dt;
+    return revs < 0.0f ? 0.0f : revs;
+}
+
+float LaunchSpeed(float speed, float launchSpeed, float dt)
+{
+    return Lerp(speed, launchSpeed, dt * kLaunchPullRate);
+}
+
+bool LaunchDone(float speed, float launchSpeed)
+{
+    return std::fabs(speed - launchSpeed) < kLaunchDoneWithin;
+}
+
+float SpeedWhileBraking(float speed, float dt)
+{
+    return speed > 0.0f ? speed - kBrakingPerSecond * dt : speed;
+}
+
+float ClampSpeed(float speed, int maxSpeed)
+{
+    if (speed < 0.0f)
+        return 0.0f;
+    if (speed > static_cast<float>(maxSpeed))
+        return static_cast<float>(maxSpeed);
+    return speed;
+}
+
+float DistanceTravelled(float speed, float dt)
+{
+    return speed * kWorldUnitsPerSpeed * dt;
+}
+
+NitroStep BurnNitro(float currentNitro, bool isNitro, float dt)
+{
+    if (currentNitro > 0.0f)
+        return {isNitro ? currentNitro - dt : currentNitro, false};
+    return {currentNitro, isNitro};
+}
+
+float LeanWhileDriving(const SpeedState& car, float acceleration, float drivingRotation,
+                       float switchGearBodyRotation)
+{
+    if (!(car.speed < car.maxTransferSpeed - kLeanBelowLimitMargin))
+        return drivingRotation * kLeanNearLimitFactor;
+    // Up to a degree more under hard acceleration; below half a degree none at all.
+    float extra = std::abs(acceleration) / (car.nitro ? kHardAccelerationDivisorNitro : kHardAccelerationDivisor);
+    if (extra > 1.0f)
+        extra = 1.0f;
+    else if (extra < 0.5f)
+        extra = 0.0f;
+    const float direction = drivingRotation >= 0.0f ? 1.0f : -1.0f;
+    return drivingRotation + extra * direction - switchGearBodyRotation;
+}
+
+bool CanShiftUp(int gear, float speed, int maxSpeed)
+{
+    return !(gear > kTopGear - 1 || speed > static_cast<float>(maxSpeed) - kNoShiftBelowMaxSpeed);
+}
+
+float TachometerRevs(float speed, float estimatedSpeed, int maxSpeed, float dt)
+{
+    if (speed < static_cast<float>(maxSpeed) - kNoShiftBelowMaxSpeed)
+        return speed;
+    return estimatedSpeed + kRevCreepPerSecond * dt;
+}
+
+float TachometerAngle(float revs, float maxTransferSpeed, const glm::vec2& limits)
+{
+    const float t = InverseLerp(0.0f, maxTransferSpeed, revs);
+    return limits.y + (limits.x - limits.y) * t;
+}
+
+float FoldAngle(float angle)
+{
+    return angle > 180.0f ? angle - 360.0f : angle;
+}
+
+bool NearFullRevs(float angle, const glm::vec2& limits)
+{
+    return std::abs(angle - limits.x) < kNearFullRevsDegrees;
+}
+
+float SpeedometerAngle(float speed, float minSpeed, float maxSpeed, const glm::vec2& limits)
+{
+    const float t = InverseLerp(minSpeed, maxSpeed, speed);
+    return limits.y + (limits.x - limits.y) * t;
+}
+
+float NitroArrowAngle(float currentNitro, int nitroTime, const glm::vec2& limits)
+{
+    // An empty store size has no full position: the arrow rests at the empty angle.
+    const float capacity = static_cast<float>(nitroTime);
+    const float t = capacity > 0.0f ? InverseLerp(0.0f, capacity, currentNitro) : 0.0f;
+    return limits.y + (limits.x - limits.y) * t;
+}
+
+float BoostTarget(float speed, bool opponent)
+{
+    return speed * (opponent ? kOpponentBoostFactor : kPlayerBoostFactor);
+}
+
+float BoostPull(float speed, float target, float dt, bool opponent)
+{
+    return Lerp(speed, target, dt * (opponent ? kOpponentPullRate : kPlayerPullRate));
+}
+
+bool BoostDone(float speed, float target)
+{
+    return std::abs(speed - target) < kBoostDoneWithin;
+}
+}   // namespace CarModel

@@ -1,0 +1,40 @@
+#include "data/RaceReward.h"
+
+RaceReward ComputeReward(const RaceOutcome& outcome, const RewardTables& tables)
+{
+    const GameHelper::ScoreAndMoneyValues& score = tables.score;
+    const GameHelper::ScoreAndMoneyValues& money = tables.money;
+    RaceReward r;
+
+    r.race = outcome.won ? Reward{score.winRace, money.winRace} : Reward{score.loseRace, money.loseRace};
+    if (outcome.start == StartQuality::Perfect)
+        r.start = {score.perfectStart, money.perfectStart};
+    else if (outcome.start == StartQuality::Good)
+        r.start = {score.goodStart, money.goodStart};
+    if (outcome.perfectShifts > 0)
+        r.shifts = {score.perfectShift * outcome.perfectShifts, money.perfectShift * outcome.perfectShifts};
+    if (outcome.won)
+    {
+        // Single precision, as the lead is measured: a bonus of 24.8 points pays 24.
+        r.distancePoints = outcome.lead * static_cast<float>(score.distanceBonus);
+        r.distanceMoney = outcome.lead * static_cast<float>(money.distanceBonus);
+        r.distance = {static_cast<int>(r.distancePoints), static_cast<int>(r.distanceMoney)};
+    }
+
+    r.total.points = r.start.points + r.shifts.points + r.race.points + r.distance.points;
+    r.total.money = r.start.money + r.shifts.money + r.race.money + r.distance.money;
+    return r;
+}
+
+int NextOpponentIndex(int stored, int opponentCount)
+{
+    return stored <= opponentCount - 1 ? stored + 1 : stored;
+}
+
+bool PassesLevel(const std::vector<GameHelper::LevelParameters>& levels, int level, int score)
+{
+    const int count = static_cast<int>(levels.size());
+    if (level < 0 || level >= count)
+        return false;
+    return levels[static_cast<size_t>(level)].limits.y < static_cast<float>(score) && level + 1 < count;
+}
