@@ -86,53 +86,34 @@ int Game::Refuse(const std::string& message) const
     return 2;
 }
 
+// Everything that can refuse the run is checked before anything is created on disk; then the
+// services open, the world is built around them and the drivers are installed.
 int Game::Start()
 {
-    std::string error;
+    std::vector<SceneDef> scenes;
+    if (const int refused = CheckRun(scenes); refused != 0)
+        return refused;
+    if (const int refused = OpenServices(); refused != 0)
+        return refused;
+    BuildWorld();
+    InstallDrivers();
+    world->SetBuildList(std::move(scenes));
+    world->LoadSceneNow(firstScene);
+    return 0;
+}
 
-    // Everything that can refuse the run is checked before anything is created on disk.
+int Game::CheckRun(std::vector<SceneDef>& scenes)
+{
+    std::string error;
     const std::string settingsPath = options.configPath.empty() ? DefaultSettingsPath() : options.configPath;
     if (!LoadSettings(settingsPath, settings, error))
         return Refuse(error);
     SetBuildSettings(settings);
 
-    // Designer content (templates, catalogue, scene files) is loaded and checked here: a refused
-    // file stops the start-up with messages naming the file, the entry and the field. It needs no
-    // OpenGL context (pictures, sounds and meshes reach the renderer on first use), so a windowed
-    // run makes it on a second thread while this one opens the window and its context, which take
-    // about as long. Its refusals still come first, as if it had been loaded before the window.
-    // SDL's video starts first: it may fork a helper, which must not happen beside the thread.
-    WindowFailure windowFailure = WindowFailure::None;
-    std::string windowError;
-    if (!options.headless)
-        Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
-    ContentErrors contentErrors;
-    std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
-                                           [&contentErrors] { return LoadGameContent(contentErrors); });
+    if (const int refused = LoadContentAndOpenWindow(); refused != 0)
+        return refused;
 
-    // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
-    // is missing and how to run without one, before anything is written to disk.
-    std::unique_ptr<Window> opened;
-    if (!options.headless)
-    {
-        WindowOptions windowOptions;
-        if (options.windowWidth > 0 && options.windowHeight > 0)
-        {
-            windowOptions.width = options.windowWidth;
-            windowOptions.height = options.windowHeight;
-        }
-        opened = Window::Open(windowOptions, windowFailure, windowError);
-    }
-
-    if (!content.get())
-    {
-        std::string text = FormatContentErrors(contentErrors);
-        if (!text.empty())
-            text.pop_back();   // Refuse ends the last line itself
-        return Refuse("the game's content is refused:\n" + text);
-    }
-
-    std::vector<SceneDef> scenes = BuildList();
+    scenes = BuildList();
     if (!options.scene.empty())
     {
         firstScene = FindScene(scenes, options.scene);
@@ -152,17 +133,63 @@ int Game::Start()
                               "\" (the scenes: " + SceneListText(scenes) + ")");
         hasScript = true;
     }
+    return 0;
+}
 
+int Game::LoadContentAndOpenWindow()
+{
+    // Designer content (templates, catalogue, scene files) is loaded and checked here: a refused
+    // file stops the start-up with messages naming the file, the entry and the field. It needs no
+    // OpenGL context (pictures, sounds and meshes reach the renderer on first use), so a windowed
+    // run makes it on a second thread while this one opens the window and its context, which take
+    // about as long. Its refusals still come first, as if it had been loaded before the window.
+    // SDL's video starts first: it may fork a helper, which must not happen beside the thread.
+    WindowFailure windowFailure = WindowFailure::None;
+    std::string windowError;
+    if (!options.headless)
+        Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
+    ContentErrors contentErrors;
+    std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
+                                           [&contentErrors] { return LoadGameContent(contentErrors); });
+
+    // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
+    // is missing and how to run without one, before anything is written to disk.
     if (!options.headless)
     {
-        if (!opened)
-            return Refuse(WindowFailureMessage(windowFailure, windowError));
-        window = std::move(opened);
+        WindowOptions windowOptions;
+        if (options.windowWidth > 0 && options.windowHeight > 0)
+        {
+            windowOptions.width = options.windowWidth;
+            windowOptions.height = options.windowHeight;
+        }
+        window = Window::Open(windowOptions, windowFailure, windowError);
+        if (!window)
+            windowRefusal = WindowFailureMessage(windowFailure, windowError);
+    }
+
+    if (!content.get())
+    {
+        std::string text = FormatContentErrors(contentErrors);
+        if (!text.empty())
+            text.pop_back();   // Refuse ends the last line itself
+        return Refuse("the game's content is refused:\n" + text);
+    }
+    return 0;
+}
+
+int Game::OpenServices()
+{
+    // A missing window is reported after the scene list and the script have been checked.
+    if (!options.headless)
+    {
+        if (!window)
+            return Refuse(windowRefusal);
         // Asked for on the command line; F11 still switches back while playing.
         if (options.fullscreen)
             window->ToggleFullscreen();
     }
 
+    std::string error;
     dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (dataDir.empty())
         return Refuse("no data directory: set XDG_DATA_HOME or HOME, or give --data-dir");
@@ -184,7 +211,7 @@ int Game::Start()
         ", data directory " + dataDir);
 
     seed = options.seed ? *options.seed : SeedFromClock();
-    GlobalRandom().Seed(seed);
+    random.Seed(seed);
     Log("random seed " + std::to_string(seed) +
         (options.seed ? "" : " (repeat this run with --seed " + std::to_string(seed) + ")"));
 
@@ -195,9 +222,20 @@ int Game::Start()
         LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
 
     input = std::make_unique<Input>();
+    if (const int refused = OpenRenderer(); refused != 0)
+        return refused;
+    // Headless runs have no sound device; a windowed one plays through OpenAL, or silently (after
+    // one log line) when the machine has no sound device.
+    audio = options.headless ? CreateNullAudioDevice() : CreateOpenALAudioDevice();
+    return 0;
+}
+
+int Game::OpenRenderer()
+{
     if (window)
     {
         Log("window on the " + window->VideoDriver() + " video driver; OpenGL: " + window->GLDescription());
+        std::string error;
         std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, error);
         if (!gl)
             return Refuse("the renderer cannot start: " + error);
@@ -225,17 +263,22 @@ int Game::Start()
         else
             Log("quality level " + level + " to start on, as " + quality.reason);
     }
-    // Headless runs have no sound device; a windowed one plays through OpenAL, or silently (after
-    // one log line) when the machine has no sound device.
-    audio = options.headless ? CreateNullAudioDevice() : CreateOpenALAudioDevice();
+    return 0;
+}
+
+void Game::BuildWorld()
+{
     world = std::make_unique<World>();
     world->store = store.get();
-    world->random = &GlobalRandom();
+    world->random = &random;
     world->input = input.get();
     world->renderer = renderer.get();
     world->audio = audio.get();
     world->resources = &TheResources();
+}
 
+void Game::InstallDrivers()
+{
     // The driver's hook comes first, so what it presses is seen by the UI in the same frame.
     if (hasScript)
     {
@@ -263,10 +306,6 @@ int Game::Start()
     // Keys act on the on-screen controls after the pointer has acted in the same frame.
     keyControls = std::make_unique<KeyControls>(*world);
     keyControls->Install();
-
-    world->SetBuildList(std::move(scenes));
-    world->LoadSceneNow(firstScene);
-    return 0;
 }
 
 bool Game::ShouldStop(bool screenshotPending) const
@@ -422,7 +461,7 @@ int Game::Finish()
     // The next draw of the seeded source sums up every draw of the run: two runs with the same
     // seed and input end on the same check, or they went different ways somewhere.
     char check[16];
-    std::snprintf(check, sizeof check, "%08x", GlobalRandom().NextU32());
+    std::snprintf(check, sizeof check, "%08x", random.NextU32());
     char gameTime[32];
     std::snprintf(gameTime, sizeof gameTime, "%.3f", world->time.unscaledTime);
     Log("run ended after " + std::to_string(world->time.frameCount) + " frames (" + gameTime +

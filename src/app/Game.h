@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Settings.h"
+#include "platform/Random.h"
 #include "platform/Script.h"
 
 #include <chrono>
@@ -14,8 +15,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 class World;
+struct SceneDef;
 class Store;
 class Renderer;
 class AudioDevice;
@@ -49,6 +52,19 @@ public:
     int RunWindowed();
 
 private:
+    // The steps of Start, in order. Each returns 0 or the exit status of a refusal it has reported.
+    // Settings, content (beside the window's opening), the first scene and the script.
+    int CheckRun(std::vector<SceneDef>& scenes);
+    int LoadContentAndOpenWindow();
+    // The window's presence, the data directory, the dump file, the log, the seed, the store, the
+    // renderer with its quality level, and the audio device.
+    int OpenServices();
+    int OpenRenderer();
+    // The world with its services.
+    void BuildWorld();
+    // The script driver or the autoplayer, the UI's pointer handling and the key controls.
+    void InstallDrivers();
+
     int Refuse(const std::string& message) const;
     // With a screenshot pending the run goes on after a finished script or autoplayer.
     bool ShouldStop(bool screenshotPending) const;
@@ -67,9 +83,11 @@ private:
 
     // The window goes last: the renderer's OpenGL objects live in its context.
     std::unique_ptr<Window> window;
+    std::string windowRefusal;   // why the window could not open, reported once the run is checked
     GLRenderer* glRenderer = nullptr;   // the renderer when it draws into the window
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
+    Random random;   // the world's: every random draw of the run
     std::unique_ptr<Store> store;
     std::unique_ptr<Input> input;
     std::unique_ptr<Renderer> renderer;

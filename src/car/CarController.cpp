@@ -401,7 +401,7 @@ void CarController::CheckNextGear()
         return;
 
     // Half of the opponent's shifts come with a boost, silently.
-    if (GlobalRandom().Range(0, 2) == 1)
+    if (TheRandom().Range(0, 2) == 1)
     {
         StopAllSequences();
         targetEngineVolume = defaultEngineVolume * kBoostVolumeFactor;
@@ -448,7 +448,7 @@ void CarController::EnableNitro()
 
 void CarController::RandomNitroChance()
 {
-    if (GlobalRandom().Range(0, kNitroDrawCount) > randomNitroChance)
+    if (TheRandom().Range(0, kNitroDrawCount) > randomNitroChance)
     {
         isNitro = true;
         if (IsLive(nitroAudioSource))
@@ -478,7 +478,7 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
     if (!ai && IsLive(display.tachometerArrow))
     {
         // At the limit the arrow trembles; the stored value does not.
-        const float shown = estimatedSpeed < maxTransferSpeed ? angle : angle - GlobalRandom().Range(-1.0f, 2.0f);
+        const float shown = estimatedSpeed < maxTransferSpeed ? angle : angle - TheRandom().Range(-1.0f, 2.0f);
         SetArrowAngle(*display.tachometerArrow, shown);
     }
     currentTacho = FoldAngle(angle);
@@ -508,7 +508,7 @@ void CarController::ShowSpeedometerArrowAngle(float currentSpeed)
     float angle = SpeedometerAngle(currentSpeed, display.minSpeed, display.maxSpeed, display.speedometerLimits);
     if (!(currentSpeed < static_cast<float>(carInfo.MaxSpeed) - kNoShiftBelowMaxSpeed) ||
         !(currentSpeed < maxTransferSpeed))
-        angle -= GlobalRandom().Range(-1.0f, 1.0f);
+        angle -= TheRandom().Range(-1.0f, 1.0f);
     SetArrowAngle(*display.speedometerArrow, angle);
 }
 

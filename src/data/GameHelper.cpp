@@ -20,7 +20,7 @@ constexpr Statistic kStatistics[] = {&CarInfo::MaxSpeed, &CarInfo::Acceleration,
 // whose statistics were never saved must still be drivable (a Mass of 0 divides by zero).
 void LoadStatistics(const std::string& carId, CarInfo& carInfo)
 {
-    const Store& store = GameStore();
+    const Store& store = TheStore();
     for (size_t i = 0; i < std::size(kStatistics); ++i)
     {
         const std::string key = SaveKeys::CarStatisticKey(carId, SaveKeys::kStatisticSuffixes[i]);
@@ -108,7 +108,7 @@ void GameHelper::addParameters(const std::string& type, CarParameters& carContro
                                const std::vector<UpgradeParameter>& upgradesParameters,
                                UpgradesType upgradeType)
 {
-    const int stage = GameStore().GetInt(carController.carId + type, SaveKeys::kNoStage);
+    const int stage = TheStore().GetInt(carController.carId + type, SaveKeys::kNoStage);
     if (stage < 0)
         return;
     // A stage saved beyond the list (the designer shortened it after it was bought) applies
@@ -145,7 +145,7 @@ void GameHelper::AddPercent(int& currentValue, int upgradeValue)
 
 void GameHelper::SaveCarParameters(const CarParameters& carController)
 {
-    Store& store = GameStore();
+    Store& store = TheStore();
     for (size_t i = 0; i < std::size(kStatistics); ++i)
         store.SetInt(SaveKeys::CarStatisticKey(carController.carId, SaveKeys::kStatisticSuffixes[i]),
                      carController.carInfo.*kStatistics[i]);
@@ -165,7 +165,7 @@ void GameHelper::CheckCarParameters(CarInfo& carInfo)
 
 void GameHelper::CalculateLevel(const GameAssets& gameAssets)
 {
-    Store& store = GameStore();
+    Store& store = TheStore();
     const float score = static_cast<float>(store.GetInt(SaveKeys::kCurrentScore));
     const int count = static_cast<int>(gameAssets.levels.size());
     const int saved = store.GetInt(SaveKeys::kCurrentLevel);

@@ -1,8 +1,5 @@
 #include "data/SaveKeys.h"
 
-#include "platform/Engine.h"
-#include "platform/Store.h"
-
 namespace SaveKeys
 {
 std::string CarKey(const std::string& carId, const char* suffix)
@@ -25,9 +22,3 @@ std::string CarStatisticKey(const std::string& carId, const char* statisticSuffi
     return CarKey(carId, statisticSuffix);
 }
 }   // namespace SaveKeys
-
-Store& GameStore()
-{
-    // The store is a required service of every world that runs game code.
-    return *TheWorld().store;
-}

@@ -4,8 +4,6 @@
 
 #include <string>
 
-class Store;
-
 namespace SaveKeys
 {
 // Global keys.
@@ -54,6 +52,3 @@ std::string CarStageKey(const std::string& carId, const char* stageSuffix);
 // carId + "speed" and the like.
 std::string CarStatisticKey(const std::string& carId, const char* statisticSuffix);
 }   // namespace SaveKeys
-
-// The saved progress of the running game (the world's store).
-Store& GameStore();

@@ -12,7 +12,7 @@ void AICustomPaint::Fields(FieldVisitor& v)
 void AICustomPaint::OnSceneStart()
 {
     // A draw from 1 to 9 names the colour in table order (1 Red ... 9 Magenta).
-    const int k = GlobalRandom().Range(1, 10);
+    const int k = TheRandom().Range(1, 10);
     setColor(kPaintColors[static_cast<size_t>(k - 1)].color);
 }
 

@@ -91,7 +91,7 @@ bool Runner::PickTemplate()
     const int count = static_cast<int>(Tiles.size());
     while (num == prevRand)
     {
-        const GameObject* tile = Tiles[static_cast<size_t>(GlobalRandom().Range(0, count))];
+        const GameObject* tile = Tiles[static_cast<size_t>(TheRandom().Range(0, count))];
         if (tile != nullptr)
             num = PoolManager::KeyOf(*tile);
     }

@@ -80,7 +80,7 @@ void MenuManager::Fields(FieldVisitor& v)
 void MenuManager::OnCreate()
 {
     World& world = TheWorld();
-    Store& store = GameStore();
+    Store& store = TheStore();
 
     currentUIManager = world.FindObjectOfType<UIManager>();
     if (currentUIManager == nullptr)
@@ -130,7 +130,7 @@ void MenuManager::OnCreate()
 
     if (!store.HasKey(SaveKeys::kNickname))
     {
-        const int number = GlobalRandom().Range(kNicknameNumberMin, kNicknameNumberMax + 1);
+        const int number = TheRandom().Range(kNicknameNumberMin, kNicknameNumberMax + 1);
         store.SetString(SaveKeys::kNickname, "Player" + std::to_string(number));
     }
     else if (IsLive(profile.nickname))
@@ -177,7 +177,7 @@ void MenuManager::OnCreate()
 
 void MenuManager::OnSceneStart()
 {
-    Store& store = GameStore();
+    Store& store = TheStore();
     if (!store.HasKey(SaveKeys::kCurrentCarIndex))
         store.SetInt(SaveKeys::kCurrentCarIndex, 0);
     if (!store.HasKey(SaveKeys::kAvatarIndex))
@@ -224,7 +224,7 @@ void MenuManager::OpenMenu(const std::string& type)
 {
     currentUIManager->HideAllMenuUI();
     MenuUI& menuUI = currentUIManager->menuUI;
-    const Store& store = GameStore();
+    const Store& store = TheStore();
 
     if (type == "menu")
     {
@@ -299,7 +299,7 @@ void MenuManager::SetQuality(int index, bool resetButtons)
 {
     if (Renderer* renderer = TheRenderer())
         renderer->SetQualityLevel(index);
-    GameStore().SetInt(SaveKeys::kGraphicIndex, index);
+    TheStore().SetInt(SaveKeys::kGraphicIndex, index);
     currentQuality = index;
     if (resetButtons)
         currentUIManager->ResetGraphicsButtons(index);
@@ -315,7 +315,7 @@ void MenuManager::SetName(const std::string& name)
         return;
     }
     // Stored byte for byte as typed: accents, emoji and long names included.
-    GameStore().SetString(SaveKeys::kNickname, name);
+    TheStore().SetString(SaveKeys::kNickname, name);
 }
 
 // ---------------------------------------------------------------- hand-over to the race
@@ -359,7 +359,7 @@ void MenuManager::StartRace()
 
     // Build index 0 is the consent scene; the race scenes follow it.
     const int raceScenes = static_cast<int>(levelsNames.size());
-    TheWorld().LoadScene(GlobalRandom().Range(1, raceScenes + 1));
+    TheWorld().LoadScene(TheRandom().Range(1, raceScenes + 1));
 }
 
 // ---------------------------------------------------------------- shared helpers
@@ -384,7 +384,7 @@ void MenuManager::RepairStoredCarIndex()
 {
     // A content update may have shortened the car list below the saved choice. The race would
     // index past its list; the player instead finds no car chosen and picks one again.
-    Store& store = GameStore();
+    Store& store = TheStore();
     if (!store.HasKey(SaveKeys::kCurrentCarIndex))
         return;
     const int stored = store.GetInt(SaveKeys::kCurrentCarIndex);
@@ -401,7 +401,7 @@ void MenuManager::RepairStoredLevel()
     // level that still exists (a negative one becomes the first).
     if (levels.empty())
         return;
-    Store& store = GameStore();
+    Store& store = TheStore();
     const int stored = store.GetInt(SaveKeys::kCurrentLevel);
     const int last = static_cast<int>(levels.size()) - 1;
     if (stored >= 0 && stored <= last)

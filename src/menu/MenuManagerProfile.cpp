@@ -44,7 +44,7 @@ void MenuManager::SetAvatar(int index)
             previous->interactable = true;
 
     _currentAvatarIndex = index;
-    GameStore().SetInt(SaveKeys::kAvatarIndex, index);
+    TheStore().SetInt(SaveKeys::kAvatarIndex, index);
 
     Button* chosen = allDefaultAvatars[static_cast<size_t>(index)];
     if (!IsLive(chosen))
@@ -64,7 +64,7 @@ void MenuManager::UpdateProfileMenu()
     ManageValues();
     GameHelper::CalculateLevel(*gameAssets);
     RepairStoredLevel();
-    currentLevel = GameStore().GetInt(SaveKeys::kCurrentLevel);
+    currentLevel = TheStore().GetInt(SaveKeys::kCurrentLevel);
 
     ProfileMenu& profile = currentUIManager->menuUI.profileMenu;
     if (IsLive(profile.changeAvatar))
@@ -100,7 +100,7 @@ void MenuManager::UpdateProfileMenu()
 
 void MenuManager::ResetAllData()
 {
-    Store& store = GameStore();
+    Store& store = TheStore();
     store.SetInt(SaveKeys::kCurrentMoney, 1000);
     store.SetInt(SaveKeys::kCurrentScore, 0);
     store.SetInt(SaveKeys::kCurrentLevel, 0);

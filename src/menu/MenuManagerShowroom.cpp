@@ -81,7 +81,7 @@ void MenuManager::UpdateCarMenu()
         return;
     Log("Showroom car: " + shown->carId);
 
-    Store& store = GameStore();
+    Store& store = TheStore();
     const std::string ownedKey = SaveKeys::CarOwnedKey(shown->carId);
     if (!store.HasKey(ownedKey))
         store.SetInt(ownedKey, 0);
@@ -123,7 +123,7 @@ void MenuManager::BuyCar()
         return;
     // Money and level are not tested again: the disabled button is the guard.
     _currentMoney -= cars[static_cast<size_t>(_currentCarInMenuIndex)].price;
-    Store& store = GameStore();
+    Store& store = TheStore();
     store.SetInt(SaveKeys::CarOwnedKey(shown->carId), 1);
     store.SetInt(SaveKeys::kCurrentMoney, _currentMoney);
     carPurchaseEvent.Invoke();
@@ -132,7 +132,7 @@ void MenuManager::BuyCar()
 
 void MenuManager::SelectCar()
 {
-    GameStore().SetInt(SaveKeys::kCurrentCarIndex, _currentCarInMenuIndex);
+    TheStore().SetInt(SaveKeys::kCurrentCarIndex, _currentCarInMenuIndex);
     carSelectEvent.Invoke();
     UpdateCarMenu();
 }

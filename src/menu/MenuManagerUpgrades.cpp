@@ -103,7 +103,7 @@ void MenuManager::SetStage(const std::string& name, const std::string& key,
         return;
     }
 
-    Store& store = GameStore();
+    Store& store = TheStore();
     if (!store.HasKey(key))
         store.SetInt(key, SaveKeys::kNoStage);
     const int stored = store.GetInt(key);
@@ -137,7 +137,7 @@ void MenuManager::AddValues(const std::string& key,
                             const std::vector<GameHelper::UpgradeParameter>& parameters)
 {
     CarController* shown = ShownCar();
-    Store& store = GameStore();
+    Store& store = TheStore();
     const int next = NextStage(store.GetInt(key, SaveKeys::kNoStage), parameters.size());
     // Nothing left to install (or no car to install it on): nothing is stored and nothing is paid.
     if (shown == nullptr || next < 0)
@@ -163,7 +163,7 @@ void MenuManager::BuyUpgrade()
     const std::string key = SaveKeys::CarStageKey(shown->carId, kind.keySuffix);
     const std::vector<GameHelper::UpgradeParameter>& stages = upgradeParameters.*kind.stages;
     // The hook announces an installation, so it stays quiet when there is nothing to install.
-    if (NextStage(GameStore().GetInt(key, SaveKeys::kNoStage), stages.size()) < 0)
+    if (NextStage(TheStore().GetInt(key, SaveKeys::kNoStage), stages.size()) < 0)
         return;
     upgradeInstallEvent.Invoke();
     AddValues(key, stages);

@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include "platform/Engine.h"
+
 #include <algorithm>
 
 // The generator is PCG32 (XSH RR variant) written from its published definition. The draws of
@@ -69,8 +71,7 @@ float Random::Range(float minInclusive, float maxInclusive)
     return std::clamp(r, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
 }
 
-Random& GlobalRandom()
+Random& TheRandom()
 {
-    static Random random;
-    return random;
+    return *TheWorld().random;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The one seeded source for every random draw of the game, so that a run started with the
+// The seeded generator behind every random draw of the game, so that a run started with the
 // same seed repeats exactly.
 
 #include <cstdint>
@@ -24,5 +24,6 @@ private:
     uint64_t increment = 0;
 };
 
-// The process-wide source; the engine seeds it from --seed.
-Random& GlobalRandom();
+// The current world's source (World::random), which every game draw comes from; a run seeds it
+// from --seed. The world must have one.
+Random& TheRandom();

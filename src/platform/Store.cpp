@@ -1,5 +1,7 @@
 #include "platform/Store.h"
 
+#include "platform/Engine.h"
+
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
@@ -573,4 +575,9 @@ void Store::Log(const std::string& line) const
 std::string Store::LastError() const
 {
     return db ? sqlite3_errmsg(db) : "no database";
+}
+
+Store& TheStore()
+{
+    return *TheWorld().store;
 }

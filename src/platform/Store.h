@@ -107,3 +107,7 @@ private:
     sqlite3_stmt* rollbackStmt = nullptr;
     sqlite3_stmt* upsertStmt = nullptr;
 };
+
+// The current world's store (World::store): the saved progress of the running game. The world
+// must have one.
+Store& TheStore();

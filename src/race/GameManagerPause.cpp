@@ -60,7 +60,7 @@ void GameManager::Restart()
 {
     SetGameRunning(true);
     // The race scenes are build indices 1 to 3, whatever the menu lists.
-    TheWorld().LoadScene(GlobalRandom().Range(1, 4));
+    TheWorld().LoadScene(TheRandom().Range(1, 4));
     InterstitialCadence();
 }
 
@@ -74,7 +74,7 @@ void GameManager::Exit()
 
 void GameManager::InterstitialCadence()
 {
-    Store& store = GameStore();
+    Store& store = TheStore();
     const int v = store.GetInt(SaveKeys::kContadorIntersticial, 0);
     if (v == 2)
     {

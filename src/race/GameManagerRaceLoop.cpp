@@ -100,7 +100,7 @@ void GameManager::OnFrame()
 
     if (gameStarted)
     {
-        GameStore().SetInt(SaveKeys::kCurrentSpeed, static_cast<int>(player.currentSpeed * kKmhPerSpeed));
+        TheStore().SetInt(SaveKeys::kCurrentSpeed, static_cast<int>(player.currentSpeed * kKmhPerSpeed));
         if (!hasPlayerFinished)
             playerTime += dt;
         if (!hasOpponentFinished)
@@ -191,7 +191,7 @@ void GameManager::StartRace()
         opponent.targetEngineVolume = opponent.defaultEngineVolume;
 
     // Even odds of a perfect start for the opponent.
-    if (GlobalRandom().Range(0, 2) == 1)
+    if (TheRandom().Range(0, 2) == 1)
     {
         opponent.startNitroTimeout = 8.0f;
         opponentPerfectStart = true;

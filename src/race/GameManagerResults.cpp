@@ -80,7 +80,7 @@ void PutAvatars(UIManager& ui, Texture* opponentAvatar, const std::vector<Textur
     GameHelper::SetAvatars(&ui, opponentAvatar, avatars, playerWon);
     GameOver& r = ui.inGameUI.gameOver;
     RawImage* playerSlot = playerWon ? r.firstPlayerAvatarPlaceholder : r.secondPlayerAvatarPlaceholder;
-    const int index = GameStore().GetInt(SaveKeys::kAvatarIndex);
+    const int index = TheStore().GetInt(SaveKeys::kAvatarIndex);
     const int count = static_cast<int>(avatars.size());
     if (!IsLive(playerSlot) || (index >= 0 && index < count))
         return;
@@ -116,7 +116,7 @@ Sequence GameManager::ShowGameOverMenu()
 
 void GameManager::ShowMenu(bool isLocalPlayerWinner)
 {
-    Store& store = GameStore();
+    Store& store = TheStore();
     GameOver& gameOver = currentUIManager->inGameUI.gameOver;
 
     gameOver.ActivateAll();
@@ -222,12 +222,12 @@ void GameHelper::SetAvatars(UIManager* currentUIManager, Texture* opponentAvatar
         if (opponentAvatar)
             opponentSlot->texture = opponentAvatar;
         else if (!avatarsList.empty())
-            opponentSlot->texture = avatarsList[size_t(GlobalRandom().Range(0, int(avatarsList.size())))];
+            opponentSlot->texture = avatarsList[size_t(TheRandom().Range(0, int(avatarsList.size())))];
     }
     if (IsLive(playerSlot))
     {
         // The menu keeps "AvatarIndex" inside the list; a damaged value leaves the picture alone.
-        const int index = GameStore().GetInt(SaveKeys::kAvatarIndex);
+        const int index = TheStore().GetInt(SaveKeys::kAvatarIndex);
         if (index >= 0 && index < int(avatarsList.size()))
             playerSlot->texture = avatarsList[size_t(index)];
     }

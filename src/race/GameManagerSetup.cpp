@@ -124,14 +124,14 @@ void GameManager::OnSceneStart()
     if (IsLive(InterstitialAdManager::include))
         InterstitialAdManager::include->resquestIntersticial();
 
-    Store& store = GameStore();
-    const int n = GlobalRandom().Range(222, 9999);
+    Store& store = TheStore();
+    const int n = TheRandom().Range(222, 9999);
     store.SetString(SaveKeys::kOpponentNickname, "Player" + std::to_string(n));
     opponentName = store.GetString(SaveKeys::kOpponentNickname);
 
     store.SetInt(SaveKeys::kCurrentSpeed, 0);
 
-    numRandomStart = GlobalRandom().Range(1, 5);
+    numRandomStart = TheRandom().Range(1, 5);
 
     HelperObject(*this);
     roadController = TheWorld().CreateObject("Road Controller");
@@ -176,7 +176,7 @@ void GameManager::LoadPlayer()
         return;
     }
     const int count = static_cast<int>(gameAssets->carsList.size());
-    int index = GameStore().GetInt(SaveKeys::kCurrentCarIndex);
+    int index = TheStore().GetInt(SaveKeys::kCurrentCarIndex);
     if (index < 0 || index >= count)
     {
         // The menu never launches a race without a valid choice; a damaged or hand-edited store
@@ -247,9 +247,9 @@ void GameManager::LoadOpponent(bool replaceNetworkPlayer)
 
     // Past the end of the ladder (every opponent beaten) the race draws a random opponent; a
     // negative index from a damaged store is treated the same way rather than read out of range.
-    int g = GameStore().GetInt(SaveKeys::kCurrentOpponent);
+    int g = TheStore().GetInt(SaveKeys::kCurrentOpponent);
     if (gameAssets->randomOpponents || g > count - 1 || g < 0)
-        g = GlobalRandom().Range(0, count);
+        g = TheRandom().Range(0, count);
 
     const GameHelper::Car& entry = opponents[static_cast<size_t>(g)];
     if (entry.carController == nullptr)
@@ -288,7 +288,7 @@ void GameManager::LoadOpponent(bool replaceNetworkPlayer)
             if (!avatars.empty())
             {
                 Texture* avatar =
-                    avatars[static_cast<size_t>(GlobalRandom().Range(0, static_cast<int>(avatars.size())))];
+                    avatars[static_cast<size_t>(TheRandom().Range(0, static_cast<int>(avatars.size())))];
                 car->avatarPlaceholder->texture = avatar;
                 opponentAvatar = avatar;
             }
@@ -302,7 +302,7 @@ void GameManager::LoadOpponent(bool replaceNetworkPlayer)
 
     if (IsLive(car->nicknamePlaceholder))
     {
-        const std::string nickname = GameStore().GetString(SaveKeys::kOpponentNickname);
+        const std::string nickname = TheStore().GetString(SaveKeys::kOpponentNickname);
         Log(nickname);
         car->nicknamePlaceholder->text = nickname;
         opponentName = car->nicknamePlaceholder->text;
@@ -337,7 +337,7 @@ void GameManager::SpawnRoad(int count)
     GameObject* parent = IsLive(roadController) ? roadController : nullptr;
     for (int i = 0; i < count; ++i)
     {
-        const int pick = GlobalRandom().Range(0, static_cast<int>(roadPrefabs.size()));
+        const int pick = TheRandom().Range(0, static_cast<int>(roadPrefabs.size()));
         const GameObject* piece = roadPrefabs[static_cast<size_t>(pick)];
         if (piece == nullptr)
         {

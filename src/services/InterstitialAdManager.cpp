@@ -1,5 +1,6 @@
 #include "services/InterstitialAdManager.h"
 
+#include "data/SaveKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
@@ -42,7 +43,7 @@ void InterstitialAdManager::OnSceneStart()
 {
     if (duplicate)
         return;
-    npaValue = TheWorld().store->GetInt("npa", 0);
+    npaValue = TheStore().GetInt(SaveKeys::kNpa, 0);
     Log(std::to_string(npaValue));
 }
 

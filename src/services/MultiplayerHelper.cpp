@@ -211,7 +211,7 @@ std::string MultiplayerHelper::GenerateRandomName()
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string name;
     for (int i = 0; i < 20; ++i)
-        name += kAlphabet[GlobalRandom().Range(0, 36)];
+        name += kAlphabet[TheRandom().Range(0, 36)];
     return name;
 }
 

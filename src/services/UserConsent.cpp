@@ -1,5 +1,6 @@
 #include "services/UserConsent.h"
 
+#include "data/SaveKeys.h"
 #include "platform/Browser.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -28,7 +29,7 @@ Sequence UserConsent::StartGameAfterDelay()
 void UserConsent::checkForGDPR()
 {
     // Never asked counts as "ask again".
-    if (TheWorld().store->GetInt("npa", -1) != -1)
+    if (TheStore().GetInt(SaveKeys::kNpa, -1) != -1)
         return;
     TheWorld().time.timeScale = 0.0f;
     if (privacyPolicyCanvas == nullptr)
@@ -61,7 +62,7 @@ void UserConsent::buttonNonPersonalizedAds()
 
 void UserConsent::Answer(int npa)
 {
-    TheWorld().store->SetInt("npa", npa);
+    TheStore().SetInt(SaveKeys::kNpa, npa);
     if (privacyPolicyCanvas != nullptr)
         privacyPolicyCanvas->SetActive(false);
     TheWorld().time.timeScale = 1.0f;

@@ -20,12 +20,12 @@ void DatosJuego::Fields(FieldVisitor& v)
 
 void DatosJuego::OnSceneStart()
 {
-    isKmhOrMph = GameStore().GetInt(SaveKeys::kIsKmhOrMph);
+    isKmhOrMph = TheStore().GetInt(SaveKeys::kIsKmhOrMph);
 }
 
 void DatosJuego::OnFrame()
 {
-    currentSpeedInt = GameStore().GetInt(SaveKeys::kCurrentSpeed);
+    currentSpeedInt = TheStore().GetInt(SaveKeys::kCurrentSpeed);
     std::string text;
     if (isKmhOrMph == 1)
     {

@@ -24,12 +24,12 @@ void DatosMenu::Fields(FieldVisitor& v)
 void DatosMenu::OnSceneStart()
 {
     // Levels are stored from 0 and shown from 1.
-    currentLevelInt = GameStore().GetInt(SaveKeys::kCurrentLevel) + 1;
+    currentLevelInt = TheStore().GetInt(SaveKeys::kCurrentLevel) + 1;
 }
 
 void DatosMenu::OnFrame()
 {
-    const Store& store = GameStore();
+    const Store& store = TheStore();
     if (IsLive(currentNicknameText))
         currentNicknameText->text = store.GetString(SaveKeys::kNickname);
     currentMoneyInt = store.GetInt(SaveKeys::kCurrentMoney);
@@ -48,12 +48,12 @@ void DatosMenu::OnFrame()
 
 void DatosMenu::setKmh()
 {
-    GameStore().SetInt(SaveKeys::kIsKmhOrMph, 0);
+    TheStore().SetInt(SaveKeys::kIsKmhOrMph, 0);
 }
 
 void DatosMenu::setMph()
 {
-    GameStore().SetInt(SaveKeys::kIsKmhOrMph, 1);
+    TheStore().SetInt(SaveKeys::kIsKmhOrMph, 1);
 }
 
 void DatosMenu::urlManager(const std::string& urlLink)
@@ -69,7 +69,7 @@ void DatosMenu::exitGameButton()
 
 void DatosMenu::buttonOpenAdsSettings()
 {
-    GameStore().SetInt(SaveKeys::kNpa, -1);
+    TheStore().SetInt(SaveKeys::kNpa, -1);
     World& world = TheWorld();
     if (GameObject* adManager = world.FindWithTag(InterstitialAdManager::kTag))
         world.Destroy(adManager);

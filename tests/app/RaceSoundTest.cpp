@@ -97,8 +97,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
 
     // The game as --autoplay --races 1 --seed 3 --scene 1 plays it, with a sound device.
     TestWorld tw;
-    GlobalRandom().Seed(3);
-    tw.world.random = &GlobalRandom();
+    TheRandom().Seed(3);
     std::unique_ptr<OpenALAudioDevice> device = OpenALAudioDevice::Open(OpenALOptions{}, error);
     ASSERT_TRUE(device) << error;
     const Clock::time_point opened = Clock::now();

@@ -624,7 +624,7 @@ TEST(CarGears, TheOpponentShiftsWithinTwentyDegreesOfFullRevs)
 TEST(CarGears, AboutHalfOfTheOpponentsShiftsAreBoosted)
 {
     CarScene scene;
-    GlobalRandom().Seed(11);
+    TheRandom().Seed(11);
     int boosted = 0;
     const int shifts = 200;
     for (int i = 0; i < shifts; ++i)

@@ -179,7 +179,7 @@ TEST_F(BodyPaintTest, TheOpponentsOwnOperationsPaintItsMaterial)
 TEST_F(BodyPaintTest, TheOpponentTakesOneOfTheNineColoursAtRandomWhenItEntersTheScene)
 {
     // Colour k of the table for a draw of k from 1 to 9, so the same seed paints the same.
-    GlobalRandom().Seed(77);
+    TheRandom().Seed(77);
     Random replay(77);
     constexpr int kCars = 900;
     std::array<int, 9> counts{};

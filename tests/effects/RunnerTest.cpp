@@ -64,7 +64,7 @@ protected:
     {
         SetLogQuiet(true);
         ClearRecentLog();
-        GlobalRandom().Seed(2024);
+        TheRandom().Seed(2024);
         tileA = Templates().CreateTemplate("Runner Test Tile A");
         tileB = Templates().CreateTemplate("Runner Test Tile B");
     }

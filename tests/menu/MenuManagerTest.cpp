@@ -78,7 +78,7 @@ TEST(MenuStartUp, NicknameNumberStaysWithin222And9998)
     for (uint32_t seed = 0; seed < 40; ++seed)
     {
         MenuScene fresh;
-        GlobalRandom().Seed(seed);
+        TheRandom().Seed(seed);
         fresh.Create();
         const std::string nickname = fresh.store().GetString(SaveKeys::kNickname);
         ASSERT_EQ(nickname.rfind("Player", 0), 0u) << nickname;
@@ -409,7 +409,7 @@ TEST(MenuStartUp, StartRaceDrawsEveryRaceSceneAndNeverTheConsentOrTheMenu)
             MenuScene fresh;
             fresh.designer.levelsNames = c.names;
             fresh.Open();
-            GlobalRandom().Seed(seed);
+            TheRandom().Seed(seed);
             fresh.menu->StartRace();
             fresh.tw.RunFrames(1);
             seen.insert(fresh.world.ActiveSceneIndex());

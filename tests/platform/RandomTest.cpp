@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include "support/TestWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -167,12 +169,17 @@ TEST(Random, ValueIsUniformOnTheUnitInterval)
     EXPECT_NEAR(static_cast<double>(below) / draws, 0.25, 0.02);
 }
 
-TEST(Random, GlobalSourceIsOneSeededInstance)
+TEST(Random, GameDrawsComeFromTheCurrentWorldsSource)
 {
-    Random& global = GlobalRandom();
-    EXPECT_EQ(&global, &GlobalRandom());
-    global.Seed(77);
-    Random reference(77);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(GlobalRandom().Range(0, 1 << 30), reference.Range(0, 1 << 30));
+    // Two worlds, one after the other: each run's draws come from its own seeded source, so no
+    // state is carried from one run (or test) to the next.
+    for (uint32_t seed : {77u, 78u})
+    {
+        TestWorld tw;
+        tw.random.Seed(seed);
+        EXPECT_EQ(&TheRandom(), &tw.random);
+        Random reference(seed);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(TheRandom().Range(0, 1 << 30), reference.Range(0, 1 << 30));
+    }
 }

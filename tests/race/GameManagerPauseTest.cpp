@@ -115,7 +115,7 @@ TEST(GameManagerPause, RestartLoadsARaceSceneFromOneToThreeAndRestoresTime)
         ASSERT_TRUE(race.RunUntilCars());
         race.Display().pauseButton->onClick.Invoke();   // restart from the pause screen
         ASSERT_TRUE(Paused(race));
-        GlobalRandom().Seed(seed);
+        TheRandom().Seed(seed);
         race.gm->Restart();
         EXPECT_EQ(race.tw.world.time.timeScale, 1.0f);
         EXPECT_FALSE(AudioPaused());

@@ -118,7 +118,7 @@ TEST(GameManagerRaceLoop, OpponentGetsAPerfectStartOnEvenOdds)
         RaceScene race;
         race.Load();
         ASSERT_TRUE(race.RunUntilCars());
-        GlobalRandom().Seed(seed);
+        TheRandom().Seed(seed);
         race.gm->StartRace();
         EXPECT_EQ(race.gm->opponentPerfectStart, expected) << seed;
         EXPECT_EQ(race.Opponent().startNitroTimeout, expected ? 8.0f : 1.0f) << seed;

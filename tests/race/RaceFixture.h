@@ -140,7 +140,7 @@ public:
         SetLogQuiet(true);
         ClearRecentLog();
         SetAudioPaused(false);
-        GlobalRandom().Seed(seed);
+        TheRandom().Seed(seed);
 
         const race_fixture::Templates_& t = race_fixture::FixtureTemplates();
         auto catalogue = std::make_unique<GameAssets>();

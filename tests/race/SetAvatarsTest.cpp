@@ -57,7 +57,7 @@ TEST_F(SetAvatarsTest, TheWinnerTakesTheFirstRow)
 
 TEST_F(SetAvatarsTest, AnOpponentWithoutAvatarGetsARandomOneOrKeepsThePicture)
 {
-    GlobalRandom().Seed(3);
+    TheRandom().Seed(3);
     GameHelper::SetAvatars(ui, nullptr, avatars, true);
     EXPECT_TRUE(second->texture == &a0 || second->texture == &a1 || second->texture == &a2);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Random.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ TEST(MultiplayerHelperRegions, AnythingOutsideTheTableFallsBack)
 
 TEST(MultiplayerHelperNames, TwentyLowerCaseLettersOrDigitsFromTheSeededSource)
 {
-    GlobalRandom().Seed(42);
+    TestWorld tw;
+    TheRandom().Seed(42);
     const std::string first = MultiplayerHelper::GenerateRandomName();
     bool sawDigit = false, sawLetter = false;
     for (int i = 0; i < 200; ++i)
@@ -58,7 +60,7 @@ TEST(MultiplayerHelperNames, TwentyLowerCaseLettersOrDigitsFromTheSeededSource)
         }
     }
     EXPECT_TRUE(sawDigit && sawLetter) << "both halves of the alphabet are drawn";
-    GlobalRandom().Seed(42);
+    TheRandom().Seed(42);
     EXPECT_EQ(MultiplayerHelper::GenerateRandomName(), first) << "the same seed gives the same name";
 }
 
