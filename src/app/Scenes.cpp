@@ -158,7 +158,6 @@ bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, 
         return false;
 
     FillMenuManager(*menu, *catalogue, *design);
-    menu->checkConnectionServer = BuildSettings().probeUrl;
 
     GameObject* panels = TheWorld().Instantiate(*panelsTemplate);
     UiCarCustomization* painter = panels->GetComponentInChildren<UiCarCustomization>();

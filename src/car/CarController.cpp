@@ -153,18 +153,8 @@ void CarController::OnPhysicsStep()
     const float dt = DeltaTime();
     elapsed += dt * bodyRotationSpeed;
 
-    if (ai && IsLive(gameManager->mainCamera))
-    {
-        // The opponent's floating labels face the race camera with their front.
-        const glm::vec3 cameraPosition = gameManager->mainCamera->transform().Position();
-        for (Component* label : {static_cast<Component*>(avatarPlaceholder), static_cast<Component*>(nicknamePlaceholder)})
-        {
-            if (!IsLive(label))
-                continue;
-            label->transform().LookAt(cameraPosition);
-            label->transform().Rotate(glm::vec3(0.0f, 1.0f, 0.0f), 180.0f);
-        }
-    }
+    if (ai)
+        FaceTheCamera();
 
     if (lowerEngineSound)
     {
@@ -173,13 +163,7 @@ void CarController::OnPhysicsStep()
             lowerEngineSound = false;
     }
 
-    // Ease the lean axis towards its target; the other two angles stay as they are.
-    if (const int axis = AxisIndex(bodyRotationAxis); axis >= 0)
-    {
-        glm::vec3 angles = rotationPart->transform.LocalEulerAngles();
-        angles[axis] = LerpAngle(angles[axis], desiredRotation[axis], elapsed);
-        rotationPart->transform.SetLocalEulerAngles(angles);
-    }
+    EaseLean();
 
     if (dt > 0.0f)
         currentAcceleration = (currentSpeed - speedInLastFrame) / dt;
@@ -225,6 +209,32 @@ void CarController::OnPhysicsStep()
     {
         ShowSpeedometerArrowAngle(currentSpeed);
         Driving();
+    }
+}
+
+void CarController::FaceTheCamera()
+{
+    if (!IsLive(gameManager->mainCamera))
+        return;
+    // The opponent's floating labels face the race camera with their front.
+    const glm::vec3 cameraPosition = gameManager->mainCamera->transform().Position();
+    for (Component* label : {static_cast<Component*>(avatarPlaceholder), static_cast<Component*>(nicknamePlaceholder)})
+    {
+        if (!IsLive(label))
+            continue;
+        label->transform().LookAt(cameraPosition);
+        label->transform().Rotate(glm::vec3(0.0f, 1.0f, 0.0f), 180.0f);
+    }
+}
+
+void CarController::EaseLean()
+{
+    // The lean axis eases towards its target; the other two angles stay as they are.
+    if (const int axis = AxisIndex(bodyRotationAxis); axis >= 0)
+    {
+        glm::vec3 angles = rotationPart->transform.LocalEulerAngles();
+        angles[axis] = LerpAngle(angles[axis], desiredRotation[axis], elapsed);
+        rotationPart->transform.SetLocalEulerAngles(angles);
     }
 }
 

@@ -120,6 +120,9 @@ public:
     CarModel::SpeedState Speed() const;
 
 private:
+    // Steps of the physics step: the opponent's labels turn to the camera; the body eases its lean.
+    void FaceTheCamera();
+    void EaseLean();
     void Advance(float dt);
     bool IsMoving() const;
     // The race display, read through the race controller.

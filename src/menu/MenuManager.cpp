@@ -65,9 +65,7 @@ void MenuManager::Fields(FieldVisitor& v)
     v.Field("carSelectionPositions", carSelectionPositions);
     v.Field("carUpgradePositions", carUpgradePositions);
     v.Field("randomOpponents", randomOpponents);
-    v.Field("checkInternetConnection", checkInternetConnection);
     v.Field("defaultAvatars", defaultAvatars);
-    v.Field("checkConnectionServer", checkConnectionServer);
     v.Field("carPurchaseEvent", carPurchaseEvent);
     v.Field("carSelectEvent", carSelectEvent);
     v.Field("upgradeInstallEvent", upgradeInstallEvent);
@@ -82,11 +80,7 @@ void MenuManager::OnCreate()
     World& world = TheWorld();
     Store& store = TheStore();
 
-    currentUIManager = world.FindObjectOfType<UIManager>();
-    if (currentUIManager == nullptr)
-        if (const GameObject* uiTemplate = TheResources().FindTemplate(UIManager::kTemplateName))
-            if (GameObject* copy = world.Instantiate(*uiTemplate))
-                currentUIManager = copy->GetComponentInChildren<UIManager>();
+    currentUIManager = FindOrCopyUIManager();
     if (currentUIManager == nullptr)
     {
         // Every operation below reaches the widgets through the panel holder. An empty one (all
@@ -140,7 +134,21 @@ void MenuManager::OnCreate()
         fillingNicknameField = false;
     }
 
-    AvatarsMenu& avatarsMenu = menuUI.avatarsMenu;
+    MakeAvatarButtons();
+
+    if (store.HasKey(SaveKeys::kGraphicIndex))
+        SetQuality(store.GetInt(SaveKeys::kGraphicIndex), false);
+    if (const Renderer* renderer = TheRenderer())
+        currentQuality = renderer->QualityLevelIndex();
+
+    SetInteractable(menuUI.mainMenu.startGameButton, store.GetInt(SaveKeys::kCurrentCarIndex) != -1);
+}
+
+// One button per avatar picture, cloned from the picker's placeholder, which then goes.
+void MenuManager::MakeAvatarButtons()
+{
+    World& world = TheWorld();
+    AvatarsMenu& avatarsMenu = currentUIManager->menuUI.avatarsMenu;
     for (size_t i = 0; i < defaultAvatars.size(); ++i)
     {
         if (defaultAvatars[i] == nullptr || !IsLive(avatarsMenu.avatarPlaceholder))
@@ -166,13 +174,6 @@ void MenuManager::OnCreate()
         world.Destroy(avatarsMenu.avatarPlaceholder);
         avatarsMenu.avatarPlaceholder = nullptr;
     }
-
-    if (store.HasKey(SaveKeys::kGraphicIndex))
-        SetQuality(store.GetInt(SaveKeys::kGraphicIndex), false);
-    if (const Renderer* renderer = TheRenderer())
-        currentQuality = renderer->QualityLevelIndex();
-
-    SetInteractable(menuUI.mainMenu.startGameButton, store.GetInt(SaveKeys::kCurrentCarIndex) != -1);
 }
 
 void MenuManager::OnSceneStart()
@@ -247,7 +248,6 @@ void MenuManager::OpenMenu(const std::string& type)
     else if (type == "cars")
     {
         currentCameraPositions = carSelectionPositions;
-        openAnyMenu = true;
         menuUI.selectCarMenu.ActivateAll();
         if (ShownCar() == nullptr)
         {
@@ -258,7 +258,6 @@ void MenuManager::OpenMenu(const std::string& type)
     }
     else if (type == "profile")
     {
-        openAnyMenu = true;
         UpdateProfileMenu();
         menuUI.profileMenu.ActivateAll();
     }
@@ -269,13 +268,11 @@ void MenuManager::OpenMenu(const std::string& type)
     else if (type == "upgrade")
     {
         currentCameraPositions = carUpgradePositions;
-        openAnyMenu = true;
         menuUI.upgradeMenu.ActivateAll();
         UpdateUpgradeMenu();
     }
     else if (type == "settings")
     {
-        openAnyMenu = true;
         currentUIManager->ResetGraphicsButtons(currentQuality);
         menuUI.settingsMenu.ActivateAll();
     }

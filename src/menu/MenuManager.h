@@ -50,9 +50,7 @@ public:
     GameHelper::CameraPosition carSelectionPositions;
     GameHelper::CameraPosition carUpgradePositions;
     bool randomOpponents = true;            // handed to the race
-    bool checkInternetConnection = true;    // online mode; nothing reads it
     std::vector<Texture*> defaultAvatars;   // the pictures the player can choose from
-    std::string checkConnectionServer;      // online mode probe address; nothing reads it
     GameEvent carPurchaseEvent;
     GameEvent carSelectEvent;
     GameEvent upgradeInstallEvent;
@@ -63,7 +61,6 @@ public:
     GameObject* currentCarInMenu = nullptr;              // the car instance now shown, or null
     GameHelper::CameraPosition currentCameraPositions;   // the view the camera glides to
     std::vector<Button*> allDefaultAvatars;              // one button per avatar picture, in picture order
-    bool openAnyMenu = false;                            // set whenever a sub-screen opens; never read
     int currentQuality = 0;                              // the active graphics quality level
     int currentLevel = 0;                                // level index as stored (shown as this + 1)
     int _currentCarInMenuIndex = 0;                      // index in cars of the shown car; -1 = none
@@ -118,6 +115,7 @@ public:
     CarController* ShownCar() const;
 
 private:
+    void MakeAvatarButtons();
     void DestroyShownCar();
     // Repairs saved indexes that no longer fit the designer lists (after a content update).
     void RepairStoredCarIndex();

@@ -102,6 +102,13 @@ public:
     void Exit();
     // Counts restarts and exits and shows an interstitial advert every third time.
     void InterstitialCadence();
+
+private:
+    // Steps of the race loop: each car's finish, and the countdown with the engines on the line.
+    void FinishCars(float playerDistance, float opponentDistance);
+    void RunCountdown(float dt);
+    // The results' two rows, their avatars and the ladder after a victory.
+    void FillResultRows(bool isLocalPlayerWinner);
 };
 
 // The results screen's avatars, a GameHelper operation that lives with its only caller (data/

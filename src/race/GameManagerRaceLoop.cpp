@@ -40,6 +40,34 @@ void Launch(CarController& car, float target, float dt)
         car.startDriving = true;
 }
 
+// A car has finished once it is this close to its finish point.
+constexpr float kFinishWithin = 1.0f;
+// More road is laid, this many pieces at a time, while the leading car is less than
+// kRoadAheadPieces pieces from the last one.
+constexpr float kRoadAheadPieces = 3.0f;
+constexpr int kRoadPiecesLaid = 4;
+// The race starts this long after the countdown has reached "GO!".
+constexpr float kStartAfterGo = 0.3f;
+// A launch outside the perfect-start window but within this of it is a good start.
+constexpr float kGoodStartMargin = 20.0f;
+
+// The speed a start launches the car towards: a standing start first comes back to rest.
+float LaunchSpeedOf(bool perfectStart, bool goodStart)
+{
+    constexpr float kPerfect = 10.0f, kGood = 6.0f, kStanding = 0.0f;
+    return perfectStart ? kPerfect : (goodStart ? kGood : kStanding);
+}
+
+// The opponent always races with the player's statistics.
+void CopyStatistics(const CarInfo& player, CarInfo& opponent)
+{
+    opponent.MaxSpeed = player.MaxSpeed;
+    opponent.Power = player.Power;
+    opponent.Acceleration = player.Acceleration;
+    opponent.Mass = player.Mass;
+    opponent.nitroTime = player.nitroTime;
+}
+
 // Moves a progress marker along the road picture, keeping its height.
 void PlaceMarker(RawImage* road, RawImage* marker, float distance, float startDistance)
 {
@@ -76,16 +104,7 @@ void GameManager::OnFrame()
 {
     const bool bothCars = IsLive(playerController) && IsLive(opponentController);
     if (bothCars)
-    {
-        // The opponent always races with the player's statistics.
-        CarHelper::CarInfo& opponent = opponentController->carInfo;
-        const CarHelper::CarInfo& player = playerController->carInfo;
-        opponent.MaxSpeed = player.MaxSpeed;
-        opponent.Power = player.Power;
-        opponent.Acceleration = player.Acceleration;
-        opponent.Mass = player.Mass;
-        opponent.nitroTime = player.nitroTime;
-    }
+        CopyStatistics(playerController->carInfo, opponentController->carInfo);
     // Before LoadGame there is nothing to run; without panels the race cannot be shown at all.
     if (!bothCars || !IsLive(currentUIManager) || !IsLive(playerSpawnPoint) || !IsLive(opponentSpawnPoint))
         return;
@@ -96,7 +115,6 @@ void GameManager::OnFrame()
     const float dt = DeltaTime();
     CarController& player = *playerController;
     CarController& opponent = *opponentController;
-    GameUI& gameUI = currentUIManager->inGameUI.gameUI;
 
     if (gameStarted)
     {
@@ -111,63 +129,75 @@ void GameManager::OnFrame()
         RaceGeometry::ForwardDistance(*this, player, RaceGeometry::FinishPoint(*this, *playerSpawnPoint));
     const float dO =
         RaceGeometry::ForwardDistance(*this, opponent, RaceGeometry::FinishPoint(*this, *opponentSpawnPoint));
-
     // A tie counts for the player.
     firstCar = dP > dO ? &opponent : &player;
+    FinishCars(dP, dO);
 
-    if (dP <= 1.0f && !hasPlayerFinished)
+    // More road ahead of the leading car. Without road templates (reported when the first road
+    // was laid) or a last piece to lay from, the race runs on what the scene holds.
+    if (roadType == GameHelper::RoadType::AutoGeneration && !roadPrefabs.empty() && IsLive(lastRoadPart) &&
+        RaceGeometry::ForwardDistance(*this, *firstCar, lastRoadPart->transform.Position()) <
+            kRoadAheadPieces * roadLength)
+        SpawnRoad(kRoadPiecesLaid);
+
+    if (gameStarted)
+    {
+        Launch(player, LaunchSpeedOf(playerPerfectStart, playerGoodStart), dt);
+        Launch(opponent, LaunchSpeedOf(opponentPerfectStart, false), dt);
+    }
+    else
+    {
+        RunCountdown(dt);
+    }
+
+    GameUI& gameUI = currentUIManager->inGameUI.gameUI;
+    PlaceMarker(gameUI.roadPlaceholder, gameUI.playerCarPlaceholder, dP, startPlayerDistance);
+    PlaceMarker(gameUI.roadPlaceholder, gameUI.opponentCarPlaceholder, dO, startOpponentDistance);
+}
+
+void GameManager::FinishCars(float playerDistance, float opponentDistance)
+{
+    if (playerDistance <= kFinishWithin && !hasPlayerFinished)
     {
         hasPlayerFinished = true;
-        player.Finish();
+        playerController->Finish();
         playerFinishedEvent.Invoke();
         StartSequence(ShowGameOverMenu());
     }
 
-    if (dO <= 1.0f && !hasOpponentFinished)
+    if (opponentDistance <= kFinishWithin && !hasOpponentFinished)
     {
         hasOpponentFinished = true;
-        opponent.Finish();
+        opponentController->Finish();
         opponentFinishedEvent.Invoke();
         // The opponent arrived after the player: its row of the results gets its time now.
         if (hasPlayerFinished)
             SetText(currentUIManager->inGameUI.gameOver.secondPlayerStats,
                     opponentName + " |  Time - " + FormatG(opponentTime));
     }
+}
 
-    // More road ahead of the leading car. Without road templates (reported when the first road
-    // was laid) or a last piece to lay from, the race runs on what the scene holds.
-    if (roadType == GameHelper::RoadType::AutoGeneration && !roadPrefabs.empty() && IsLive(lastRoadPart) &&
-        RaceGeometry::ForwardDistance(*this, *firstCar, lastRoadPart->transform.Position()) <
-            3.0f * roadLength)
-        SpawnRoad(4);
-
-    if (gameStarted)
+void GameManager::RunCountdown(float dt)
+{
+    Text* countdown = currentUIManager->inGameUI.gameUI.countdownText;
+    currentTimerValue += dt;
+    const float remaining = static_cast<float>(startGameTimerValue) - currentTimerValue;
+    if (remaining <= 0.0f)
     {
-        Launch(player, playerPerfectStart ? 10.0f : (playerGoodStart ? 6.0f : 0.0f), dt);
-        Launch(opponent, opponentPerfectStart ? 10.0f : 0.0f, dt);
+        countdown->text = "GO!";
+        if (remaining <= -kStartAfterGo)
+            StartRace();
     }
     else
     {
-        currentTimerValue += dt;
-        const float remaining = static_cast<float>(startGameTimerValue) - currentTimerValue;
-        if (remaining <= 0.0f)
-        {
-            gameUI.countdownText->text = "GO!";
-            if (remaining <= -0.3f)
-                StartRace();
-        }
-        else
-        {
-            const std::string seconds = Format00(remaining);
-            gameUI.countdownText->text = seconds == "00" ? "GO!" : seconds;
-        }
-        ChangeEnginePitchAtStart(player.engineAudioSource, player.defaultEngineVolume, pressGas);
-        // The opponent never holds its gas on the line: its engine idles through the countdown.
-        ChangeEnginePitchAtStart(opponent.engineAudioSource, opponent.defaultEngineVolume, false);
+        const std::string seconds = Format00(remaining);
+        countdown->text = seconds == "00" ? "GO!" : seconds;
     }
-
-    PlaceMarker(gameUI.roadPlaceholder, gameUI.playerCarPlaceholder, dP, startPlayerDistance);
-    PlaceMarker(gameUI.roadPlaceholder, gameUI.opponentCarPlaceholder, dO, startOpponentDistance);
+    CarController& player = *playerController;
+    CarController& opponent = *opponentController;
+    ChangeEnginePitchAtStart(player.engineAudioSource, player.defaultEngineVolume, pressGas);
+    // The opponent never holds its gas on the line: its engine idles through the countdown.
+    ChangeEnginePitchAtStart(opponent.engineAudioSource, opponent.defaultEngineVolume, false);
 }
 
 void GameManager::StartRace()
@@ -206,7 +236,7 @@ void GameManager::StartRace()
         perfectStartEvent.Invoke();
         popUpText = "Perfect Start!";
     }
-    else if (GameHelper::IsBetween(player.currentTacho, window.x - 20.0f, window.y + 20.0f))
+    else if (GameHelper::IsBetween(player.currentTacho, window.x - kGoodStartMargin, window.y + kGoodStartMargin))
     {
         playerGoodStart = true;
         player.currentSpeed = 0.0f;

@@ -133,35 +133,9 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
         Hide(opponentController->nicknamePlaceholder);
     }
 
+    // The rows, with the avatars and the ladder, need both row labels.
     if (IsLive(gameOver.firstPlayerStats) && IsLive(gameOver.secondPlayerStats))
-    {
-        static const std::vector<Texture*> kNoAvatars;
-        const std::vector<Texture*>& avatars = gameAssets != nullptr ? gameAssets->avatarsList : kNoAvatars;
-        const std::string playerRow = store.GetString(SaveKeys::kNickname) + " |  Time - " + FormatG(playerTime);
-        if (isLocalPlayerWinner)
-        {
-            if (IsLive(gameOver.firstPlayerBackground))
-                gameOver.firstPlayerBackground->color = gameOver.currentPlayerHighlight;
-            if (gameAssets != nullptr && !gameAssets->randomOpponents)
-                store.SetInt(SaveKeys::kCurrentOpponent,
-                             NextOpponentIndex(store.GetInt(SaveKeys::kCurrentOpponent),
-                                               static_cast<int>(gameAssets->opponentCarsList.size())));
-            PutAvatars(*currentUIManager, opponentAvatar, avatars, true);
-            gameOver.firstPlayerStats->text = playerRow;
-            // Two spaces before the bar here; the race loop rewrites the row with one when the
-            // opponent arrives.
-            gameOver.secondPlayerStats->text =
-                opponentName + "  |  Time - " + (hasOpponentFinished ? FormatG(opponentTime) : "not finished");
-        }
-        else
-        {
-            if (IsLive(gameOver.secondPlayerBackground))
-                gameOver.secondPlayerBackground->color = gameOver.currentPlayerHighlight;
-            PutAvatars(*currentUIManager, opponentAvatar, avatars, false);
-            gameOver.secondPlayerStats->text = playerRow;
-            gameOver.firstPlayerStats->text = opponentName + " |  Time - " + FormatG(opponentTime);
-        }
-    }
+        FillResultRows(isLocalPlayerWinner);
 
     RaceOutcome outcome;
     outcome.won = isLocalPlayerWinner;
@@ -202,6 +176,40 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
     {
         UIHelper::EnableAllParents(gameOver.newLevelPopup->gameObject());
         gameOver.newLevelPopup->text = "New Level - " + std::to_string(store.GetInt(SaveKeys::kCurrentLevel) + 1) + "!";
+    }
+}
+
+// The winner's row is always the first: name and time of each driver, the player's highlighted,
+// the avatars; a victory also brings the next opponent of the ladder.
+void GameManager::FillResultRows(bool isLocalPlayerWinner)
+{
+    Store& store = TheStore();
+    GameOver& gameOver = currentUIManager->inGameUI.gameOver;
+    static const std::vector<Texture*> kNoAvatars;
+    const std::vector<Texture*>& avatars = gameAssets != nullptr ? gameAssets->avatarsList : kNoAvatars;
+    const std::string playerRow = store.GetString(SaveKeys::kNickname) + " |  Time - " + FormatG(playerTime);
+    if (isLocalPlayerWinner)
+    {
+        if (IsLive(gameOver.firstPlayerBackground))
+            gameOver.firstPlayerBackground->color = gameOver.currentPlayerHighlight;
+        if (gameAssets != nullptr && !gameAssets->randomOpponents)
+            store.SetInt(SaveKeys::kCurrentOpponent,
+                         NextOpponentIndex(store.GetInt(SaveKeys::kCurrentOpponent),
+                                           static_cast<int>(gameAssets->opponentCarsList.size())));
+        PutAvatars(*currentUIManager, opponentAvatar, avatars, true);
+        gameOver.firstPlayerStats->text = playerRow;
+        // Two spaces before the bar here; the race loop rewrites the row with one when the
+        // opponent arrives.
+        gameOver.secondPlayerStats->text =
+            opponentName + "  |  Time - " + (hasOpponentFinished ? FormatG(opponentTime) : "not finished");
+    }
+    else
+    {
+        if (IsLive(gameOver.secondPlayerBackground))
+            gameOver.secondPlayerBackground->color = gameOver.currentPlayerHighlight;
+        PutAvatars(*currentUIManager, opponentAvatar, avatars, false);
+        gameOver.secondPlayerStats->text = playerRow;
+        gameOver.firstPlayerStats->text = opponentName + " |  Time - " + FormatG(opponentTime);
     }
 }
 

@@ -83,12 +83,7 @@ float ForwardDistance(GameManager& gameManager, CarController& car, const glm::v
 
 void GameManager::OnCreate()
 {
-    World& world = TheWorld();
-    currentUIManager = world.FindObjectOfType<UIManager>();
-    if (currentUIManager == nullptr)
-        if (const GameObject* uiTemplate = TheResources().FindTemplate(UIManager::kTemplateName))
-            if (GameObject* copy = world.Instantiate(*uiTemplate))
-                currentUIManager = copy->GetComponentInChildren<UIManager>();
+    currentUIManager = FindOrCopyUIManager();
 
     gameAssets = FindGameAssets();
 

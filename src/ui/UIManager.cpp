@@ -1,5 +1,7 @@
 #include "ui/UIManager.h"
 
+#include "platform/Engine.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "ui/UIHelper.h"
 
@@ -504,4 +506,15 @@ void UIManager::ResetGraphicsButtons(int currentQualityIndex)
     }
     if (!options.empty() && marked != nullptr)
         UIHelper::ChangeButtonColor(*marked, marked->colors.pressedColor, marked->spriteState.pressedSprite);
+}
+
+UIManager* FindOrCopyUIManager()
+{
+    World& world = TheWorld();
+    if (UIManager* found = world.FindObjectOfType<UIManager>())
+        return found;
+    if (const GameObject* uiTemplate = TheResources().FindTemplate(UIManager::kTemplateName))
+        if (GameObject* copy = world.Instantiate(*uiTemplate))
+            return copy->GetComponentInChildren<UIManager>();
+    return nullptr;
 }

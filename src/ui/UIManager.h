@@ -286,3 +286,7 @@ public:
     // currentQualityIndex (the last one in the list when several share it) as held down.
     void ResetGraphicsButtons(int currentQualityIndex);
 };
+
+// The scene's panel holder: the UIManager in the loaded scenes, else a copy of the packaged
+// "UI Manager" template placed in the scene; null when there is neither.
+UIManager* FindOrCopyUIManager();
