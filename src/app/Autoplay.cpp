@@ -297,6 +297,9 @@ void Autoplay::StepConsent(double now)
     WarnOnce("the consent dialog shows no button for personalised adverts");
 }
 
+// One case per state of the garage visit, in the order they follow each other (open the shop,
+// read every tab's offer, buy the cheapest affordable one, leave): the whole visit reads top to
+// bottom here, which splitting it by state would lose.
 bool Autoplay::StepGarage()
 {
     using Garage = SceneMemory::Garage;

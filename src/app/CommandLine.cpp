@@ -106,6 +106,9 @@ constexpr const char* kFooter =
     "the bin/ directory it was installed to, else from the source tree it was built from.";
 }   // namespace
 
+// Long because it is one table: the options in the order --help lists them, each with its
+// checks, then the combinations CLI11 cannot state. Split, the table would no longer read as the
+// help it prints.
 CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& options)
 {
     CLI::App app{kDescription, "dragstrip"};

@@ -338,6 +338,43 @@ int Game::RunHeadless()
     return Finish();
 }
 
+namespace
+{
+// What the windowed loop measures of the frames it draws, for its closing log line. Busy time is
+// a frame's work without the wait for the next one; processor time counts every thread of the
+// process (a software OpenGL draws on several).
+struct DrawnFrames
+{
+    long frames = 0;
+    long drawCalls = 0;
+    double busySeconds = 0.0;
+    double slowestSeconds = 0.0;
+    std::clock_t cpuStart = std::clock();
+
+    void Add(double busy, int calls)
+    {
+        ++frames;
+        drawCalls += calls;
+        busySeconds += busy;
+        slowestSeconds = std::max(slowestSeconds, busy);
+    }
+
+    void LogSummary(int lastFrameDrawCalls) const
+    {
+        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        char text[320];
+        std::snprintf(
+            text, sizeof text,
+            "drew %ld frames: %.2f ms busy per frame (%.1f frames per second of work), slowest %.2f ms, "
+            "%.2f ms of processor time per frame, %d draw calls in the last frame (%.1f per frame)",
+            frames, busySeconds / double(frames) * 1000.0, double(frames) / std::max(busySeconds, 1e-9),
+            slowestSeconds * 1000.0, cpu / double(frames) * 1000.0, lastFrameDrawCalls,
+            double(drawCalls) / double(frames));
+        Log(text);
+    }
+};
+}   // namespace
+
 int Game::RunWindowed()
 {
     sdlInput = std::make_unique<SDLInput>(*window, *input, &glRenderer->Overlay());
@@ -349,10 +386,7 @@ int Game::RunWindowed()
 
     int status = 0;
     bool screenshotTaken = false;
-    long frames = 0;   // drawn
-    long drawCalls = 0;
-    double busySeconds = 0.0, slowestSeconds = 0.0;
-    const std::clock_t cpuStart = std::clock();
+    DrawnFrames drawn;
     uint64_t last = SDL_GetPerformanceCounter();
     while (!screenshotTaken && !ShouldStop(screenshot))
     {
@@ -370,28 +404,17 @@ int Game::RunWindowed()
         if (!draw)
             continue;
         glRenderer->Present();
-        drawCalls += glRenderer->DrawCallsThisFrame();
 
         if (screenshot && world->time.frameCount >= options.atFrame)
         {
             screenshotTaken = true;
-            const glm::ivec2 size = window->DrawableSize();
-            std::string error;
-            if (SaveScreenshot(options.screenshotPath, size.x, size.y, error))
-                Log("wrote frame " + std::to_string(world->time.frameCount) + " (" + std::to_string(size.x) +
-                    " x " + std::to_string(size.y) + ") to " + options.screenshotPath);
-            else
-            {
-                LogError("cannot write the screenshot " + options.screenshotPath + ": " + error);
-                status = 1;
-            }
+            status = WriteScreenshot();
         }
         window->Swap();
 
         const double busy = double(SDL_GetPerformanceCounter() - start) / frequency;
-        busySeconds += busy;
-        slowestSeconds = std::max(slowestSeconds, busy);
-        if (++frames == 1)
+        drawn.Add(busy, glRenderer->DrawCallsThisFrame());
+        if (drawn.frames == 1)
         {
             const auto sinceStart =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt);
@@ -409,23 +432,24 @@ int Game::RunWindowed()
                  std::to_string(options.atFrame) + " of --screenshot");
         status = 1;
     }
-    if (frames > 0)
-    {
-        // Busy time is the frame's work without the wait for the next one; processor time counts
-        // every thread of the process (a software OpenGL draws on several).
-        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        char text[320];
-        std::snprintf(
-            text, sizeof text,
-            "drew %ld frames: %.2f ms busy per frame (%.1f frames per second of work), slowest %.2f ms, "
-            "%.2f ms of processor time per frame, %d draw calls in the last frame (%.1f per frame)",
-            frames, busySeconds / double(frames) * 1000.0, double(frames) / std::max(busySeconds, 1e-9),
-            slowestSeconds * 1000.0, cpu / double(frames) * 1000.0, glRenderer->DrawCallsThisFrame(),
-            double(drawCalls) / double(frames));
-        Log(text);
-    }
+    if (drawn.frames > 0)
+        drawn.LogSummary(glRenderer->DrawCallsThisFrame());
     const int finished = Finish();
     return status != 0 ? status : finished;
+}
+
+int Game::WriteScreenshot() const
+{
+    const glm::ivec2 size = window->DrawableSize();
+    std::string error;
+    if (!SaveScreenshot(options.screenshotPath, size.x, size.y, error))
+    {
+        LogError("cannot write the screenshot " + options.screenshotPath + ": " + error);
+        return 1;
+    }
+    Log("wrote frame " + std::to_string(world->time.frameCount) + " (" + std::to_string(size.x) + " x " +
+        std::to_string(size.y) + ") to " + options.screenshotPath);
+    return 0;
 }
 
 int Game::Finish()

@@ -68,6 +68,8 @@ private:
     int Refuse(const std::string& message) const;
     // With a screenshot pending the run goes on after a finished script or autoplayer.
     bool ShouldStop(bool screenshotPending) const;
+    // Writes the frame just drawn to --screenshot; returns 0, or 1 when it cannot be written.
+    int WriteScreenshot() const;
     // Commits the store, writes the dump and the closing log line; returns the exit status.
     int Finish();
 
