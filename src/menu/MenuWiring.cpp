@@ -8,18 +8,7 @@
 #include "platform/UI.h"
 #include "ui/UIManager.h"
 
-#include <functional>
-#include <utility>
-
-namespace
-{
-// Adds a run-time action; actions a designer attached in the scene stay and run first.
-void Bind(Button* button, std::function<void()> action)
-{
-    if (IsLive(button))
-        button->onClick.AddListener(std::move(action));
-}
-}   // namespace
+using UIHelper::AddClick;
 
 void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManager)
 {
@@ -30,26 +19,26 @@ void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManage
         ui.profileMenu.nickname->onValueChanged.AddListener([menu](const std::string& text)
                                                             { menu->SetName(text); });
     // The avatar picker returns to the profile; every other back or exit button to the main menu.
-    Bind(ui.avatarsMenu.backButton, [menu] { menu->OpenMenu("profile"); });
-    Bind(ui.selectCarMenu.exitButton, [menu] { menu->OpenMenu("menu"); });
-    Bind(ui.selectCarMenu.nextCar, [menu] { menu->ChangeCar("+"); });
-    Bind(ui.selectCarMenu.previousCar, [menu] { menu->ChangeCar("-"); });
-    Bind(ui.mainMenu.startGameButton, [menu] { menu->StartRace(); });
-    Bind(ui.mainMenu.profileButton, [menu] { menu->OpenMenu("profile"); });
-    Bind(ui.mainMenu.settingsButton, [menu] { menu->OpenMenu("settings"); });
-    Bind(ui.mainMenu.upgradeButton, [menu] { menu->OpenMenu("upgrade"); });
-    Bind(ui.mainMenu.selectCarButton, [menu] { menu->OpenMenu("cars"); });
-    Bind(ui.profileMenu.backButton, [menu] { menu->OpenMenu("menu"); });
-    Bind(ui.profileMenu.changeAvatar, [menu] { menu->OpenMenu("avatars"); });
-    Bind(ui.upgradeMenu.backButton, [menu] { menu->OpenMenu("menu"); });
-    Bind(ui.upgradeMenu.engineButton, [menu] { menu->ChooseUpgrade("engine", true); });
-    Bind(ui.upgradeMenu.turboButton, [menu] { menu->ChooseUpgrade("turbo", true); });
-    Bind(ui.upgradeMenu.transmissionButton, [menu] { menu->ChooseUpgrade("transmission", true); });
-    Bind(ui.upgradeMenu.nitroButton, [menu] { menu->ChooseUpgrade("nitro", true); });
-    Bind(ui.upgradeMenu.weightButton, [menu] { menu->ChooseUpgrade("weight", true); });
-    Bind(ui.upgradeMenu.buyButton, [menu] { menu->BuyUpgrade(); });
-    Bind(ui.settingsMenu.backButton, [menu] { menu->OpenMenu("menu"); });
-    Bind(ui.settingsMenu.resetButton, [menu] { menu->ResetAllData(); });
+    AddClick(ui.avatarsMenu.backButton, [menu] { menu->OpenMenu("profile"); });
+    AddClick(ui.selectCarMenu.exitButton, [menu] { menu->OpenMenu("menu"); });
+    AddClick(ui.selectCarMenu.nextCar, [menu] { menu->ChangeCar("+"); });
+    AddClick(ui.selectCarMenu.previousCar, [menu] { menu->ChangeCar("-"); });
+    AddClick(ui.mainMenu.startGameButton, [menu] { menu->StartRace(); });
+    AddClick(ui.mainMenu.profileButton, [menu] { menu->OpenMenu("profile"); });
+    AddClick(ui.mainMenu.settingsButton, [menu] { menu->OpenMenu("settings"); });
+    AddClick(ui.mainMenu.upgradeButton, [menu] { menu->OpenMenu("upgrade"); });
+    AddClick(ui.mainMenu.selectCarButton, [menu] { menu->OpenMenu("cars"); });
+    AddClick(ui.profileMenu.backButton, [menu] { menu->OpenMenu("menu"); });
+    AddClick(ui.profileMenu.changeAvatar, [menu] { menu->OpenMenu("avatars"); });
+    AddClick(ui.upgradeMenu.backButton, [menu] { menu->OpenMenu("menu"); });
+    AddClick(ui.upgradeMenu.engineButton, [menu] { menu->ChooseUpgrade("engine", true); });
+    AddClick(ui.upgradeMenu.turboButton, [menu] { menu->ChooseUpgrade("turbo", true); });
+    AddClick(ui.upgradeMenu.transmissionButton, [menu] { menu->ChooseUpgrade("transmission", true); });
+    AddClick(ui.upgradeMenu.nitroButton, [menu] { menu->ChooseUpgrade("nitro", true); });
+    AddClick(ui.upgradeMenu.weightButton, [menu] { menu->ChooseUpgrade("weight", true); });
+    AddClick(ui.upgradeMenu.buyButton, [menu] { menu->BuyUpgrade(); });
+    AddClick(ui.settingsMenu.backButton, [menu] { menu->OpenMenu("menu"); });
+    AddClick(ui.settingsMenu.resetButton, [menu] { menu->ResetAllData(); });
 
     for (GraphicsButtons& option : ui.settingsMenu.graphicsButtons)
     {

@@ -24,16 +24,11 @@
 
 #include <string>
 
+using UIHelper::AddClick;
 using UIHelper::Hide;
 
 namespace
 {
-void BindClick(Button* button, std::function<void()> action)
-{
-    if (IsLive(button))
-        button->onClick.AddListener(std::move(action));
-}
-
 // The one helper object behind GetCorrectTransform, made on first use so the frame can be
 // measured even by a caller that runs before scene start.
 GameObject* HelperObject(GameManager& gameManager)
@@ -94,17 +89,17 @@ void GameManager::OnCreate()
     }
 
     GameUI& gameUI = currentUIManager->inGameUI.gameUI;
-    BindClick(gameUI.nextGearButton, [this] { SwitchGear("+"); });
-    BindClick(gameUI.previousGearButton, [this] { SwitchGear("-"); });
-    BindClick(gameUI.useNitroButton, [this] { EnableNitro(); });
+    AddClick(gameUI.nextGearButton, [this] { SwitchGear("+"); });
+    AddClick(gameUI.previousGearButton, [this] { SwitchGear("-"); });
+    AddClick(gameUI.useNitroButton, [this] { EnableNitro(); });
     if (IsLive(gameUI.gasButton))
         UIHelper::setButtonEvent(gameUI.gasButton->gameObject(), *this);
-    BindClick(gameUI.pauseButton, [this] { Pause(); });
-    BindClick(currentUIManager->inGameUI.pauseMenu.resumeButton, [this] { Pause(); });
-    BindClick(currentUIManager->inGameUI.pauseMenu.exitButton, [this] { Exit(); });
-    BindClick(currentUIManager->inGameUI.gameOver.exit, [this] { Exit(); });
-    BindClick(currentUIManager->inGameUI.preGameTimer.exitButton, [this] { Exit(); });
-    BindClick(currentUIManager->inGameUI.gameOver.restart, [this] { Restart(); });
+    AddClick(gameUI.pauseButton, [this] { Pause(); });
+    AddClick(currentUIManager->inGameUI.pauseMenu.resumeButton, [this] { Pause(); });
+    AddClick(currentUIManager->inGameUI.pauseMenu.exitButton, [this] { Exit(); });
+    AddClick(currentUIManager->inGameUI.gameOver.exit, [this] { Exit(); });
+    AddClick(currentUIManager->inGameUI.preGameTimer.exitButton, [this] { Exit(); });
+    AddClick(currentUIManager->inGameUI.gameOver.restart, [this] { Restart(); });
 
     if (IsLive(gameUI.roadPlaceholder) && roadImage != nullptr)
         gameUI.roadPlaceholder->texture = roadImage;

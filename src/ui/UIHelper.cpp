@@ -9,6 +9,7 @@
 #include "ui/UIManager.h"
 
 #include <string>
+#include <utility>
 
 void UIHelper::EnableAllParents(GameObject& childObject)
 {
@@ -38,6 +39,12 @@ void UIHelper::SetInteractable(Button* button, bool interactable)
 {
     if (IsLive(button))
         button->interactable = interactable;
+}
+
+void UIHelper::AddClick(Button* button, std::function<void()> action)
+{
+    if (IsLive(button))
+        button->onClick.AddListener(std::move(action));
 }
 
 void UIHelper::ChangeButtonColor(Button& button, const Color& color, Texture* sprite)

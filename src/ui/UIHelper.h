@@ -13,6 +13,7 @@
 #include "platform/Fields.h"
 #include "platform/UI.h"
 
+#include <functional>
 #include <string>
 
 class GameObject;
@@ -28,6 +29,8 @@ void Hide(Component* widget);
 void Hide(GameObject* object);
 void SetText(Text* label, const std::string& text);
 void SetInteractable(Button* button, bool interactable);
+// Adds a run-time action to a button's click; the actions a designer attached stay and run first.
+void AddClick(Button* button, std::function<void()> action);
 
 // Gives a button a new normal look: with a colour tint the normal colour becomes color (the
 // other colours, multiplier and fade stay); with sprite swap the button's image shows sprite
