@@ -455,18 +455,6 @@ void MenuUI::Fields(FieldVisitor& v)
 
 void UIManager::Fields(FieldVisitor& v)
 {
-    v.Field("currentInspectorTab", currentInspectorTab);
-    v.Field("menuTabTop", menuTabTop);
-    v.Field("menuTabBottom", menuTabBottom);
-    v.Field("currentMenuTab", currentMenuTab);
-    v.Field("currentGameTab", currentGameTab);
-    v.Field("gameTabTop", gameTabTop);
-    v.Field("gameTabBottom", gameTabBottom);
-    v.Field("setTachometerArrowRange", setTachometerArrowRange);
-    v.Field("setSpeedometerArrowRange", setSpeedometerArrowRange);
-    v.Field("setNitrometerArrowRange", setNitrometerArrowRange);
-    v.Field("setPerfectStartRange", setPerfectStartRange);
-    v.Field("setPerfectShiftRange", setPerfectShiftRange);
     v.Field("inGameUI", inGameUI);
     v.Field("menuUI", menuUI);
 }

@@ -261,20 +261,6 @@ public:
     // The packaged template used when a scene has no UIManager of its own.
     static constexpr const char* kTemplateName = "UI Manager";
 
-    // Design-tool state; nothing at run time reads or writes these.
-    int currentInspectorTab = 0;
-    int menuTabTop = 0;
-    int menuTabBottom = 0;
-    int currentMenuTab = 0;
-    int currentGameTab = 0;
-    int gameTabTop = 0;
-    int gameTabBottom = 0;
-    bool setTachometerArrowRange = false;
-    bool setSpeedometerArrowRange = false;
-    bool setNitrometerArrowRange = false;
-    bool setPerfectStartRange = false;
-    bool setPerfectShiftRange = false;
-
     InGameUI inGameUI;
     MenuUI menuUI;
 
