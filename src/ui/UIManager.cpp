@@ -5,328 +5,251 @@
 #include "platform/UI.h"
 #include "ui/UIHelper.h"
 
+#include <type_traits>
+
 namespace
 {
-// The kinds of field a panel shows and hides as a group.
-enum class Kind
+// Splits a pointer to member into the record it belongs to and the field's type.
+template<class M>
+struct MemberPointer;
+template<class Record, class T>
+struct MemberPointer<T Record::*>
 {
-    Button,
-    Text,
-    RawImage,
-    SceneObject
+    using Panel = Record;
+    using Type = T;
 };
 
-// Collects, in field order, the scene objects behind every live field of one kind of a panel
-// record. It stays at the record's own level: nested records and lists (the graphics options
-// of the settings screen) are not part of the panel's show/hide.
-class KindCollector : public FieldVisitor
+template<class T>
+constexpr WidgetKind KindOf()
 {
-public:
-    explicit KindCollector(Kind kind) : kind(kind) {}
-    std::vector<GameObject*> objects;
-
-    void Field(const char*, GameObject*& value) override
+    if constexpr (std::is_same_v<T, GameObject*>)
+        return WidgetKind::SceneObject;
+    else if constexpr (std::is_same_v<T, Button*>)
+        return WidgetKind::Button;
+    else if constexpr (std::is_same_v<T, Text*>)
+        return WidgetKind::Text;
+    else if constexpr (std::is_same_v<T, RawImage*>)
+        return WidgetKind::RawImage;
+    else if constexpr (std::is_same_v<T, Image*>)
+        return WidgetKind::FilledImage;
+    else if constexpr (std::is_same_v<T, InputField*>)
+        return WidgetKind::InputField;
+    else if constexpr (std::is_same_v<T, Dropdown*>)
+        return WidgetKind::Dropdown;
+    else
     {
-        if (kind == Kind::SceneObject && IsLive(value))
-            objects.push_back(value);
+        // A component reference of another kind would silently be left out of show/hide.
+        static_assert(!std::is_convertible_v<T, const Component*>,
+                      "a panel field holds a widget kind the panels do not know");
+        return WidgetKind::Value;
     }
-    void ComponentField(const char*, Component*& value, bool (*)(const Component*)) override
-    {
-        if (!IsLive(value) || !IsOfKind(*value))
-            return;
-        objects.push_back(&value->gameObject());
-    }
-    bool BeginRecord(const char*) override { return false; }
-    bool BeginList(const char*, size_t&) override { return false; }
-    using FieldVisitor::Field;
-
-private:
-    bool IsOfKind(const Component& c) const
-    {
-        switch (kind)
-        {
-        case Kind::Button:
-            return dynamic_cast<const Button*>(&c) != nullptr;
-        case Kind::Text:
-            return dynamic_cast<const Text*>(&c) != nullptr;
-        case Kind::RawImage:
-            return dynamic_cast<const RawImage*>(&c) != nullptr;
-        case Kind::SceneObject:
-            return false;
-        }
-        return false;
-    }
-    Kind kind;
-};
-
-template<class Record>
-std::vector<GameObject*> ObjectsOfKind(Record& record, Kind kind)
-{
-    KindCollector collector(kind);
-    record.Fields(collector);
-    return collector.objects;
 }
 
-void ShowWithParents(GameObject* object)
+// The live scene object a field refers to (for a widget, the object carrying it), or nullptr.
+template<class T>
+GameObject* LiveObjectOf(const T& value)
 {
-    if (IsLive(object))
-        UIHelper::EnableAllParents(*object);
-}
-void ShowWithParents(Component* widget)
-{
-    if (IsLive(widget))
-        UIHelper::EnableAllParents(widget->gameObject());
-}
-void Hide(GameObject* object)
-{
-    if (IsLive(object))
-        object->SetActive(false);
-}
-void Hide(Component* widget)
-{
-    if (IsLive(widget))
-        widget->gameObject().SetActive(false);
-}
-// Sets the object active without touching its ancestors.
-void ActivateSelf(GameObject* object)
-{
-    if (IsLive(object))
-        object->SetActive(true);
+    if constexpr (KindOf<T>() == WidgetKind::SceneObject)
+        return IsLive(value) ? value : nullptr;
+    else if constexpr (KindOf<T>() != WidgetKind::Value)
+        return IsLive(value) ? &value->gameObject() : nullptr;
+    else
+        return nullptr;
 }
 
-template<class Record>
-void ShowKinds(Record& record, std::initializer_list<Kind> kinds)
+// The table row of one member; its kind comes from the member's type.
+template<auto Member>
+constexpr PanelField<typename MemberPointer<decltype(Member)>::Panel> Row(const char* name, PanelShow show)
 {
-    for (Kind kind : kinds)
-        for (GameObject* object : ObjectsOfKind(record, kind))
-            ShowWithParents(object);
-}
-template<class Record>
-void HideKinds(Record& record, std::initializer_list<Kind> kinds)
-{
-    for (Kind kind : kinds)
-        for (GameObject* object : ObjectsOfKind(record, kind))
-            Hide(object);
+    using Panel = typename MemberPointer<decltype(Member)>::Panel;
+    using Type = typename MemberPointer<decltype(Member)>::Type;
+    return {name, KindOf<Type>(), show,
+            [](Panel& panel, FieldVisitor& v, const char* fieldName) { v.Field(fieldName, panel.*Member); },
+            [](const Panel& panel)
+            {
+                return LiveObjectOf(panel.*Member);
+            }};
 }
 }   // namespace
 
-// ---------------------------------------------------------------- GameUI
-
-void GameUI::Fields(FieldVisitor& v)
+template<class Panel>
+void PanelRecord<Panel>::Fields(FieldVisitor& v)
 {
-    v.Field("mainObject", mainObject);
-    v.Field("nitrometerArrow", nitrometerArrow);
-    v.Field("speedometerArrow", speedometerArrow);
-    v.Field("tachometerArrow", tachometerArrow);
-    v.Field("roadPlaceholder", roadPlaceholder);
-    v.Field("playerCarPlaceholder", playerCarPlaceholder);
-    v.Field("opponentCarPlaceholder", opponentCarPlaceholder);
-    v.Field("currentGearText", currentGearText);
-    v.Field("countdownText", countdownText);
-    v.Field("gamePopUp", gamePopUp);
-    v.Field("nextGearButton", nextGearButton);
-    v.Field("previousGearButton", previousGearButton);
-    v.Field("useNitroButton", useNitroButton);
-    v.Field("pauseButton", pauseButton);
-    v.Field("gasButton", gasButton);
-    v.Field("perfectStartRange", perfectStartRange);
-    v.Field("perfectShiftRange", perfectShiftRange);
-    v.Field("tachometerLimits", tachometerLimits);
-    v.Field("speedometerLimits", speedometerLimits);
-    v.Field("nitrometerLimits", nitrometerLimits);
-    v.Field("maxSpeed", maxSpeed);
-    v.Field("minSpeed", minSpeed);
+    Panel& panel = static_cast<Panel&>(*this);
+    for (const PanelField<Panel>& field : Panel::FieldTable())
+        field.visit(panel, v, field.name);
 }
 
-void GameUI::ActivateAll()
+template<class Panel>
+void PanelRecord<Panel>::ActivateAll()
 {
-    ShowKinds(*this, {Kind::Button, Kind::Text, Kind::RawImage});
+    const Panel& panel = static_cast<const Panel&>(*this);
+    for (const PanelField<Panel>& field : Panel::FieldTable())
+    {
+        GameObject* object = field.object(panel);
+        if (object == nullptr)
+            continue;
+        if (field.show == PanelShow::WithParents)
+            UIHelper::EnableAllParents(*object);
+        else if (field.show == PanelShow::SelfOnly)
+            object->SetActive(true);
+    }
+}
+
+template<class Panel>
+void PanelRecord<Panel>::DisableAll()
+{
+    const Panel& panel = static_cast<const Panel&>(*this);
+    for (const PanelField<Panel>& field : Panel::FieldTable())
+        if (field.show != PanelShow::Untouched)
+            UIHelper::Hide(field.object(panel));
+}
+
+// ---------------------------------------------------------------- the race scene's panels
+
+std::span<const PanelField<GameUI>> GameUI::FieldTable()
+{
+    using enum PanelShow;
+    using P = GameUI;
     // The display's root is switched on by itself: its ancestors keep their own state.
-    ActivateSelf(mainObject);
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", SelfOnly),
+        Row<&P::nitrometerArrow>("nitrometerArrow", WithParents),
+        Row<&P::speedometerArrow>("speedometerArrow", WithParents),
+        Row<&P::tachometerArrow>("tachometerArrow", WithParents),
+        Row<&P::roadPlaceholder>("roadPlaceholder", WithParents),
+        Row<&P::playerCarPlaceholder>("playerCarPlaceholder", WithParents),
+        Row<&P::opponentCarPlaceholder>("opponentCarPlaceholder", WithParents),
+        Row<&P::currentGearText>("currentGearText", WithParents),
+        Row<&P::countdownText>("countdownText", WithParents),
+        Row<&P::gamePopUp>("gamePopUp", WithParents),
+        Row<&P::nextGearButton>("nextGearButton", WithParents),
+        Row<&P::previousGearButton>("previousGearButton", WithParents),
+        Row<&P::useNitroButton>("useNitroButton", WithParents),
+        Row<&P::pauseButton>("pauseButton", WithParents),
+        Row<&P::gasButton>("gasButton", WithParents),
+        Row<&P::perfectStartRange>("perfectStartRange", Untouched),
+        Row<&P::perfectShiftRange>("perfectShiftRange", Untouched),
+        Row<&P::tachometerLimits>("tachometerLimits", Untouched),
+        Row<&P::speedometerLimits>("speedometerLimits", Untouched),
+        Row<&P::nitrometerLimits>("nitrometerLimits", Untouched),
+        Row<&P::maxSpeed>("maxSpeed", Untouched),
+        Row<&P::minSpeed>("minSpeed", Untouched),
+    };
+    return rows;
 }
 
-void GameUI::DisableAll()
+std::span<const PanelField<GameOver>> GameOver::FieldTable()
 {
-    HideKinds(*this, {Kind::RawImage, Kind::Button, Kind::Text});
-    Hide(mainObject);
+    using enum PanelShow;
+    using P = GameOver;
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::result>("result", WithParents),
+        Row<&P::firstPlayerStats>("firstPlayerStats", WithParents),
+        Row<&P::secondPlayerStats>("secondPlayerStats", WithParents),
+        Row<&P::generalRaceProfit>("generalRaceProfit", WithParents),
+        Row<&P::newLevelPopup>("newLevelPopup", WithParents),
+        Row<&P::raceProfit>("raceProfit", WithParents),
+        Row<&P::perfectStart>("perfectStart", WithParents),
+        Row<&P::perfectShifts>("perfectShifts", WithParents),
+        Row<&P::distanceBonus>("distanceBonus", WithParents),
+        Row<&P::firstPlayerBackground>("firstPlayerBackground", WithParents),
+        Row<&P::secondPlayerBackground>("secondPlayerBackground", WithParents),
+        Row<&P::firstPlayerAvatarPlaceholder>("firstPlayerAvatarPlaceholder", WithParents),
+        Row<&P::secondPlayerAvatarPlaceholder>("secondPlayerAvatarPlaceholder", WithParents),
+        Row<&P::currentPlayerHighlight>("currentPlayerHighlight", Untouched),
+        Row<&P::exit>("exit", WithParents),
+        Row<&P::restart>("restart", WithParents),
+    };
+    return rows;
 }
 
-// ---------------------------------------------------------------- GameOver
-
-void GameOver::Fields(FieldVisitor& v)
+std::span<const PanelField<Pause>> Pause::FieldTable()
 {
-    v.Field("mainObject", mainObject);
-    v.Field("result", result);
-    v.Field("firstPlayerStats", firstPlayerStats);
-    v.Field("secondPlayerStats", secondPlayerStats);
-    v.Field("generalRaceProfit", generalRaceProfit);
-    v.Field("newLevelPopup", newLevelPopup);
-    v.Field("raceProfit", raceProfit);
-    v.Field("perfectStart", perfectStart);
-    v.Field("perfectShifts", perfectShifts);
-    v.Field("distanceBonus", distanceBonus);
-    v.Field("firstPlayerBackground", firstPlayerBackground);
-    v.Field("secondPlayerBackground", secondPlayerBackground);
-    v.Field("firstPlayerAvatarPlaceholder", firstPlayerAvatarPlaceholder);
-    v.Field("secondPlayerAvatarPlaceholder", secondPlayerAvatarPlaceholder);
-    v.Field("currentPlayerHighlight", currentPlayerHighlight);
-    v.Field("exit", exit);
-    v.Field("restart", restart);
+    using enum PanelShow;
+    using P = Pause;
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::exitButton>("exitButton", WithParents),
+        Row<&P::resumeButton>("resumeButton", WithParents),
+    };
+    return rows;
 }
 
-void GameOver::ActivateAll()
+std::span<const PanelField<PreGameTimer>> PreGameTimer::FieldTable()
 {
-    ShowKinds(*this, {Kind::Button, Kind::Text, Kind::RawImage, Kind::SceneObject});
+    using enum PanelShow;
+    using P = PreGameTimer;
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::status>("status", WithParents),
+        Row<&P::timer>("timer", WithParents),
+        Row<&P::exitButton>("exitButton", WithParents),
+    };
+    return rows;
 }
 
-void GameOver::DisableAll()
+// ---------------------------------------------------------------- the menu scene's panels
+
+std::span<const PanelField<MainMenu>> MainMenu::FieldTable()
 {
-    HideKinds(*this, {Kind::Button, Kind::Text, Kind::RawImage, Kind::SceneObject});
+    using enum PanelShow;
+    using P = MainMenu;
+    // The online mode's two widgets are shown with the screen; the menu hides them at start.
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::selectCarButton>("selectCarButton", WithParents),
+        Row<&P::startGameButton>("startGameButton", WithParents),
+        Row<&P::profileButton>("profileButton", WithParents),
+        Row<&P::upgradeButton>("upgradeButton", WithParents),
+        Row<&P::settingsButton>("settingsButton", WithParents),
+        Row<&P::connectionStatus>("connectionStatus", WithParents),
+        Row<&P::regionsDropdown>("regionsDropdown", WithParents),
+    };
+    return rows;
 }
 
-// ---------------------------------------------------------------- Pause
-
-void Pause::Fields(FieldVisitor& v)
+std::span<const PanelField<SelectCarMenu>> SelectCarMenu::FieldTable()
 {
-    v.Field("mainObject", mainObject);
-    v.Field("exitButton", exitButton);
-    v.Field("resumeButton", resumeButton);
-}
-
-void Pause::ActivateAll()
-{
-    ShowWithParents(mainObject);
-    ShowWithParents(exitButton);
-    ShowWithParents(resumeButton);
-}
-
-void Pause::DisableAll()
-{
-    Hide(mainObject);
-    Hide(exitButton);
-    Hide(resumeButton);
-}
-
-// ---------------------------------------------------------------- PreGameTimer
-
-void PreGameTimer::Fields(FieldVisitor& v)
-{
-    v.Field("mainObject", mainObject);
-    v.Field("status", status);
-    v.Field("timer", timer);
-    v.Field("exitButton", exitButton);
-}
-
-void PreGameTimer::ActivateAll()
-{
-    ShowWithParents(mainObject);
-    ShowWithParents(status);
-    ShowWithParents(timer);
-    ShowWithParents(exitButton);
-}
-
-void PreGameTimer::DisableAll()
-{
-    Hide(mainObject);
-    Hide(status);
-    Hide(timer);
-    Hide(exitButton);
-}
-
-// ---------------------------------------------------------------- MainMenu
-
-void MainMenu::Fields(FieldVisitor& v)
-{
-    v.Field("mainObject", mainObject);
-    v.Field("selectCarButton", selectCarButton);
-    v.Field("startGameButton", startGameButton);
-    v.Field("profileButton", profileButton);
-    v.Field("upgradeButton", upgradeButton);
-    v.Field("settingsButton", settingsButton);
-    v.Field("connectionStatus", connectionStatus);
-    v.Field("regionsDropdown", regionsDropdown);
-}
-
-void MainMenu::ActivateAll()
-{
-    ShowKinds(*this, {Kind::Button});
-    ShowWithParents(mainObject);
-    ShowWithParents(connectionStatus);
-    ShowWithParents(regionsDropdown);
-}
-
-void MainMenu::DisableAll()
-{
-    Hide(mainObject);
-    Hide(connectionStatus);
-    Hide(regionsDropdown);
-    HideKinds(*this, {Kind::Button});
-}
-
-// ---------------------------------------------------------------- SelectCarMenu
-
-void SelectCarMenu::Fields(FieldVisitor& v)
-{
-    v.Field("mainObject", mainObject);
-    v.Field("previousCar", previousCar);
-    v.Field("nextCar", nextCar);
-    v.Field("exitButton", exitButton);
-    v.Field("selectCarButton", selectCarButton);
-    v.Field("carStatus", carStatus);
-    v.Field("nameText", nameText);
-    v.Field("selectButtonText", selectButtonText);
-    v.Field("maxSpeedText", maxSpeedText);
-    v.Field("accelerationText", accelerationText);
-    v.Field("powerText", powerText);
-    v.Field("nitroTimeText", nitroTimeText);
-    v.Field("massText", massText);
-}
-
-void SelectCarMenu::ActivateAll()
-{
-    ShowKinds(*this, {Kind::Button, Kind::Text});
+    using enum PanelShow;
+    using P = SelectCarMenu;
     // As for the race display, the root alone is switched on.
-    ActivateSelf(mainObject);
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", SelfOnly),
+        Row<&P::previousCar>("previousCar", WithParents),
+        Row<&P::nextCar>("nextCar", WithParents),
+        Row<&P::exitButton>("exitButton", WithParents),
+        Row<&P::selectCarButton>("selectCarButton", WithParents),
+        Row<&P::carStatus>("carStatus", WithParents),
+        Row<&P::nameText>("nameText", WithParents),
+        Row<&P::selectButtonText>("selectButtonText", WithParents),
+        Row<&P::maxSpeedText>("maxSpeedText", WithParents),
+        Row<&P::accelerationText>("accelerationText", WithParents),
+        Row<&P::powerText>("powerText", WithParents),
+        Row<&P::nitroTimeText>("nitroTimeText", WithParents),
+        Row<&P::massText>("massText", WithParents),
+    };
+    return rows;
 }
 
-void SelectCarMenu::DisableAll()
+std::span<const PanelField<ProfileMenu>> ProfileMenu::FieldTable()
 {
-    HideKinds(*this, {Kind::Button, Kind::Text});
-    Hide(mainObject);
+    using enum PanelShow;
+    using P = ProfileMenu;
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::currentMoney>("currentMoney", WithParents),
+        Row<&P::currentScore>("currentScore", WithParents),
+        Row<&P::currentLevel>("currentLevel", WithParents),
+        Row<&P::nextLevel>("nextLevel", WithParents),
+        Row<&P::currentLevelFill>("currentLevelFill", WithParents),
+        Row<&P::nickname>("nickname", WithParents),
+        Row<&P::backButton>("backButton", WithParents),
+        Row<&P::changeAvatar>("changeAvatar", WithParents),
+    };
+    return rows;
 }
-
-// ---------------------------------------------------------------- ProfileMenu
-
-void ProfileMenu::Fields(FieldVisitor& v)
-{
-    v.Field("mainObject", mainObject);
-    v.Field("currentMoney", currentMoney);
-    v.Field("currentScore", currentScore);
-    v.Field("currentLevel", currentLevel);
-    v.Field("nextLevel", nextLevel);
-    v.Field("currentLevelFill", currentLevelFill);
-    v.Field("nickname", nickname);
-    v.Field("backButton", backButton);
-    v.Field("changeAvatar", changeAvatar);
-}
-
-void ProfileMenu::ActivateAll()
-{
-    ShowKinds(*this, {Kind::Button, Kind::Text});
-    ShowWithParents(mainObject);
-    ShowWithParents(currentLevelFill);
-    ShowWithParents(nickname);
-}
-
-void ProfileMenu::DisableAll()
-{
-    Hide(mainObject);
-    Hide(currentLevelFill);
-    Hide(nickname);
-    HideKinds(*this, {Kind::Button, Kind::Text});
-}
-
-// ---------------------------------------------------------------- SettingsMenu
 
 void GraphicsButtons::Fields(FieldVisitor& v)
 {
@@ -336,27 +259,20 @@ void GraphicsButtons::Fields(FieldVisitor& v)
     v.Field("normSprite", normSprite);
 }
 
-void SettingsMenu::Fields(FieldVisitor& v)
+std::span<const PanelField<SettingsMenu>> SettingsMenu::FieldTable()
 {
-    v.Field("mainObject", mainObject);
-    v.Field("resetButton", resetButton);
-    v.Field("backButton", backButton);
-    v.Field("currentSelectedGraphicButton", currentSelectedGraphicButton);
-    v.Field("graphicsButtons", graphicsButtons);
-}
-
-void SettingsMenu::ActivateAll()
-{
-    // The option buttons inside graphicsButtons are not fields of this record: they follow
-    // their parents' visibility.
-    ShowKinds(*this, {Kind::Button});
-    ShowWithParents(mainObject);
-}
-
-void SettingsMenu::DisableAll()
-{
-    Hide(mainObject);
-    HideKinds(*this, {Kind::Button});
+    using enum PanelShow;
+    using P = SettingsMenu;
+    // The option buttons inside graphicsButtons are left alone: they follow their parents'
+    // visibility.
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::resetButton>("resetButton", WithParents),
+        Row<&P::backButton>("backButton", WithParents),
+        Row<&P::currentSelectedGraphicButton>("currentSelectedGraphicButton", WithParents),
+        Row<&P::graphicsButtons>("graphicsButtons", Untouched),
+    };
+    return rows;
 }
 
 std::vector<Button*> SettingsMenu::GetAllOptionButtons() const
@@ -368,72 +284,62 @@ std::vector<Button*> SettingsMenu::GetAllOptionButtons() const
     return buttons;
 }
 
-// ---------------------------------------------------------------- UpgradeMenu
-
-void UpgradeMenu::Fields(FieldVisitor& v)
+std::span<const PanelField<UpgradeMenu>> UpgradeMenu::FieldTable()
 {
-    v.Field("mainObject", mainObject);
-    v.Field("backButton", backButton);
-    v.Field("buyButton", buyButton);
-    v.Field("engineButton", engineButton);
-    v.Field("turboButton", turboButton);
-    v.Field("transmissionButton", transmissionButton);
-    v.Field("nitroButton", nitroButton);
-    v.Field("weightButton", weightButton);
-    v.Field("priceAndLevelText", priceAndLevelText);
-    v.Field("nameText", nameText);
-    v.Field("maxSpeedText", maxSpeedText);
-    v.Field("accelerationText", accelerationText);
-    v.Field("powerText", powerText);
-    v.Field("nitroTimeText", nitroTimeText);
-    v.Field("massText", massText);
-    v.Field("maxSpeedAdditionalText", maxSpeedAdditionalText);
-    v.Field("accelerationAdditionalText", accelerationAdditionalText);
-    v.Field("powerAdditionalText", powerAdditionalText);
-    v.Field("nitroTimeAdditionalText", nitroTimeAdditionalText);
-    v.Field("massAdditionalText", massAdditionalText);
-    v.Field("normButtonsColors", normButtonsColors);
-    v.Field("normButtonsSprites", normButtonsSprites);
+    using enum PanelShow;
+    using P = UpgradeMenu;
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::backButton>("backButton", WithParents),
+        Row<&P::buyButton>("buyButton", WithParents),
+        Row<&P::engineButton>("engineButton", WithParents),
+        Row<&P::turboButton>("turboButton", WithParents),
+        Row<&P::transmissionButton>("transmissionButton", WithParents),
+        Row<&P::nitroButton>("nitroButton", WithParents),
+        Row<&P::weightButton>("weightButton", WithParents),
+        Row<&P::priceAndLevelText>("priceAndLevelText", WithParents),
+        Row<&P::nameText>("nameText", WithParents),
+        Row<&P::maxSpeedText>("maxSpeedText", WithParents),
+        Row<&P::accelerationText>("accelerationText", WithParents),
+        Row<&P::powerText>("powerText", WithParents),
+        Row<&P::nitroTimeText>("nitroTimeText", WithParents),
+        Row<&P::massText>("massText", WithParents),
+        Row<&P::maxSpeedAdditionalText>("maxSpeedAdditionalText", WithParents),
+        Row<&P::accelerationAdditionalText>("accelerationAdditionalText", WithParents),
+        Row<&P::powerAdditionalText>("powerAdditionalText", WithParents),
+        Row<&P::nitroTimeAdditionalText>("nitroTimeAdditionalText", WithParents),
+        Row<&P::massAdditionalText>("massAdditionalText", WithParents),
+        Row<&P::normButtonsColors>("normButtonsColors", Untouched),
+        Row<&P::normButtonsSprites>("normButtonsSprites", Untouched),
+    };
+    return rows;
 }
 
-void UpgradeMenu::ActivateAll()
+std::span<const PanelField<AvatarsMenu>> AvatarsMenu::FieldTable()
 {
-    ShowKinds(*this, {Kind::Button, Kind::Text});
-    ShowWithParents(mainObject);
+    using enum PanelShow;
+    using P = AvatarsMenu;
+    // The selection frame is left where the menu put it.
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::backButton>("backButton", WithParents),
+        Row<&P::avatarPlaceholder>("avatarPlaceholder", WithParents),
+        Row<&P::avatarSelectionIndicator>("avatarSelectionIndicator", Untouched),
+        Row<&P::content>("content", WithParents),
+    };
+    return rows;
 }
 
-void UpgradeMenu::DisableAll()
-{
-    Hide(mainObject);
-    HideKinds(*this, {Kind::Button, Kind::Text});
-}
-
-// ---------------------------------------------------------------- AvatarsMenu
-
-void AvatarsMenu::Fields(FieldVisitor& v)
-{
-    v.Field("mainObject", mainObject);
-    v.Field("backButton", backButton);
-    v.Field("avatarPlaceholder", avatarPlaceholder);
-    v.Field("avatarSelectionIndicator", avatarSelectionIndicator);
-    v.Field("content", content);
-}
-
-void AvatarsMenu::ActivateAll()
-{
-    ShowWithParents(mainObject);
-    ShowWithParents(backButton);
-    ShowWithParents(avatarPlaceholder);
-    ShowWithParents(content);
-}
-
-void AvatarsMenu::DisableAll()
-{
-    Hide(mainObject);
-    Hide(backButton);
-    Hide(avatarPlaceholder);
-    Hide(content);
-}
+template struct PanelRecord<GameUI>;
+template struct PanelRecord<GameOver>;
+template struct PanelRecord<Pause>;
+template struct PanelRecord<PreGameTimer>;
+template struct PanelRecord<MainMenu>;
+template struct PanelRecord<SelectCarMenu>;
+template struct PanelRecord<ProfileMenu>;
+template struct PanelRecord<SettingsMenu>;
+template struct PanelRecord<UpgradeMenu>;
+template struct PanelRecord<AvatarsMenu>;
 
 // ---------------------------------------------------------------- groups and holder
 
@@ -457,18 +363,6 @@ void MenuUI::Fields(FieldVisitor& v)
 
 void UIManager::Fields(FieldVisitor& v)
 {
-    v.Field("currentInspectorTab", currentInspectorTab);
-    v.Field("menuTabTop", menuTabTop);
-    v.Field("menuTabBottom", menuTabBottom);
-    v.Field("currentMenuTab", currentMenuTab);
-    v.Field("currentGameTab", currentGameTab);
-    v.Field("gameTabTop", gameTabTop);
-    v.Field("gameTabBottom", gameTabBottom);
-    v.Field("setTachometerArrowRange", setTachometerArrowRange);
-    v.Field("setSpeedometerArrowRange", setSpeedometerArrowRange);
-    v.Field("setNitrometerArrowRange", setNitrometerArrowRange);
-    v.Field("setPerfectStartRange", setPerfectStartRange);
-    v.Field("setPerfectShiftRange", setPerfectShiftRange);
     v.Field("inGameUI", inGameUI);
     v.Field("menuUI", menuUI);
 }

@@ -3,14 +3,16 @@
 // references only; every reference may be empty or point at a destroyed object, and every
 // operation here skips such a reference silently.
 //
-// Panels show and hide "every field of a kind" (every button, every text label ...) by walking
-// their own Fields list, so a field added to a record is covered without further change.
+// Each panel lists its fields once, in field order, in a table (FieldTable) that gives every
+// field's name, what it holds and how the panel's show/hide treats it; Fields, ActivateAll and
+// DisableAll all walk that table.
 
 #include "platform/Fields.h"
 #include "platform/Object.h"
 
 #include <glm/glm.hpp>
 
+#include <span>
 #include <vector>
 
 class Button;
@@ -22,8 +24,54 @@ class RawImage;
 class Text;
 class Texture;
 
+// How a panel's ActivateAll and DisableAll treat one of its fields.
+enum class PanelShow
+{
+    WithParents,   // shown with its chain of parents; hidden by itself
+    SelfOnly,      // set active by itself, its ancestors keep their state; hidden by itself
+    Untouched,     // left as it is by both
+};
+
+// What a panel field holds, read off the member's type.
+enum class WidgetKind
+{
+    SceneObject,
+    Button,
+    Text,
+    RawImage,
+    FilledImage,   // an Image, such as a progress fill
+    InputField,
+    Dropdown,
+    // Anything that is not a widget reference: numbers, vectors, colours, lists.
+    Value,
+};
+
+// One row of a panel's field table.
+template<class Panel>
+struct PanelField
+{
+    const char* name;
+    WidgetKind kind;
+    PanelShow show;
+    // Hands the field to a visitor under the given name (the row's).
+    void (*visit)(Panel& panel, FieldVisitor& v, const char* name);
+    // The scene object behind the field when it holds a live widget or object, else nullptr.
+    GameObject* (*object)(const Panel& panel);
+};
+
+// The three operations every panel has, all read from Panel::FieldTable().
+template<class Panel>
+struct PanelRecord
+{
+    void Fields(FieldVisitor& v);
+    // Shows the screen: each field as its row says.
+    void ActivateAll();
+    // Hides the screen: every field that ActivateAll shows.
+    void DisableAll();
+};
+
 // The race display. Angles are arrow rotations about the axis out of the screen, in degrees.
-struct GameUI
+struct GameUI : PanelRecord<GameUI>
 {
     GameObject* mainObject = nullptr;
     RawImage* nitrometerArrow = nullptr;
@@ -48,13 +96,11 @@ struct GameUI
     float maxSpeed = 280.0f;
     float minSpeed = 20.0f;
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<GameUI>> FieldTable();
 };
 
 // The results screen.
-struct GameOver
+struct GameOver : PanelRecord<GameOver>
 {
     GameObject* mainObject = nullptr;
     Text* result = nullptr;
@@ -74,36 +120,30 @@ struct GameOver
     Button* exit = nullptr;
     Button* restart = nullptr;
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<GameOver>> FieldTable();
 };
 
-struct Pause
+struct Pause : PanelRecord<Pause>
 {
     GameObject* mainObject = nullptr;
     Button* exitButton = nullptr;
     Button* resumeButton = nullptr;
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<Pause>> FieldTable();
 };
 
 // The wait before the race.
-struct PreGameTimer
+struct PreGameTimer : PanelRecord<PreGameTimer>
 {
     GameObject* mainObject = nullptr;
     Text* status = nullptr;
     Text* timer = nullptr;
     Button* exitButton = nullptr;
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<PreGameTimer>> FieldTable();
 };
 
-struct MainMenu
+struct MainMenu : PanelRecord<MainMenu>
 {
     GameObject* mainObject = nullptr;
     Button* selectCarButton = nullptr;
@@ -114,13 +154,11 @@ struct MainMenu
     Text* connectionStatus = nullptr;      // online mode, hidden by the menu at start
     Dropdown* regionsDropdown = nullptr;   // online mode, hidden by the menu at start
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<MainMenu>> FieldTable();
 };
 
 // The car showroom.
-struct SelectCarMenu
+struct SelectCarMenu : PanelRecord<SelectCarMenu>
 {
     GameObject* mainObject = nullptr;
     Button* previousCar = nullptr;
@@ -136,12 +174,10 @@ struct SelectCarMenu
     Text* nitroTimeText = nullptr;
     Text* massText = nullptr;
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<SelectCarMenu>> FieldTable();
 };
 
-struct ProfileMenu
+struct ProfileMenu : PanelRecord<ProfileMenu>
 {
     GameObject* mainObject = nullptr;
     Text* currentMoney = nullptr;
@@ -153,9 +189,7 @@ struct ProfileMenu
     Button* backButton = nullptr;
     Button* changeAvatar = nullptr;
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<ProfileMenu>> FieldTable();
 };
 
 // One graphics-quality option of the settings screen.
@@ -169,7 +203,7 @@ struct GraphicsButtons
     void Fields(FieldVisitor& v);
 };
 
-struct SettingsMenu
+struct SettingsMenu : PanelRecord<SettingsMenu>
 {
     GameObject* mainObject = nullptr;
     Button* resetButton = nullptr;
@@ -177,15 +211,13 @@ struct SettingsMenu
     Button* currentSelectedGraphicButton = nullptr;
     std::vector<GraphicsButtons> graphicsButtons;
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<SettingsMenu>> FieldTable();
     // The live button of every option, in list order.
     std::vector<Button*> GetAllOptionButtons() const;
 };
 
 // The upgrade shop.
-struct UpgradeMenu
+struct UpgradeMenu : PanelRecord<UpgradeMenu>
 {
     GameObject* mainObject = nullptr;
     Button* backButton = nullptr;
@@ -210,12 +242,10 @@ struct UpgradeMenu
     Color normButtonsColors[5] = {};
     Texture* normButtonsSprites[5] = {};
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<UpgradeMenu>> FieldTable();
 };
 
-struct AvatarsMenu
+struct AvatarsMenu : PanelRecord<AvatarsMenu>
 {
     GameObject* mainObject = nullptr;
     Button* backButton = nullptr;
@@ -223,9 +253,7 @@ struct AvatarsMenu
     RawImage* avatarSelectionIndicator = nullptr;   // the frame moved onto the chosen avatar
     GameObject* content = nullptr;                  // container of the avatar clones
 
-    void Fields(FieldVisitor& v);
-    void ActivateAll();
-    void DisableAll();
+    static std::span<const PanelField<AvatarsMenu>> FieldTable();
 };
 
 // The race scene's panels.
@@ -260,20 +288,6 @@ public:
     static constexpr const char* kKindName = "UIManager";
     // The packaged template used when a scene has no UIManager of its own.
     static constexpr const char* kTemplateName = "UI Manager";
-
-    // Design-tool state; nothing at run time reads or writes these.
-    int currentInspectorTab = 0;
-    int menuTabTop = 0;
-    int menuTabBottom = 0;
-    int currentMenuTab = 0;
-    int currentGameTab = 0;
-    int gameTabTop = 0;
-    int gameTabBottom = 0;
-    bool setTachometerArrowRange = false;
-    bool setSpeedometerArrowRange = false;
-    bool setNitrometerArrowRange = false;
-    bool setPerfectStartRange = false;
-    bool setPerfectShiftRange = false;
 
     InGameUI inGameUI;
     MenuUI menuUI;

@@ -21,6 +21,7 @@
 #include "platform/Render.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
+#include "support/PanelWidgets.h"
 #include "support/TestWorld.h"
 #include "ui/UIManager.h"
 
@@ -30,50 +31,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Puts a fresh object with a widget of the field's kind into every reference of the menu panels,
-// each panel's widgets under one object named after the panel.
-class MenuWidgets : public FieldVisitor
-{
-public:
-    MenuWidgets(World& world, GameObject& root) : world(world), root(root) {}
-
-    bool BeginRecord(const char* name) override
-    {
-        panel = world.CreateObject(name, &root);
-        return true;
-    }
-    // The quality options and the shop's look arrays are not widgets of their own.
-    bool BeginList(const char*, size_t&) override { return false; }
-    void Field(const char* name, GameObject*& value) override { value = world.CreateObject(name, panel); }
-    void ComponentField(const char* name, Component*& value, bool (*accepts)(const Component*)) override
-    {
-        GameObject* object = world.CreateObject(name, panel);
-        const Button button;
-        const Text text;
-        const RawImage rawImage;
-        const Image image;
-        const InputField inputField;
-        if (accepts(&button))
-            value = object->AddComponent<Button>();
-        else if (accepts(&text))
-            value = object->AddComponent<Text>();
-        else if (accepts(&rawImage))
-            value = object->AddComponent<RawImage>();
-        else if (accepts(&image))
-            value = object->AddComponent<Image>();
-        else if (accepts(&inputField))
-            value = object->AddComponent<InputField>();
-        else
-            value = object->AddComponent<Dropdown>();
-    }
-    using FieldVisitor::Field;
-
-private:
-    World& world;
-    GameObject& root;
-    GameObject* panel = nullptr;
-};
 
 class MenuScene
 {
@@ -273,7 +230,7 @@ private:
         {
             GameObject* canvas = world.CreateObject("UI Manager");
             ui = canvas->AddComponent<UIManager>();
-            MenuWidgets widgets(world, *canvas);
+            PanelWidgets widgets(world, canvas);
             ui->menuUI.Fields(widgets);
 
             // The profile's avatar button shows the chosen picture.

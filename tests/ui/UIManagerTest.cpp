@@ -4,6 +4,7 @@
 #include "ui/UIManager.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
+#include "support/PanelWidgets.h"
 #include "support/TestWorld.h"
 #include "ui/UIHelper.h"
 
@@ -11,66 +12,151 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace
 {
-// Fills every reference field of a panel record with a fresh object carrying a widget of the
-// field's kind. Each object starts inactive under its own inactive parent, so a test can tell
-// "shown with parents" (both active), "set active alone" (only the object) and "untouched".
-class Populate : public FieldVisitor
+// Each object starts inactive under its own inactive parent, so a test can tell "shown with
+// parents" (both active), "set active alone" (only the object) and "untouched".
+class IsolatedWidgets : public PanelWidgets
 {
 public:
-    explicit Populate(World& world) : world(world) {}
-    std::map<std::string, GameObject*> objects;
+    using PanelWidgets::PanelWidgets;
 
-    void Field(const char* name, GameObject*& value) override { value = Make(name); }
-    void ComponentField(const char* name, Component*& value, bool (*accepts)(const Component*)) override
+protected:
+    GameObject* MakeObject(const std::string& name, GameObject* parent) override
     {
-        GameObject* object = Make(name);
-        const Button button;
-        const Text text;
-        const RawImage rawImage;
-        const Image image;
-        const InputField inputField;
-        const Dropdown dropdown;
-        if (accepts(&button))
-            value = object->AddComponent<Button>();
-        else if (accepts(&text))
-            value = object->AddComponent<Text>();
-        else if (accepts(&rawImage))
-            value = object->AddComponent<RawImage>();
-        else if (accepts(&image))
-            value = object->AddComponent<Image>();
-        else if (accepts(&inputField))
-            value = object->AddComponent<InputField>();
-        else if (accepts(&dropdown))
-            value = object->AddComponent<Dropdown>();
-        else
-            ADD_FAILURE() << "no widget kind for field " << name;
-    }
-    bool BeginRecord(const char*) override { return false; }
-    bool BeginList(const char*, size_t&) override { return false; }
-    using FieldVisitor::Field;
-
-private:
-    GameObject* Make(const std::string& name)
-    {
-        GameObject* parent = world.CreateObject(name + ".parent");
-        parent->SetActive(false);
-        GameObject* object = world.CreateObject(name, parent);
+        GameObject* own = world.CreateObject(name + ".parent", parent);
+        own->SetActive(false);
+        GameObject* object = world.CreateObject(name, own);
         object->SetActive(false);
-        objects[name] = object;
         return object;
     }
-    World& world;
 };
 
-bool Contains(const std::vector<std::string>& list, const std::string& name)
+template<class T>
+bool Contains(const std::vector<T>& list, const T& item)
 {
-    return std::find(list.begin(), list.end(), name) != list.end();
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A panel's show/hide rule as the screen states it: every field of the listed kinds and every
+// listed name is shown with its parents, the selfOnly names are set active by themselves, and
+// all other fields are left alone.
+struct ShowRule
+{
+    std::vector<WidgetKind> kinds = {};
+    std::vector<std::string> named = {};
+    std::vector<std::string> selfOnly = {};
+
+    PanelShow For(WidgetKind kind, const std::string& name) const
+    {
+        if (Contains(selfOnly, name))
+            return PanelShow::SelfOnly;
+        if (Contains(named, name) || Contains(kinds, kind))
+            return PanelShow::WithParents;
+        return PanelShow::Untouched;
+    }
+};
+
+// Whether the filler put a widget of the row's kind on the field's object.
+bool Carries(const GameObject& object, WidgetKind kind)
+{
+    switch (kind)
+    {
+    case WidgetKind::SceneObject:
+        return true;
+    case WidgetKind::Button:
+        return object.GetComponent<Button>() != nullptr;
+    case WidgetKind::Text:
+        return object.GetComponent<Text>() != nullptr;
+    case WidgetKind::RawImage:
+        return object.GetComponent<RawImage>() != nullptr;
+    case WidgetKind::FilledImage:
+        return object.GetComponent<Image>() != nullptr;
+    case WidgetKind::InputField:
+        return object.GetComponent<InputField>() != nullptr;
+    case WidgetKind::Dropdown:
+        return object.GetComponent<Dropdown>() != nullptr;
+    case WidgetKind::Value:
+        return false;
+    }
+    return false;
+}
+
+// Fills every reference of the panel, then checks each row of its table against the rule: the
+// row's own treatment, and what ActivateAll and DisableAll do to the field's object and its
+// parent. neverTouched are objects outside the panel's own fields.
+template<class Panel>
+void ExpectShowHide(World& world, Panel& panel, const ShowRule& rule,
+                    const std::vector<GameObject*>& neverTouched)
+{
+    const std::span<const PanelField<Panel>> rows = Panel::FieldTable();
+    const auto isRow = [&](const std::string& name)
+    {
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.name == name; });
+    };
+    for (const std::vector<std::string>* names : {&rule.named, &rule.selfOnly})
+        for (const std::string& name : *names)
+            ASSERT_TRUE(isRow(name)) << "the rule names " << name << ", which is no field of the panel";
+
+    IsolatedWidgets widgets(world);
+    panel.Fields(widgets);
+    struct Expected
+    {
+        std::string name;
+        GameObject* object;
+        PanelShow show;
+    };
+    std::vector<Expected> expected;
+    for (const PanelField<Panel>& row : rows)
+    {
+        const PanelShow show = rule.For(row.kind, row.name);
+        EXPECT_EQ(row.show, show) << "treatment of " << row.name;
+        const auto made = widgets.objects.find(row.name);
+        if (row.kind == WidgetKind::Value)
+        {
+            EXPECT_EQ(made, widgets.objects.end()) << row.name << " is a value, yet holds an object";
+            continue;
+        }
+        ASSERT_NE(made, widgets.objects.end()) << row.name << " holds no reference";
+        EXPECT_TRUE(Carries(*made->second, row.kind)) << "kind of " << row.name;
+        expected.push_back({row.name, made->second, show});
+    }
+
+    panel.ActivateAll();
+    for (const Expected& e : expected)
+    {
+        EXPECT_EQ(e.object->ActiveSelf(), e.show != PanelShow::Untouched) << "ActivateAll, " << e.name;
+        EXPECT_EQ(e.object->Parent()->ActiveSelf(), e.show == PanelShow::WithParents)
+            << "ActivateAll, parent of " << e.name;
+        if (e.show == PanelShow::SelfOnly)
+        {
+            EXPECT_FALSE(e.object->ActiveInHierarchy())
+                << e.name << " stays invisible under its inactive parent";
+        }
+    }
+    for (GameObject* object : neverTouched)
+        EXPECT_FALSE(object->ActiveSelf()) << "ActivateAll touched " << object->name;
+
+    // Everything on, so hiding shows exactly which objects DisableAll turns off.
+    for (const Expected& e : expected)
+    {
+        e.object->SetActive(true);
+        e.object->Parent()->SetActive(true);
+    }
+    for (GameObject* object : neverTouched)
+        object->SetActive(true);
+    panel.DisableAll();
+    for (const Expected& e : expected)
+    {
+        EXPECT_EQ(e.object->ActiveSelf(), e.show == PanelShow::Untouched) << "DisableAll, " << e.name;
+        EXPECT_TRUE(e.object->Parent()->ActiveSelf()) << "DisableAll leaves the parent of " << e.name;
+    }
+    for (GameObject* object : neverTouched)
+        EXPECT_TRUE(object->ActiveSelf()) << "DisableAll touched " << object->name;
 }
 
 class UIManagerTest : public ::testing::Test
@@ -100,191 +186,27 @@ TEST_F(UIManagerTest, EachPanelShowsAndHidesItsOwnSetOfFields)
     option.button->gameObject().SetActive(false);
     menu.settingsMenu.graphicsButtons.push_back(option);
 
-    const std::vector<std::string> gameUIWidgets = {"nitrometerArrow",
-                                                    "speedometerArrow",
-                                                    "tachometerArrow",
-                                                    "roadPlaceholder",
-                                                    "playerCarPlaceholder",
-                                                    "opponentCarPlaceholder",
-                                                    "currentGearText",
-                                                    "countdownText",
-                                                    "gamePopUp",
-                                                    "nextGearButton",
-                                                    "previousGearButton",
-                                                    "useNitroButton",
-                                                    "pauseButton",
-                                                    "gasButton"};
-    const std::vector<std::string> gameOverAll = {"mainObject",
-                                                  "result",
-                                                  "firstPlayerStats",
-                                                  "secondPlayerStats",
-                                                  "generalRaceProfit",
-                                                  "newLevelPopup",
-                                                  "raceProfit",
-                                                  "perfectStart",
-                                                  "perfectShifts",
-                                                  "distanceBonus",
-                                                  "firstPlayerBackground",
-                                                  "secondPlayerBackground",
-                                                  "firstPlayerAvatarPlaceholder",
-                                                  "secondPlayerAvatarPlaceholder",
-                                                  "exit",
-                                                  "restart"};
-    const std::vector<std::string> selectCarWidgets = {
-        "previousCar",      "nextCar",   "exitButton",       "selectCarButton",
-        "carStatus",        "nameText",  "selectButtonText", "maxSpeedText",
-        "accelerationText", "powerText", "nitroTimeText",    "massText"};
-    const std::vector<std::string> upgradeAll = {"mainObject",
-                                                 "backButton",
-                                                 "buyButton",
-                                                 "engineButton",
-                                                 "turboButton",
-                                                 "transmissionButton",
-                                                 "nitroButton",
-                                                 "weightButton",
-                                                 "priceAndLevelText",
-                                                 "nameText",
-                                                 "maxSpeedText",
-                                                 "accelerationText",
-                                                 "powerText",
-                                                 "nitroTimeText",
-                                                 "massText",
-                                                 "maxSpeedAdditionalText",
-                                                 "accelerationAdditionalText",
-                                                 "powerAdditionalText",
-                                                 "nitroTimeAdditionalText",
-                                                 "massAdditionalText"};
-
-    struct Case
+    const auto check = [&](const char* name, auto& panel, const ShowRule& rule,
+                           const std::vector<GameObject*>& neverTouched = {})
     {
-        const char* panel;
-        std::function<void(FieldVisitor&)> fields;
-        std::function<void()> activate, disable;
-        std::vector<std::string> withParents;    // shown with their chain of parents
-        std::vector<std::string> selfOnly;       // set active without their parents
-        std::vector<GameObject*> neverTouched;   // objects outside the record's own fields
+        SCOPED_TRACE(name);
+        ExpectShowHide(tw.world, panel, rule, neverTouched);
     };
-    const Case cases[] = {
-        {"GameUI",
-         [&](FieldVisitor& v) { game.gameUI.Fields(v); },
-         [&] { game.gameUI.ActivateAll(); },
-         [&] { game.gameUI.DisableAll(); },
-         gameUIWidgets,
-         {"mainObject"},
-         {}},
-        {"GameOver",
-         [&](FieldVisitor& v) { game.gameOver.Fields(v); },
-         [&] { game.gameOver.ActivateAll(); },
-         [&] { game.gameOver.DisableAll(); },
-         gameOverAll,
-         {},
-         {}},
-        {"Pause",
-         [&](FieldVisitor& v) { game.pauseMenu.Fields(v); },
-         [&] { game.pauseMenu.ActivateAll(); },
-         [&] { game.pauseMenu.DisableAll(); },
-         {"mainObject", "exitButton", "resumeButton"},
-         {},
-         {}},
-        {"PreGameTimer",
-         [&](FieldVisitor& v) { game.preGameTimer.Fields(v); },
-         [&] { game.preGameTimer.ActivateAll(); },
-         [&] { game.preGameTimer.DisableAll(); },
-         {"mainObject", "status", "timer", "exitButton"},
-         {},
-         {}},
-        {"MainMenu",
-         [&](FieldVisitor& v) { menu.mainMenu.Fields(v); },
-         [&] { menu.mainMenu.ActivateAll(); },
-         [&] { menu.mainMenu.DisableAll(); },
-         {"mainObject", "selectCarButton", "startGameButton", "profileButton", "upgradeButton",
-          "settingsButton", "connectionStatus", "regionsDropdown"},
-         {},
-         {}},
-        {"SelectCarMenu",
-         [&](FieldVisitor& v) { menu.selectCarMenu.Fields(v); },
-         [&] { menu.selectCarMenu.ActivateAll(); },
-         [&] { menu.selectCarMenu.DisableAll(); },
-         selectCarWidgets,
-         {"mainObject"},
-         {}},
-        {"ProfileMenu",
-         [&](FieldVisitor& v) { menu.profileMenu.Fields(v); },
-         [&] { menu.profileMenu.ActivateAll(); },
-         [&] { menu.profileMenu.DisableAll(); },
-         {"mainObject", "currentMoney", "currentScore", "currentLevel", "nextLevel", "currentLevelFill",
-          "nickname", "backButton", "changeAvatar"},
-         {},
-         {}},
-        {"SettingsMenu",
-         [&](FieldVisitor& v) { menu.settingsMenu.Fields(v); },
-         [&] { menu.settingsMenu.ActivateAll(); },
-         [&] { menu.settingsMenu.DisableAll(); },
-         {"mainObject", "resetButton", "backButton", "currentSelectedGraphicButton"},
-         {},
-         {&option.button->gameObject(), optionParent}},
-        {"UpgradeMenu",
-         [&](FieldVisitor& v) { menu.upgradeMenu.Fields(v); },
-         [&] { menu.upgradeMenu.ActivateAll(); },
-         [&] { menu.upgradeMenu.DisableAll(); },
-         upgradeAll,
-         {},
-         {}},
-        {"AvatarsMenu",
-         [&](FieldVisitor& v) { menu.avatarsMenu.Fields(v); },
-         [&] { menu.avatarsMenu.ActivateAll(); },
-         [&] { menu.avatarsMenu.DisableAll(); },
-         {"mainObject", "backButton", "avatarPlaceholder", "content"},
-         {},
-         {}},
-    };
-
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.panel);
-        Populate populate(tw.world);
-        c.fields(populate);
-        for (const std::string& name : c.withParents)
-            ASSERT_TRUE(populate.objects.count(name))
-                << "field " << name << " is not a reference of the record";
-        for (const std::string& name : c.selfOnly)
-            ASSERT_TRUE(populate.objects.count(name))
-                << "field " << name << " is not a reference of the record";
-
-        c.activate();
-        for (const auto& [name, object] : populate.objects)
-        {
-            const bool withParents = Contains(c.withParents, name);
-            const bool selfOnly = Contains(c.selfOnly, name);
-            EXPECT_EQ(object->ActiveSelf(), withParents || selfOnly) << "ActivateAll, " << name;
-            EXPECT_EQ(object->Parent()->ActiveSelf(), withParents) << "ActivateAll, parent of " << name;
-            if (selfOnly)
-            {
-                EXPECT_FALSE(object->ActiveInHierarchy())
-                    << name << " stays invisible under its inactive parent";
-            }
-        }
-        for (GameObject* object : c.neverTouched)
-            EXPECT_FALSE(object->ActiveSelf()) << "ActivateAll touched " << object->name;
-
-        // Everything on, so hiding shows exactly which objects DisableAll turns off.
-        for (const auto& entry : populate.objects)
-        {
-            entry.second->SetActive(true);
-            entry.second->Parent()->SetActive(true);
-        }
-        for (GameObject* object : c.neverTouched)
-            object->SetActive(true);
-        c.disable();
-        for (const auto& [name, object] : populate.objects)
-        {
-            const bool touched = Contains(c.withParents, name) || Contains(c.selfOnly, name);
-            EXPECT_EQ(object->ActiveSelf(), !touched) << "DisableAll, " << name;
-            EXPECT_TRUE(object->Parent()->ActiveSelf()) << "DisableAll leaves the parent of " << name;
-        }
-        for (GameObject* object : c.neverTouched)
-            EXPECT_TRUE(object->ActiveSelf()) << "DisableAll touched " << object->name;
-    }
+    using K = WidgetKind;
+    check("GameUI", game.gameUI, {.kinds = {K::Button, K::Text, K::RawImage}, .selfOnly = {"mainObject"}});
+    check("GameOver", game.gameOver, {.kinds = {K::Button, K::Text, K::RawImage, K::SceneObject}});
+    check("Pause", game.pauseMenu, {.named = {"mainObject", "exitButton", "resumeButton"}});
+    check("PreGameTimer", game.preGameTimer, {.named = {"mainObject", "status", "timer", "exitButton"}});
+    check("MainMenu", menu.mainMenu,
+          {.kinds = {K::Button}, .named = {"mainObject", "connectionStatus", "regionsDropdown"}});
+    check("SelectCarMenu", menu.selectCarMenu, {.kinds = {K::Button, K::Text}, .selfOnly = {"mainObject"}});
+    check("ProfileMenu", menu.profileMenu,
+          {.kinds = {K::Button, K::Text}, .named = {"mainObject", "currentLevelFill", "nickname"}});
+    check("SettingsMenu", menu.settingsMenu, {.kinds = {K::Button}, .named = {"mainObject"}},
+          {&option.button->gameObject(), optionParent});
+    check("UpgradeMenu", menu.upgradeMenu, {.kinds = {K::Button, K::Text}, .named = {"mainObject"}});
+    check("AvatarsMenu", menu.avatarsMenu,
+          {.named = {"mainObject", "backButton", "avatarPlaceholder", "content"}});
 }
 
 TEST_F(UIManagerTest, MainObjectUnderAnInactiveAncestorIsShownWithItsParentsExceptOnTheTwoRootOnlyPanels)

@@ -1,0 +1,61 @@
+#include "support/PanelWidgets.h"
+
+#include "platform/UI.h"
+
+#include <gtest/gtest.h>
+
+PanelWidgets::PanelWidgets(World& world, GameObject* parent) : world(world), parents{parent} {}
+
+void PanelWidgets::Field(const char* name, GameObject*& value)
+{
+    value = Add(name);
+}
+
+void PanelWidgets::ComponentField(const char* name, Component*& value, bool (*accepts)(const Component*))
+{
+    GameObject* object = Add(name);
+    // The field tells its kind only by accepting a candidate, so each widget kind is offered once.
+    const Button button;
+    const Text text;
+    const RawImage rawImage;
+    const Image image;
+    const InputField inputField;
+    const Dropdown dropdown;
+    if (accepts(&button))
+        value = object->AddComponent<Button>();
+    else if (accepts(&text))
+        value = object->AddComponent<Text>();
+    else if (accepts(&rawImage))
+        value = object->AddComponent<RawImage>();
+    else if (accepts(&image))
+        value = object->AddComponent<Image>();
+    else if (accepts(&inputField))
+        value = object->AddComponent<InputField>();
+    else if (accepts(&dropdown))
+        value = object->AddComponent<Dropdown>();
+    else
+        ADD_FAILURE() << "no widget kind for field " << name;
+}
+
+bool PanelWidgets::BeginRecord(const char* name)
+{
+    parents.push_back(world.CreateObject(name, parents.back()));
+    return true;
+}
+
+void PanelWidgets::EndRecord()
+{
+    parents.pop_back();
+}
+
+GameObject* PanelWidgets::MakeObject(const std::string& name, GameObject* parent)
+{
+    return world.CreateObject(name, parent);
+}
+
+GameObject* PanelWidgets::Add(const std::string& name)
+{
+    GameObject* object = MakeObject(name, parents.back());
+    objects[name] = object;
+    return object;
+}
