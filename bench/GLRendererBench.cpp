@@ -24,6 +24,7 @@
 #include "BenchGame.h"
 #include "app/Autoplay.h"
 #include "app/Scenes.h"
+#include "app/generated/MeshBuilder.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
 #include "platform/Input.h"
@@ -41,30 +42,12 @@
 
 namespace
 {
+// A box about the origin, as the game's generated meshes build one.
 Mesh* BoxMesh(Resources& resources, const char* name, glm::vec3 size)
 {
-    auto mesh = std::make_unique<Mesh>();
-    const glm::vec3 h = size * 0.5f;
-    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int a = 0; a < 3; ++a)
-        for (float sign : {-1.0f, 1.0f})
-        {
-            const glm::vec3 n = axes[a] * sign;
-            // Wound clockwise as seen from outside, the way the game's meshes are.
-            glm::vec3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-            if (sign < 0.0f)
-                std::swap(u, v);
-            const glm::vec3 c = n * h;
-            const glm::vec3 du = u * h, dv = v * h;
-            const auto base = unsigned(mesh->vertices.size());
-            mesh->vertices.push_back({c - du - dv, n, {0, 0}});
-            mesh->vertices.push_back({c + du - dv, n, {1, 0}});
-            mesh->vertices.push_back({c + du + dv, n, {1, 1}});
-            mesh->vertices.push_back({c - du + dv, n, {0, 1}});
-            for (unsigned i : {0u, 1u, 2u, 0u, 2u, 3u})
-                mesh->indices.push_back(base + i);
-        }
-    return resources.Add<Mesh>(name, std::move(mesh));
+    Generated::MeshBuilder builder;
+    builder.Box(glm::vec3(0.0f), size);
+    return resources.Add<Mesh>(name, builder.Make());
 }
 
 Material* MakeMaterial(Resources& resources, const char* name, Color color)
