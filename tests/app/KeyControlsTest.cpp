@@ -8,16 +8,15 @@
 #include "services/UserConsent.h"
 #include "ui/UIManager.h"
 
+#include "support/Files.h"
 #include "support/GameProcess.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -195,12 +194,10 @@ TEST_F(KeyControlsTest, EscapeDeclinesPersonalisedAdvertsAndNoKeyAcceptsThem)
 
 TEST(KeyControlsInTheGame, TheKeyboardAloneAnswersTheFirstScreenStartsARacePausesResumesAndShifts)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("dragstrip-keys-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const ScratchDir scratch("dragstrip-keys");
+    const std::filesystem::path& dir = scratch.path;
     const std::filesystem::path script = dir / "keys.script";
-    std::ofstream(script) << R"(# The advert question, the garage's main button, then the race's keys.
+    WriteFile(script, R"(# The advert question, the garage's main button, then the race's keys.
 wait 1
 key escape
 wait-visible menuUI.mainMenu.startGameButton
@@ -227,9 +224,8 @@ expect-text inGameUI.gameUI.currentGearText 2
 key down
 wait 0.1
 expect-text inGameUI.gameUI.currentGearText 1
-)";
+)");
     const ProcessResult r = RunProcess({DRAGSTRIP_EXE, "--headless", "--data-dir", (dir / "data").string(),
                                         "--seed", "3", "--script", script.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::filesystem::remove_all(dir);
 }
