@@ -10,6 +10,7 @@
 #include "race/GameManager.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
 
@@ -33,6 +34,15 @@ bool GameContentLoaded(std::string& why)
     return loaded;
 }
 
+bool GameContentLoaded(benchmark::State& state)
+{
+    std::string why;
+    if (GameContentLoaded(why))
+        return true;
+    state.SkipWithError(("the game's content is refused: " + why).c_str());
+    return false;
+}
+
 std::unique_ptr<Window> OpenGameWindow(std::string& error)
 {
     if (!std::getenv("DISPLAY"))
@@ -44,6 +54,44 @@ std::unique_ptr<Window> OpenGameWindow(std::string& error)
     if (!window)
         error = WindowFailureMessage(failure, error);
     return window;
+}
+
+std::unique_ptr<GLRenderer> OpenGameRenderer(Window& window, benchmark::State& state, std::string& error)
+{
+    std::unique_ptr<GLRenderer> renderer = GLRenderer::Create(window, error);
+    if (!renderer)
+        return nullptr;
+    renderer->qualityLevels = StandardQualityLevels();
+    renderer->SetQualityLevel(int(state.range(0)));
+    state.SetLabel(renderer->ActiveQuality().name);
+    return renderer;
+}
+
+bool GameScreen::Open(benchmark::State& state)
+{
+    std::string error;
+    window = OpenGameWindow(error);
+    renderer = window ? OpenGameRenderer(*window, state, error) : nullptr;
+    if (!renderer)
+        state.SkipWithError(error.c_str());
+    return renderer != nullptr;
+}
+
+void GameScreen::WarmUp(World& world)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        world.RunFrame(1.0f / 60.0f);
+        renderer->Present();
+    }
+}
+
+void GameScreen::ShowFrame(World& world)
+{
+    world.RunFrame(1.0f / 60.0f);
+    renderer->Present();
+    window->Swap();
+    glFinish();
 }
 
 BenchGame::BenchGame(Renderer& renderer, int sceneIndex, uint32_t seed, std::optional<AutoplayOptions> autoplay)
@@ -77,4 +125,11 @@ bool BenchGame::AtSpeed() const
     const GameManager* race = world.FindObjectOfType<GameManager>();
     return race && race->gameStarted && !race->hasPlayerFinished && race->playerController &&
            race->playerController->currentTransmission >= 3;
+}
+
+bool BenchGame::DriveToSpeed(long maxFrames)
+{
+    for (long frame = 0; frame < maxFrames && !AtSpeed(); ++frame)
+        world.RunFrame(1.0f / 60.0f);
+    return AtSpeed();
 }

@@ -24,6 +24,7 @@
 #include "BenchGame.h"
 #include "app/Autoplay.h"
 #include "app/Scenes.h"
+#include "app/generated/MeshBuilder.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
 #include "platform/Input.h"
@@ -33,7 +34,6 @@
 #include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <memory>
@@ -41,30 +41,12 @@
 
 namespace
 {
+// A box about the origin, as the game's generated meshes build one.
 Mesh* BoxMesh(Resources& resources, const char* name, glm::vec3 size)
 {
-    auto mesh = std::make_unique<Mesh>();
-    const glm::vec3 h = size * 0.5f;
-    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int a = 0; a < 3; ++a)
-        for (float sign : {-1.0f, 1.0f})
-        {
-            const glm::vec3 n = axes[a] * sign;
-            // Wound clockwise as seen from outside, the way the game's meshes are.
-            glm::vec3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-            if (sign < 0.0f)
-                std::swap(u, v);
-            const glm::vec3 c = n * h;
-            const glm::vec3 du = u * h, dv = v * h;
-            const auto base = unsigned(mesh->vertices.size());
-            mesh->vertices.push_back({c - du - dv, n, {0, 0}});
-            mesh->vertices.push_back({c + du - dv, n, {1, 0}});
-            mesh->vertices.push_back({c + du + dv, n, {1, 1}});
-            mesh->vertices.push_back({c - du + dv, n, {0, 1}});
-            for (unsigned i : {0u, 1u, 2u, 0u, 2u, 3u})
-                mesh->indices.push_back(base + i);
-        }
-    return resources.Add<Mesh>(name, std::move(mesh));
+    Generated::MeshBuilder builder;
+    builder.Box(glm::vec3(0.0f), size);
+    return resources.Add<Mesh>(name, builder.Make());
 }
 
 Material* MakeMaterial(Resources& resources, const char* name, Color color)
@@ -144,40 +126,15 @@ struct SimpleScene
 
 void DrawnFrame(benchmark::State& state)
 {
-    std::string error;
-    std::unique_ptr<Window> window = OpenGameWindow(error);
-    if (!window)
-    {
-        state.SkipWithError(error.c_str());
+    GameScreen screen;
+    if (!screen.Open(state))
         return;
-    }
-    std::unique_ptr<GLRenderer> renderer = GLRenderer::Create(*window, error);
-    if (!renderer)
-    {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    {
-        SimpleScene scene;
-        scene.world.renderer = renderer.get();
-        renderer->qualityLevels = StandardQualityLevels();
-        renderer->SetQualityLevel(int(state.range(0)));
-        state.SetLabel(renderer->ActiveQuality().name);
-        for (int i = 0; i < 3; ++i)   // uploads and first compiles stay out of the figures
-        {
-            scene.world.RunFrame(1.0f / 60.0f);
-            renderer->Present();
-        }
-        for (auto _ : state)
-        {
-            scene.world.RunFrame(1.0f / 60.0f);
-            renderer->Present();
-            window->Swap();
-            glFinish();
-        }
-        state.counters["draw_calls"] = renderer->DrawCallsLastFrame();
-    }
-    renderer.reset();
+    SimpleScene scene;
+    scene.world.renderer = screen.renderer.get();
+    screen.WarmUp(scene.world);
+    for (auto _ : state)
+        screen.ShowFrame(scene.world);
+    state.counters["draw_calls"] = screen.renderer->DrawCallsLastFrame();
 }
 }   // namespace
 
@@ -193,64 +150,37 @@ namespace
 {
 void GameRaceDrawn(benchmark::State& state)
 {
-    std::string error;
-    if (!GameContentLoaded(error))
+    GameScreen screen;
+    if (!GameContentLoaded(state) || !screen.Open(state))
+        return;
+    GLRenderer& renderer = *screen.renderer;
+    BenchGame race(renderer, 1, 3, AutoplayOptions{});
+    // Up to speed without drawing (as a screenshot run does), then a few drawn frames so that
+    // uploads and first compiles stay out of the figures.
+    renderer.SetDrawing(false);
+    const bool atSpeed = race.DriveToSpeed(60L * 120);
+    renderer.SetDrawing(true);
+    if (!atSpeed)
     {
-        state.SkipWithError(("the game's content is refused: " + error).c_str());
+        state.SkipWithError("the autoplayed race did not get up to speed");
         return;
     }
-    std::unique_ptr<Window> window = OpenGameWindow(error);
-    std::unique_ptr<GLRenderer> renderer = window ? GLRenderer::Create(*window, error) : nullptr;
-    if (!renderer)
+    screen.WarmUp(race.world);
+    long drawCalls = 0;
+    for (auto _ : state)
     {
-        state.SkipWithError(error.c_str());
-        return;
+        screen.ShowFrame(race.world);
+        drawCalls += renderer.DrawCallsThisFrame();
     }
-    renderer->qualityLevels = StandardQualityLevels();
-    renderer->SetQualityLevel(int(state.range(0)));
-    state.SetLabel(renderer->ActiveQuality().name);
-    {
-        BenchGame race(*renderer, 1, 3, AutoplayOptions{});
-        // Up to speed without drawing (as a screenshot run does), then a few drawn frames so that
-        // uploads and first compiles stay out of the figures.
-        renderer->SetDrawing(false);
-        for (long frame = 0; frame < 60L * 120 && !race.AtSpeed(); ++frame)
-            race.world.RunFrame(1.0f / 60.0f);
-        renderer->SetDrawing(true);
-        if (!race.AtSpeed())
-        {
-            state.SkipWithError("the autoplayed race did not get up to speed");
-            return;
-        }
-        for (int i = 0; i < 3; ++i)
-        {
-            race.world.RunFrame(1.0f / 60.0f);
-            renderer->Present();
-        }
-        long drawCalls = 0;
-        for (auto _ : state)
-        {
-            race.world.RunFrame(1.0f / 60.0f);
-            renderer->Present();
-            drawCalls += renderer->DrawCallsThisFrame();
-            window->Swap();
-            glFinish();
-        }
-        state.counters["draw_calls"] =
-            benchmark::Counter(double(drawCalls), benchmark::Counter::kAvgIterations);
-        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    }
-    renderer.reset();
+    state.counters["draw_calls"] = benchmark::Counter(double(drawCalls), benchmark::Counter::kAvgIterations);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void GarageFirstFrame(benchmark::State& state)
 {
-    std::string error;
-    if (!GameContentLoaded(error))
-    {
-        state.SkipWithError(("the game's content is refused: " + error).c_str());
+    if (!GameContentLoaded(state))
         return;
-    }
+    std::string error;
     int menu = -1;
     const std::vector<SceneDef> scenes = BuildList();
     for (size_t i = 0; i < scenes.size(); ++i)
@@ -265,32 +195,26 @@ void GarageFirstFrame(benchmark::State& state)
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
-        std::unique_ptr<Window> window = OpenGameWindow(error);
+        GameScreen screen;
+        screen.window = OpenGameWindow(error);
         const Clock::time_point windowOpen = Clock::now();
-        std::unique_ptr<GLRenderer> renderer = window ? GLRenderer::Create(*window, error) : nullptr;
-        if (!renderer || menu < 0)
+        screen.renderer = screen.window ? OpenGameRenderer(*screen.window, state, error) : nullptr;
+        if (!screen.renderer || menu < 0)
         {
-            state.SkipWithError(renderer ? "the build list has no scene \"Menu\"" : error.c_str());
+            state.SkipWithError(screen.renderer ? "the build list has no scene \"Menu\"" : error.c_str());
             break;
         }
-        renderer->qualityLevels = StandardQualityLevels();
-        renderer->SetQualityLevel(int(state.range(0)));
-        state.SetLabel(renderer->ActiveQuality().name);
         const Clock::time_point rendererMade = Clock::now();
         {
-            BenchGame garage(*renderer, menu, 3, std::nullopt);
+            BenchGame garage(*screen.renderer, menu, 3, std::nullopt);
             const Clock::time_point sceneBuilt = Clock::now();
-            garage.world.RunFrame(1.0f / 60.0f);
-            renderer->Present();
-            window->Swap();
-            glFinish();
+            screen.ShowFrame(garage.world);
             const Clock::time_point drawn = Clock::now();
             windowMs += ms(start, windowOpen);
             rendererMs += ms(windowOpen, rendererMade);
             sceneMs += ms(rendererMade, sceneBuilt);
             frameMs += ms(sceneBuilt, drawn);
         }
-        renderer.reset();
     }
     const auto average = [](double total)
     {

@@ -33,9 +33,9 @@ namespace
 // first race autoplayed up to third gear without drawing.
 struct BlurredRace
 {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GLRenderer> renderer;
-    std::unique_ptr<BenchGame> game;
+    GameScreen screen;
+    GLRenderer* renderer = nullptr;    // screen's
+    std::unique_ptr<BenchGame> game;   // after the screen, so it goes first
     FastMotionBlur* blur = nullptr;
     int blurred = 0, plain = 0;
 
@@ -55,10 +55,11 @@ struct BlurredRace
     {
         if (!GameContentLoaded(error))
             return false;
-        window = OpenGameWindow(error);
-        if (!window)
+        screen.window = OpenGameWindow(error);
+        if (!screen.window)
             return false;
-        renderer = GLRenderer::Create(*window, error);
+        screen.renderer = GLRenderer::Create(*screen.window, error);
+        renderer = screen.renderer.get();
         if (!renderer)
             return false;
         renderer->qualityLevels = StandardQualityLevels();
@@ -74,11 +75,10 @@ struct BlurredRace
         World* world = &game->world;
 
         renderer->SetDrawing(false);
-        for (long frame = 0; frame < 60L * 120 && !AtSpeed(); ++frame)
-            world->RunFrame(1.0f / 60.0f);
+        const bool atSpeed = game->DriveToSpeed(60L * 120);
         renderer->SetDrawing(true);
         blur = world->FindObjectOfType<FastMotionBlur>();
-        if (!AtSpeed() || !blur)
+        if (!atSpeed || !blur)
         {
             error =
                 blur ? "the autoplayed race did not get up to speed" : "the race camera has no motion blur";
@@ -89,21 +89,7 @@ struct BlurredRace
         return true;
     }
 
-    bool AtSpeed() const { return game->AtSpeed(); }
-
-    void Frame()
-    {
-        game->world.RunFrame(1.0f / 60.0f);
-        renderer->Present();
-        window->Swap();
-        glFinish();
-    }
-
-    ~BlurredRace()
-    {
-        game.reset();
-        renderer.reset();
-    }
+    void Frame() { screen.ShowFrame(game->world); }
 };
 
 void MotionBlurRaceFrame(benchmark::State& state)

@@ -26,18 +26,12 @@ struct RaceRun
     BenchGame game{*renderer, 1, 7, AutoplayOptions{1}};
     Autoplay& driver = *game.driver;
     World& world = game.world;
-
-    bool AtSpeed() const { return game.AtSpeed(); }
 };
 
 void WholeRace(benchmark::State& state)
 {
-    std::string why;
-    if (!GameContentLoaded(why))
-    {
-        state.SkipWithError(("the game's content is refused: " + why).c_str());
+    if (!GameContentLoaded(state))
         return;
-    }
     long frames = 0;
     long races = 0;
     for (auto _ : state)
@@ -69,22 +63,12 @@ void WholeRace(benchmark::State& state)
 // driven to speed outside the timing.
 void RaceFrameAtSpeed(benchmark::State& state)
 {
-    std::string why;
-    if (!GameContentLoaded(why))
-    {
-        state.SkipWithError(("the game's content is refused: " + why).c_str());
+    if (!GameContentLoaded(state))
         return;
-    }
     auto toSpeed = [&state]
     {
         auto run = std::make_unique<RaceRun>();
-        long frame = 0;
-        while (!run->AtSpeed() && frame < kFrameLimit)
-        {
-            run->world.RunFrame(kFrame);
-            ++frame;
-        }
-        if (!run->AtSpeed())
+        if (!run->game.DriveToSpeed(kFrameLimit))
             state.SkipWithError("the race never reached third gear");
         return run;
     };
@@ -94,7 +78,7 @@ void RaceFrameAtSpeed(benchmark::State& state)
     for (auto _ : state)
     {
         run->world.RunFrame(kFrame);
-        if (!run->AtSpeed())
+        if (!run->game.AtSpeed())
         {
             state.PauseTiming();
             run.reset();

@@ -1,31 +1,23 @@
+#include "ScratchDir.h"
 #include "platform/Store.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
 namespace
 {
-// A real database file in a directory of its own under the build directory's scratch folder
-// (on the disk a player's progress would live on), removed afterwards.
+// A real database file in a scratch directory of its own, removed afterwards.
 class BenchDb
 {
 public:
     BenchDb()
     {
-        std::error_code ec;
-        std::filesystem::create_directories(DRAGSTRIP_BENCH_SCRATCH, ec);
-        std::string pattern = std::string(DRAGSTRIP_BENCH_SCRATCH) + "/storebench-XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        if (!made)
+        if (dir.path.empty())
             throw std::runtime_error("cannot make a directory under " + std::string(DRAGSTRIP_BENCH_SCRATCH));
-        dir = made;
         store.SetLogFunction([](const std::string&) {});
-        if (!store.Open(dir + "/progress.db"))
+        if (!store.Open(dir.path + "/progress.db"))
             throw std::runtime_error("cannot open the benchmark database");
         // About as many keys as a player's progress holds.
         for (int i = 0; i < 100; ++i)
@@ -33,13 +25,9 @@ public:
         store.SetInt("CurrentMoney", 1500);
         store.Commit();
     }
-    ~BenchDb()
-    {
-        store.Commit();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir;
+    ~BenchDb() { store.Commit(); }
+
+    ScratchDir dir{"storebench"};   // first, so the store is closed before its directory goes
     Store store;
 };
 }   // namespace

@@ -17,6 +17,8 @@
 // disk a player's progress would live on: /tmp is often in memory, where a flush costs nothing.
 // Windowed rows need a display; without DISPLAY they say so (./benchmark starts this program
 // under xvfb-run when it can).
+#include "ScratchDir.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -153,29 +155,6 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options)
                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return result;
 }
-
-// A directory of its own under the scratch folder for one run's progress database and log.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::create_directories(DRAGSTRIP_BENCH_SCRATCH, ec);
-        std::string pattern = std::string(DRAGSTRIP_BENCH_SCRATCH) + "/table-XXXXXX";
-        if (const char* made = mkdtemp(pattern.data()))
-            path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path;
-};
 
 // The last line of the output holding `marker`, or empty.
 std::string LineWith(const std::string& output, const std::string& marker)
@@ -452,7 +431,7 @@ int main(int argc, char** argv)
     std::string benchFailure;
     if (!missing.empty())
     {
-        TempDir dir;
+        ScratchDir dir("table");
         const std::string out = dir.path + "/bench.json";
         std::fprintf(stderr, "benchmark table: running %s\n", missing.c_str());
         const RunResult r = Run(
@@ -491,7 +470,7 @@ int main(int argc, char** argv)
             else
                 failure = "floor program: " + Tail(f.output);
 
-            TempDir data;
+            ScratchDir data("table");
             const RunResult g = Run({game, "--scene", "Menu", "--seed", "1", "--data-dir", data.path}, o);
             if (g.matchMs)
             {
@@ -564,7 +543,7 @@ int main(int argc, char** argv)
         cold.timeoutSeconds = 60;
         cold.env = {{"MESA_SHADER_CACHE_DISABLE", "true"}};
         const RunResult f = Run({floorProgram}, cold);
-        TempDir data;
+        ScratchDir data("table");
         const RunResult g = Run({game, "--scene", "Menu", "--seed", "1", "--data-dir", data.path}, cold);
         if (f.matchMs && g.matchMs)
             rows.push_back(
@@ -600,7 +579,7 @@ int main(int argc, char** argv)
     if (display)
     {
         const RunResult f = Run({floorProgram, "--frames", std::to_string(kFloorFrames)}, {});
-        TempDir data;
+        ScratchDir data("table");
         const RunResult g = Run({game, "--scene", "Race1", "--autoplay", "--seed", "1", "--max-seconds",
                                  Fixed(kRaceSeconds, 0), "--data-dir", data.path},
                                 {});
@@ -698,7 +677,7 @@ int main(int argc, char** argv)
 
     // ---- races per second on one core: scene load to results.
     {
-        TempDir dir;
+        ScratchDir dir("table");
         const std::string out = dir.path + "/race.json";
         const std::string core = std::to_string(IdlestCore());
         const RunResult r = Run({"taskset", "-c", core, bench, "--benchmark_filter=^WholeRace(/|$)",
@@ -728,7 +707,7 @@ int main(int argc, char** argv)
     // something, such as the disk.
     {
         constexpr int kRaces = 5;
-        TempDir data;
+        ScratchDir data("table");
         const std::string core = std::to_string(IdlestCore());
         const RunResult r = Run({"taskset", "-c", core, game, "--headless", "--autoplay", "--races",
                                  std::to_string(kRaces), "--seed", "1", "--data-dir", data.path},
@@ -748,7 +727,7 @@ int main(int argc, char** argv)
 
     // ---- peak memory: headless three races from the first screen; windowed one race.
     {
-        TempDir data;
+        ScratchDir data("table");
         const RunResult h = Run(
             {game, "--headless", "--autoplay", "--races", "3", "--seed", "1", "--data-dir", data.path}, {});
         if (h.exitStatus == 0)
@@ -759,7 +738,7 @@ int main(int argc, char** argv)
     }
     if (display)
     {
-        TempDir data;
+        ScratchDir data("table");
         const RunResult f = Run({floorProgram, "--frames", "60"}, {});
         const RunResult w =
             Run({game, "--autoplay", "--races", "1", "--seed", "1", "--data-dir", data.path}, {});

@@ -39,6 +39,29 @@ std::string PathOf(const GameObject& object)
     return path;
 }
 
+struct NamedAction
+{
+    std::string name;
+    std::function<void()> action;
+};
+
+// Gives each named Button below `holder` its action; a missing one is an error of the file.
+void BindButtons(const std::string& file, GameObject& holder, const std::vector<NamedAction>& buttons,
+                 ContentErrors& errors)
+{
+    for (const NamedAction& b : buttons)
+    {
+        GameObject* object = holder.FindDescendant(b.name);
+        Button* button = object ? object->GetComponent<Button>() : nullptr;
+        if (!button)
+        {
+            errors.push_back({file, PathOf(holder), b.name, "missing; this Button is needed here"});
+            continue;
+        }
+        button->onClick.AddPersistentListener(b.action);
+    }
+}
+
 // The consent dialog's buttons get their actions, and the two build settings their places: the
 // advert unit on the advert manager and the privacy-policy address on the consent screen.
 bool WireConsent(const std::string& file, const std::vector<GameObject*>& created, ContentErrors& errors)
@@ -65,63 +88,26 @@ bool WireConsent(const std::string& file, const std::vector<GameObject*>& create
     ads->intersticialID = BuildSettings().adUnitId;
     consent->privacyPolicyLink = BuildSettings().privacyPolicyUrl;
 
-    const struct
-    {
-        const char* name;
-        std::function<void()> action;
-    } buttons[] = {
-        {"Personalized Button",
-         [consent]
-         {
-             consent->buttonPersonalizedAds();
-         }},
-        {"Non Personalized Button",
-         [consent]
-         {
-             consent->buttonNonPersonalizedAds();
-         }},
-        {"Privacy Policy Button",
-         [consent]
-         {
-             consent->urlManager(consent->privacyPolicyLink);
-         }},
-    };
-    GameObject& dialog = *consent->privacyPolicyCanvas;
-    for (const auto& b : buttons)
-    {
-        GameObject* object = dialog.FindDescendant(b.name);
-        Button* button = object ? object->GetComponent<Button>() : nullptr;
-        if (!button)
-        {
-            errors.push_back({file, PathOf(dialog), b.name, "missing; the consent dialog needs this Button"});
-            continue;
-        }
-        button->onClick.AddPersistentListener(b.action);
-    }
+    BindButtons(file, *consent->privacyPolicyCanvas,
+                {
+                    {"Personalized Button",
+                     [consent]
+                     {
+                         consent->buttonPersonalizedAds();
+                     }},
+                    {"Non Personalized Button",
+                     [consent]
+                     {
+                         consent->buttonNonPersonalizedAds();
+                     }},
+                    {"Privacy Policy Button",
+                     [consent]
+                     {
+                         consent->urlManager(consent->privacyPolicyLink);
+                     }},
+                },
+                errors);
     return errors.size() == before;
-}
-
-struct NamedAction
-{
-    std::string name;
-    std::function<void()> action;
-};
-
-// Gives each named Button below `holder` its action; a missing one is an error of the file.
-void BindButtons(const std::string& file, GameObject& holder, const std::vector<NamedAction>& buttons,
-                 ContentErrors& errors)
-{
-    for (const NamedAction& b : buttons)
-    {
-        GameObject* object = holder.FindDescendant(b.name);
-        Button* button = object ? object->GetComponent<Button>() : nullptr;
-        if (!button)
-        {
-            errors.push_back({file, PathOf(holder), b.name, "missing; this Button is needed here"});
-            continue;
-        }
-        button->onClick.AddPersistentListener(b.action);
-    }
 }
 
 // The name of the paint button of a colour: "Red Paint", "Yellow Paint" ...

@@ -9,6 +9,7 @@
 #include "platform/UI.h"
 #include "race/GameManager.h"
 #include "support/TestWorld.h"
+#include "support/Widgets.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
@@ -141,6 +142,7 @@ class AutoplayRace : public ::testing::Test
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr float kCountdown = 5.3f;
+    static constexpr glm::vec2 kButtonSize{160, 100};
 
     TestWorld tw;
     World& world = tw.world;
@@ -164,14 +166,13 @@ protected:
         display = &panels->inGameUI.gameUI;
         race.currentUIManager = panels;
 
-        GameObject* canvas = world.CreateObject("Race Display", &panels->gameObject());
-        Place(*canvas, {0, 0}, {1, 1}, {0, 0});
+        GameObject* canvas = StretchedWidget(world, &panels->gameObject(), "Race Display");
         display->mainObject = canvas;
         display->countdownText = world.CreateObject("Countdown", canvas)->AddComponent<Text>();
         display->currentGearText = world.CreateObject("Gear", canvas)->AddComponent<Text>();
-        display->gasButton = MakeButton(*canvas, "Gas", {1100, 600});
-        display->nextGearButton = MakeButton(*canvas, "Next Gear", {1100, 450});
-        display->useNitroButton = MakeButton(*canvas, "Nitro", {180, 600});
+        display->gasButton = ButtonAt(world, canvas, "Gas", {1100, 600}, kButtonSize);
+        display->nextGearButton = ButtonAt(world, canvas, "Next Gear", {1100, 450}, kButtonSize);
+        display->useNitroButton = ButtonAt(world, canvas, "Nitro", {180, 600}, kButtonSize);
 
         // The race controller's wiring of these three, standing in for its own.
         UIHelper::setButtonEvent(display->gasButton->gameObject(), race);
@@ -200,27 +201,6 @@ protected:
         world.RunFrame(kFrame);   // the car's scene start
     }
     void TearDown() override { SetLogQuiet(false); }
-
-    static void Place(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 position,
-                      glm::vec2 size = {0, 0})
-    {
-        auto* rect = object.AddComponent<RectTransform>();
-        rect->anchorMin = anchorMin;
-        rect->anchorMax = anchorMax;
-        rect->anchoredPosition = position;
-        rect->sizeDelta = size;
-        rect->pivot = {0.5f, 0.5f};
-    }
-
-    Button* MakeButton(GameObject& parent, const std::string& name, glm::vec2 centre)
-    {
-        GameObject* object = world.CreateObject(name, &parent);
-        Place(*object, {0, 0}, {0, 0}, centre, {160, 100});
-        Image* image = object->AddComponent<Image>();
-        Button* button = object->AddComponent<Button>();
-        button->targetGraphic = image;
-        return button;
-    }
 
     CarController* MakeCar()
     {
@@ -414,18 +394,15 @@ public:
     {
         auto* panels = world.CreateObject("UI Manager")->AddComponent<UIManager>();
         menu = &panels->menuUI;
-        GameObject* canvas = world.CreateObject("Canvas", &panels->gameObject());
-        Place(*canvas, {0, 0}, {1, 1}, {0, 0});
+        GameObject* canvas = StretchedWidget(world, &panels->gameObject(), "Canvas");
 
         MainMenu& main = menu->mainMenu;
-        main.mainObject = world.CreateObject("Main Menu", canvas);
-        Place(*main.mainObject, {0, 0}, {1, 1}, {0, 0});
+        main.mainObject = StretchedWidget(world, canvas, "Main Menu");
         main.startGameButton = MakeButton(*main.mainObject, "Start", {640, 600}, [this] { Start(); });
         main.upgradeButton = MakeButton(*main.mainObject, "Upgrades", {640, 450}, [this] { OpenShop(); });
 
         UpgradeMenu& shop = menu->upgradeMenu;
-        shop.mainObject = world.CreateObject("Upgrade Menu", canvas);
-        Place(*shop.mainObject, {0, 0}, {1, 1}, {0, 0});
+        shop.mainObject = StretchedWidget(world, canvas, "Upgrade Menu");
         Button** tabs[] = {&shop.engineButton, &shop.turboButton, &shop.transmissionButton, &shop.nitroButton,
                            &shop.weightButton};
         for (int k = 0; k < 5; ++k)
@@ -440,24 +417,10 @@ public:
         driver.Install();
     }
 
-    static void Place(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 position,
-                      glm::vec2 size = {0, 0})
-    {
-        auto* rect = object.AddComponent<RectTransform>();
-        rect->anchorMin = anchorMin;
-        rect->anchorMax = anchorMax;
-        rect->anchoredPosition = position;
-        rect->sizeDelta = size;
-    }
-
     Button* MakeButton(GameObject& parent, const std::string& name, glm::vec2 centre,
                        std::function<void()> onClick)
     {
-        GameObject* object = world.CreateObject(name, &parent);
-        Place(*object, {0, 0}, {0, 0}, centre, {150, 80});
-        Image* image = object->AddComponent<Image>();
-        Button* button = object->AddComponent<Button>();
-        button->targetGraphic = image;
+        Button* button = ButtonAt(world, &parent, name, centre, {150, 80});
         button->onClick.AddPersistentListener(std::move(onClick));
         return button;
     }

@@ -1,23 +1,15 @@
 // The command line: what each option sets, and which command lines are refused before start.
 #include "app/CommandLine.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-// A fresh directory of its own for each test: ctest runs tests in parallel processes.
-std::filesystem::path MakeScratchDir(const std::string& prefix)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-}
-
 CommandLineResult Parse(std::vector<std::string> args, Options& options)
 {
     args.insert(args.begin(), "dragstrip");
@@ -30,15 +22,11 @@ CommandLineResult Parse(std::vector<std::string> args, Options& options)
 class CommandLineTest : public ::testing::Test
 {
 protected:
-    std::filesystem::path dir = MakeScratchDir("dragstrip-cli-test");
+    const ScratchDir scratch{"dragstrip-cli-test"};
+    const std::filesystem::path& dir = scratch.path;
     std::string script = (dir / "run.script").string();
 
-    void SetUp() override
-    {
-        ASSERT_FALSE(dir.empty());
-        std::ofstream(script) << "wait 1\n";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void SetUp() override { WriteFile(script, "wait 1\n"); }
 };
 }   // namespace
 

@@ -2,6 +2,7 @@
 // who starts and shifts perfectly every time beats the first rival in most races. The rival races
 // with the player's statistics and shifts near full revs with a boost half the time, so a
 // perfect-shift window that pays less than that loses every race however well it is hit.
+#include "support/Files.h"
 #include "support/GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ FirstRace Read(int seed, const ProcessResult& run)
 
 TEST(FirstRaceBalance, APerfectPlayerWithTheFirstCarWinsMostFirstRaces)
 {
-    const fs::path root = fs::temp_directory_path() / ("dragstrip-balance-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const ScratchDir scratch("dragstrip-balance");
+    const fs::path& root = scratch.path;
     constexpr int kSeeds = 10;
     constexpr int kAtOnce = 2;   // two games side by side; each is a second or two of work
 
@@ -80,7 +81,6 @@ TEST(FirstRaceBalance, APerfectPlayerWithTheFirstCarWinsMostFirstRaces)
             races.push_back(Read(seed, run));
         }
     }
-    fs::remove_all(root);
 
     int wins = 0;
     for (const FirstRace& race : races)

@@ -2,6 +2,7 @@
 // covers the whole display from the first frame, a given size is the window's size, and without
 // either the window keeps its own. The size is read back from a screenshot, which is the drawable
 // the player sees.
+#include "support/Files.h"
 #include "support/GameProcess.h"
 
 #include <SDL.h>
@@ -17,16 +18,8 @@ namespace
 class WindowOptions : public ::testing::Test
 {
 protected:
-    std::filesystem::path root;
-
-    void SetUp() override
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dragstrip-fullscreen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    const ScratchDir scratch{"dragstrip-fullscreen"};
+    const std::filesystem::path& root = scratch.path;
 };
 
 // Width and height of a PNG, or 0 x 0 when it cannot be read.

@@ -1,7 +1,9 @@
 // The real game binary, started headless in a scratch data directory: exit statuses, messages,
 // the store dump, the log file and repeatable runs.
 #include "platform/Store.h"
+#include "support/Files.h"
 #include "support/GameProcess.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,39 +11,22 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class GameEndToEnd : public ::testing::Test
 {
 protected:
-    std::filesystem::path root;
-    std::filesystem::path data;
-
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dragstrip-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        data = root / "data";
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    const ScratchDir scratch{"dragstrip-e2e"};
+    const std::filesystem::path& root = scratch.path;
+    const std::filesystem::path data = root / "data";
 
     std::string WriteScript(const std::string& name, const std::string& text)
     {
         const std::filesystem::path path = root / name;
-        std::ofstream(path) << text;
+        WriteFile(path, text);
         return path.string();
     }
 
@@ -63,11 +48,6 @@ protected:
         return args;
     }
 };
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 }   // namespace
 
 TEST_F(GameEndToEnd, RefusedCommandLinesExitWithTwoBeforeTheGameStarts)

@@ -8,16 +8,16 @@
 #include "services/UserConsent.h"
 #include "ui/UIManager.h"
 
+#include "support/Files.h"
 #include "support/GameProcess.h"
 #include "support/TestWorld.h"
+#include "support/Widgets.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -37,23 +37,12 @@ protected:
         keys.Install();
         GameObject* holder = tw.world.CreateObject("UI Manager");
         ui = holder->AddComponent<UIManager>();
-        canvas = Panel(nullptr, "Canvas", {640, 360}, {1280, 720});
+        canvas = WidgetAt(tw.world, nullptr, "Canvas", {640, 360}, {1280, 720});
     }
 
-    GameObject* Panel(GameObject* parent, const std::string& name, glm::vec2 centre, glm::vec2 size)
-    {
-        GameObject* o = tw.world.CreateObject(name, parent);
-        auto* rt = o->AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->anchoredPosition = centre;
-        rt->sizeDelta = size;
-        return o;
-    }
     Button* NewButton(const std::string& name, glm::vec2 centre, GameObject* parent = nullptr)
     {
-        GameObject* o = Panel(parent ? parent : canvas, name, centre, {100, 60});
-        o->AddComponent<Image>();
-        Button* b = o->AddComponent<Button>();
+        Button* b = ButtonAt(tw.world, parent ? parent : canvas, name, centre, {100, 60});
         b->onClick.AddPersistentListener([this, name] { ++clicks[name]; });
         return b;
     }
@@ -140,7 +129,7 @@ TEST_F(KeyControlsTest, AKeyNeverReachesAControlThePlayerCannotPress)
     up->gameObject().SetActive(true);
 
     // A panel over the button (the pause screen, an advert) takes the pointer there.
-    GameObject* cover = Panel(canvas, "Cover", {640, 360}, {1280, 720});
+    GameObject* cover = WidgetAt(tw.world, canvas, "Cover", {640, 360}, {1280, 720});
     cover->AddComponent<Image>();
     Tap(Key::E);
     EXPECT_EQ(clicks["up"], 0) << "covered";
@@ -153,7 +142,7 @@ TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndEscapeGoesBac
 {
     MenuUI& menu = ui->menuUI;
     menu.mainMenu.startGameButton = NewButton("start", {640, 600});
-    GameObject* showroom = Panel(canvas, "Showroom", {640, 360}, {1280, 720});
+    GameObject* showroom = WidgetAt(tw.world, canvas, "Showroom", {640, 360}, {1280, 720});
     showroom->AddComponent<Image>();   // lies over the main menu
     menu.selectCarMenu.selectCarButton = NewButton("select", {640, 650}, showroom);
     menu.selectCarMenu.exitButton = NewButton("showroom back", {100, 60}, showroom);
@@ -174,7 +163,7 @@ TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndEscapeGoesBac
 
 TEST_F(KeyControlsTest, EscapeDeclinesPersonalisedAdvertsAndNoKeyAcceptsThem)
 {
-    GameObject* dialog = Panel(canvas, "Dialog", {640, 360}, {860, 440});
+    GameObject* dialog = WidgetAt(tw.world, canvas, "Dialog", {640, 360}, {860, 440});
     dialog->AddComponent<Image>();
     NewButton("Personalized Button", {440, 450}, dialog);
     NewButton("Non Personalized Button", {840, 450}, dialog);
@@ -195,12 +184,10 @@ TEST_F(KeyControlsTest, EscapeDeclinesPersonalisedAdvertsAndNoKeyAcceptsThem)
 
 TEST(KeyControlsInTheGame, TheKeyboardAloneAnswersTheFirstScreenStartsARacePausesResumesAndShifts)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("dragstrip-keys-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const ScratchDir scratch("dragstrip-keys");
+    const std::filesystem::path& dir = scratch.path;
     const std::filesystem::path script = dir / "keys.script";
-    std::ofstream(script) << R"(# The advert question, the garage's main button, then the race's keys.
+    WriteFile(script, R"(# The advert question, the garage's main button, then the race's keys.
 wait 1
 key escape
 wait-visible menuUI.mainMenu.startGameButton
@@ -227,9 +214,8 @@ expect-text inGameUI.gameUI.currentGearText 2
 key down
 wait 0.1
 expect-text inGameUI.gameUI.currentGearText 1
-)";
+)");
     const ProcessResult r = RunProcess({DRAGSTRIP_EXE, "--headless", "--data-dir", (dir / "data").string(),
                                         "--seed", "3", "--script", script.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::filesystem::remove_all(dir);
 }

@@ -3,7 +3,9 @@
 // agree, race by race, with the reward tables and levels of the packaged catalogue, the
 // opponent ladder and the advert cadence. A script run checks the countdown labels.
 #include "platform/Content.h"
+#include "support/Files.h"
 #include "support/GameProcess.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,14 +24,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -211,12 +205,6 @@ size_t Find(const std::vector<std::string>& lines, const std::string& text, size
     return lines.size();
 }
 
-int Count(const std::vector<std::string>& lines, const std::string& text)
-{
-    return int(std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
-
 int StoredInt(const nlohmann::json& store, const char* key)
 {
     // An integer never written reads as 0.
@@ -226,15 +214,8 @@ int StoredInt(const nlohmann::json& store, const char* key)
 class RaceEndToEnd : public ::testing::Test
 {
 protected:
-    fs::path root;
-
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "dragstrip-race-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
+    const ScratchDir scratch{"dragstrip-race-e2e"};
+    const fs::path& root = scratch.path;
 
     // Autoplayed races from a fresh data directory; a safety limit on game time ends a driver
     // that got stuck, which then shows as missing results screens.
@@ -280,7 +261,8 @@ TEST_F(RaceEndToEnd, ThreeAutoplayedRacesPayWhatTheCatalogueSays)
         at = Find(log, step, at + 1);
     }
     ASSERT_LT(at, log.size()) << Tail(log);
-    EXPECT_EQ(Count(log, "autoplay: results screen "), 6) << "one summary and one label line per screen";
+    EXPECT_EQ(CountLinesWith(log, "autoplay: results screen "), 6)
+        << "one summary and one label line per screen";
 
     const Catalogue cat = ReadCatalogue();
     const std::vector<Results> results = ParseResults(log);
@@ -376,13 +358,13 @@ TEST_F(RaceEndToEnd, AdvertsAreRequestedEveryRaceAndShownOnEveryThirdWayOut)
     ASSERT_LT(Find(log, "autoplay: 7 results screens seen; stopping"), log.size()) << Tail(log);
 
     // One request at each race scene start, carrying the stored answer of the consent dialog.
-    EXPECT_EQ(Count(log, "ads: interstitial requested (npa=0)"), 7) << Tail(log);
-    EXPECT_EQ(Count(log, "ads: interstitial requested"), 7);
+    EXPECT_EQ(CountLinesWith(log, "ads: interstitial requested (npa=0)"), 7) << Tail(log);
+    EXPECT_EQ(CountLinesWith(log, "ads: interstitial requested"), 7);
 
     // The advert's events come from the advertising service's own thread; a headless autoplay
     // loads adverts at once, so each shown one has loaded long before the race is over.
-    EXPECT_GE(Count(log, "HandleAdLoaded event received"), 1);
-    EXPECT_EQ(Count(log, "HandleFailedToReceiveAd"), 0);
+    EXPECT_GE(CountLinesWith(log, "HandleAdLoaded event received"), 1);
+    EXPECT_EQ(CountLinesWith(log, "HandleFailedToReceiveAd"), 0);
     for (const std::string& line : log)
     {
         if (line.find("Handle") != 0)
@@ -399,7 +381,7 @@ TEST_F(RaceEndToEnd, AdvertsAreRequestedEveryRaceAndShownOnEveryThirdWayOut)
     const size_t seventh = Find(log, "autoplay: pressed start for race 7", sixth);
     EXPECT_LT(Find(log, "HandleAdOpened event received", sixthResults), seventh);
     EXPECT_LT(Find(log, "autoplay: closed the interstitial advert", sixth), seventh);
-    EXPECT_EQ(Count(log, "HandleAdOpened event received"), 2);
+    EXPECT_EQ(CountLinesWith(log, "HandleAdOpened event received"), 2);
 
     const nlohmann::json store = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(store.is_object()) << run.out;

@@ -1,22 +1,11 @@
 // Build settings files: the shipped one, and the refusal of bad ones naming file and field.
 #include "app/Settings.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-namespace
-{
-// A fresh directory of its own for each test: ctest runs tests in parallel processes.
-std::filesystem::path MakeScratchDir(const std::string& prefix)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-}
-}   // namespace
 
 TEST(Settings, TheShippedFileIsValidAndHoldsTestValues)
 {
@@ -82,13 +71,12 @@ TEST(Settings, BadTextIsRefusedNamingFileAndField)
 
 TEST(Settings, AFileThatCannotBeReadIsNamed)
 {
-    const std::filesystem::path dir = MakeScratchDir("dragstrip-settings-test");
-    ASSERT_FALSE(dir.empty());
+    const ScratchDir scratch("dragstrip-settings-test");
+    const std::filesystem::path& dir = scratch.path;
     Settings s;
     std::string error;
     EXPECT_FALSE(LoadSettings((dir / "none.json").string(), s, error));
     EXPECT_EQ(error, "settings " + (dir / "none.json").string() + ": cannot be read");
     EXPECT_FALSE(LoadSettings(dir.string(), s, error));
     EXPECT_EQ(error, "settings " + dir.string() + ": cannot be read");
-    std::filesystem::remove_all(dir);
 }

@@ -1,7 +1,9 @@
 // The real game binary with its window: a screenshot of the first scene taken under a virtual X
 // display (xvfb-run, Mesa's software OpenGL), and the refusal when there is no display at all.
+#include "support/Files.h"
 #include "support/GameProcess.h"
 #include "support/Picture.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +20,8 @@ namespace
 class WindowScreenshot : public ::testing::Test
 {
 protected:
-    std::filesystem::path root;
-
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dragstrip-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    const ScratchDir scratch{"dragstrip-window"};
+    const std::filesystem::path& root = scratch.path;
 
     // Runs argv (no shell) with the environment less `remove` plus `add`.
     ProcessResult Run(const std::vector<std::string>& args, const std::set<std::string>& remove,
@@ -43,11 +38,6 @@ protected:
         return result;
     }
 };
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // Colour classes wide enough for any rasteriser's blending and the scenes' lighting.
 bool Greenish(const Rgb& p)

@@ -6,13 +6,12 @@
 #include "data/GameAssets.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -244,21 +243,13 @@ TEST_F(Catalogue, TextThatIsNoCatalogueIsRefusedNamingTheFile)
 class CatalogueLoad : public Catalogue
 {
 protected:
-    std::filesystem::path dir;
-
-    void SetUp() override
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dragstrip-catalogue-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    const ScratchDir scratch{"dragstrip-catalogue"};
+    const std::filesystem::path& dir = scratch.path;
 
     std::string Write(const json& catalogue)
     {
         const std::filesystem::path path = dir / "catalogue.json";
-        std::ofstream(path) << catalogue.dump(2);
+        WriteFile(path, catalogue.dump(2));
         return path.string();
     }
 };

@@ -1,15 +1,12 @@
 // The real game binary started over a copy of the assets with one file broken: start-up stops with
 // exit status 2 before the first frame and says which file, entry and field are wrong.
-#include "support/GameProcess.h"
+#include "support/GameScratch.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,48 +15,26 @@ namespace
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ContentStartup : public ::testing::Test
 {
 protected:
-    fs::path root;
-    fs::path assets;
-
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "dragstrip-content-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        assets = root / "assets";
-        fs::copy(DRAGSTRIP_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    GameScratch scratch;
 
     void Edit(const std::string& file, const std::function<void(json&)>& change)
     {
-        json doc = json::parse(ReadFile(assets / file));
+        json doc = scratch.ReadJson(file);
         change(doc);
-        std::ofstream(assets / file) << doc.dump(2);
+        scratch.WriteJson(file, doc);
     }
 
     // Runs the game headless for a moment over the copied assets (or asks for its window, which
     // SDL's dummy driver cannot give); returns the exit status and what it wrote to stderr.
     int Run(std::string& err, bool headless = true)
     {
-        ProcessOptions options;
-        options.env = {{"DRAGSTRIP_ASSETS", assets.string()}, {"SDL_VIDEODRIVER", "dummy"}};
-        options.outputDirectory = root.string();
-        std::vector<std::string> args{DRAGSTRIP_EXE, "--max-seconds", "0.5", "--data-dir", (root / "data").string()};
+        std::vector<std::string> args{DRAGSTRIP_EXE, "--max-seconds", "0.5", "--data-dir", scratch.Data().string()};
         if (headless)
             args.insert(args.begin() + 1, "--headless");
-        const ProcessResult result = RunProcess(args, options);
+        const ProcessResult result = RunProcess(args, scratch.Options());
         err = result.err;
         return result.status;
     }
@@ -162,20 +137,19 @@ TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndFi
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        fs::remove_all(assets);
-        fs::copy(DRAGSTRIP_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+        scratch.FreshAssets();
         Edit(c.file, c.change);
         std::string err;
         EXPECT_EQ(Run(err), 2) << err;
         EXPECT_NE(err.find("content is refused"), std::string::npos) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
-        EXPECT_FALSE(fs::exists(root / "data")) << "nothing is made on disk before the content is checked";
+        EXPECT_FALSE(fs::exists(scratch.Data())) << "nothing is made on disk before the content is checked";
     }
 }
 TEST_F(ContentStartup, TwoTemplatesOfOneNameAreRefused)
 {
-    fs::copy_file(assets / "templates/cars/dust_runner.json",
-                  assets / "templates/cars/dust_runner_copy.json");
+    fs::copy_file(scratch.Assets() / "templates/cars/dust_runner.json",
+                  scratch.Assets() / "templates/cars/dust_runner_copy.json");
     std::string err;
     EXPECT_EQ(Run(err), 2) << err;
     EXPECT_NE(err.find("templates/cars/dust_runner_copy.json: Dust Runner: name: the template Dust Runner is "
@@ -192,14 +166,13 @@ TEST_F(ContentStartup, AWindowedStartRefusesBrokenContentBeforeSayingTheDisplayI
     EXPECT_EQ(Run(err, false), 2) << err;
     EXPECT_NE(err.find("content is refused"), std::string::npos) << err;
     EXPECT_EQ(err.find("no display"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(root / "data"));
+    EXPECT_FALSE(fs::exists(scratch.Data()));
 
     // With the content mended the same start gets as far as the window.
-    fs::remove_all(assets);
-    fs::copy(DRAGSTRIP_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    scratch.FreshAssets();
     EXPECT_EQ(Run(err, false), 2) << err;
     EXPECT_EQ(err.find("content is refused"), std::string::npos) << err;
     EXPECT_NE(err.find("no display to open the game window on"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(root / "data"));
+    EXPECT_FALSE(fs::exists(scratch.Data()));
 }
 }   // namespace

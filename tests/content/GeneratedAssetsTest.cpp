@@ -105,6 +105,15 @@ Bounds BoundsOf(const Mesh& mesh)
     return b;
 }
 
+// The mean of the mesh's vertex positions.
+glm::vec3 MeanPosition(const Mesh& mesh)
+{
+    glm::vec3 sum(0.0f);
+    for (const Mesh::Vertex& v : mesh.vertices)
+        sum += v.position;
+    return sum / float(mesh.vertices.size());
+}
+
 const Mesh& MeshNamed(const std::string& name)
 {
     GeneratedAssets::Register();
@@ -123,10 +132,7 @@ TEST(ContentGeneratedAssets, WheelsAndRimsAreRoundAboutTheirAxle)
         SCOPED_TRACE(name);
         const Mesh& mesh = MeshNamed(name);
         ASSERT_FALSE(mesh.vertices.empty());
-        glm::vec3 centre(0.0f);
-        for (const Mesh::Vertex& v : mesh.vertices)
-            centre += v.position;
-        centre /= float(mesh.vertices.size());
+        const glm::vec3 centre = MeanPosition(mesh);
         EXPECT_NEAR(glm::length(centre), 0.0f, 1e-4f) << "balanced about the axle";
         float reach = 0.0f;
         for (const Mesh::Vertex& v : mesh.vertices)
@@ -188,10 +194,7 @@ TEST(ContentGeneratedAssets, SolidPartsFaceOutwards)
         SCOPED_TRACE(name);
         const Mesh& mesh = MeshNamed(name);
         ASSERT_FALSE(mesh.indices.empty());
-        glm::vec3 centre(0.0f);
-        for (const Mesh::Vertex& v : mesh.vertices)
-            centre += v.position;
-        centre /= float(mesh.vertices.size());
+        const glm::vec3 centre = MeanPosition(mesh);
         int inward = 0, miswound = 0;
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
         {

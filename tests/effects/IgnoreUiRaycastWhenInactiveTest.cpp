@@ -2,6 +2,7 @@
 
 #include "platform/UI.h"
 #include "support/TestWorld.h"
+#include "support/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,11 @@ protected:
     {
         ui = &tw.InstallUI();
         ui->Reset();
-        GameObject* back = tw.world.CreateObject("Back");
-        auto* backRect = back->AddComponent<RectTransform>();
-        backRect->anchorMin = {0, 0};
-        backRect->anchorMax = {1, 1};
-        backRect->sizeDelta = {0, 0};
+        GameObject* back = StretchedWidget(tw.world, nullptr, "Back");
         back->AddComponent<Image>();
         back->AddComponent<Button>()->onClick.AddListener([this] { ++backClicks; });
 
-        canvas = tw.world.CreateObject("Canvas");
-        auto* canvasRect = canvas->AddComponent<RectTransform>();
-        canvasRect->anchorMin = {0, 0};
-        canvasRect->anchorMax = {1, 1};
-        canvasRect->sizeDelta = {0, 0};
+        canvas = StretchedWidget(tw.world, nullptr, "Canvas");
         panel = tw.world.CreateObject("Panel", canvas);
         panel->AddComponent<RectTransform>()->sizeDelta = {400, 200};
         front = tw.world.CreateObject("Front", panel);

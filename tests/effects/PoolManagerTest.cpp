@@ -2,10 +2,10 @@
 
 #include "platform/Log.h"
 #include "support/TestWorld.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,6 @@ protected:
                                     pool = tw.world.CreateObject("Pool")->AddComponent<PoolManager>();
                                 }}});
         tw.world.LoadSceneNow(0);
-    }
-
-    int CountLogLinesWith(const std::string& part) const
-    {
-        const std::vector<std::string> lines = RecentLogLines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l) { return l.find(part) != l.npos; }));
     }
 
     TestWorld tw;
@@ -163,5 +156,5 @@ TEST_F(PoolManagerTest, ReuseOfAKeyWithoutCopiesGivesNothingAndSaysSoOnce)
     pool->CreatePool(*other, 0);
     EXPECT_EQ(pool->Reuse(PoolManager::KeyOf(*tile), {0, 0, 0}, glm::quat(1, 0, 0, 0)), nullptr);
     EXPECT_EQ(pool->Reuse(PoolManager::KeyOf(*other)), nullptr);
-    EXPECT_EQ(CountLogLinesWith("PoolManager: no copies"), 1);
+    EXPECT_EQ(CountLinesWith(RecentLogLines(), "PoolManager: no copies"), 1);
 }

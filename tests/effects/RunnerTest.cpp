@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "support/TestWorld.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -109,13 +110,6 @@ protected:
                 if (c == copy)
                     return t;
         return nullptr;
-    }
-
-    int CountLogLinesWith(const std::string& part) const
-    {
-        const std::vector<std::string> lines = RecentLogLines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l) { return l.find(part) != l.npos; }));
     }
 
     TestWorld tw;
@@ -279,7 +273,7 @@ TEST_F(RunnerTest, WithOneTemplateEveryTileRepeatsIt)
         ASSERT_NE(newest, nullptr);
         ASSERT_NE(before, nullptr);
         EXPECT_NE(newest, before);
-        EXPECT_EQ(CountLogLinesWith("only one template"), 1);
+        EXPECT_EQ(CountLinesWith(RecentLogLines(), "only one template"), 1);
     }
 }
 
@@ -299,6 +293,6 @@ TEST_F(RunnerTest, WithNoTemplateNothingIsLaidAndItIsSaidOnce)
         EXPECT_EQ(runner->num, 0);
         EXPECT_EQ(RunnerZ(), 120.0f) << "the runner still moves";
         EXPECT_EQ(tw.world.Objects().size(), before);
-        EXPECT_EQ(CountLogLinesWith("no template"), 1);
+        EXPECT_EQ(CountLinesWith(RecentLogLines(), "no template"), 1);
     }
 }

@@ -21,7 +21,7 @@ using nlohmann::json;
 namespace
 {
 // A player's progress, with enough other rows that the file has many pages.
-void WriteProgress(const Scratch& scratch)
+void WriteProgress(const GameScratch& scratch)
 {
     Store store;
     ASSERT_TRUE(store.Open(scratch.Db().string()));
@@ -36,7 +36,7 @@ void WriteProgress(const Scratch& scratch)
 
 json Dump(const fs::path& file)
 {
-    const std::string text = ReadText(file);
+    const std::string text = ReadFile(file);
     return text.empty() ? json() : json::parse(text);
 }
 }   // namespace
@@ -46,40 +46,40 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
     struct Case
     {
         const char* what;
-        std::function<void(const Scratch&)> spoil;
+        std::function<void(const GameScratch&)> spoil;
         const char* says;          // in the game's log; "" for nothing to say
         bool movedAside;
         bool progressKept;         // CurrentMoney and Nickname come through
         bool asRestrictedUser = false;
     };
     const Case cases[] = {
-        {"an empty file", [](const Scratch& s) { WriteText(s.Db(), ""); }, "", false, false},
+        {"an empty file", [](const GameScratch& s) { WriteFile(s.Db(), ""); }, "", false, false},
         {"a truncated file",
-         [](const Scratch& s)
+         [](const GameScratch& s)
          {
              WriteProgress(s);
              fs::resize_file(s.Db(), fs::file_size(s.Db()) * 6 / 10);
          },
          "values that could still be read", true, true},
         {"random bytes",
-         [](const Scratch& s)
+         [](const GameScratch& s)
          {
              std::mt19937 random(8);
              std::string bytes(16384, '\0');
              for (char& c : bytes)
                  c = char(random() & 0xff);
-             WriteText(s.Db(), bytes);
+             WriteFile(s.Db(), bytes);
          },
          "cannot be used", true, false},
         {"a directory",
-         [](const Scratch& s)
+         [](const GameScratch& s)
          {
              fs::create_directories(s.Db());
-             WriteText(s.Db() / "inside", "kept");
+             WriteFile(s.Db() / "inside", "kept");
          },
          "it is a directory", true, false},
         {"a read-only file",
-         [](const Scratch& s)
+         [](const GameScratch& s)
          {
              WriteProgress(s);
              fs::permissions(s.Db(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -89,11 +89,11 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Scratch scratch;
+        GameScratch scratch;
         fs::create_directories(scratch.Data());
         c.spoil(scratch);
         const bool wasDirectory = fs::is_directory(scratch.Db());
-        const std::string before = wasDirectory ? "" : ReadText(scratch.Db());
+        const std::string before = wasDirectory ? "" : ReadFile(scratch.Db());
         const std::string dump = (scratch.Out() / "dump.json").string();
 
         std::vector<std::string> args = scratch.Args({"--max-seconds", "1", "--dump-store", dump});
@@ -125,14 +125,14 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
             ASSERT_EQ(aside.size(), 1u) << run.err;
             EXPECT_NE(run.err.find(aside[0]), std::string::npos) << "the log names where it went\n" << run.err;
             if (wasDirectory)
-                EXPECT_EQ(ReadText(scratch.Data() / aside[0] / "inside"), "kept");
+                EXPECT_EQ(ReadFile(scratch.Data() / aside[0] / "inside"), "kept");
             else
-                EXPECT_TRUE(ReadText(scratch.Data() / aside[0]) == before) << "moved aside as it was";
+                EXPECT_TRUE(ReadFile(scratch.Data() / aside[0]) == before) << "moved aside as it was";
         }
         else
         {
             EXPECT_TRUE(aside.empty());
-            EXPECT_TRUE(ReadText(scratch.Db()) == before || before.empty()) << "a usable file is left alone";
+            EXPECT_TRUE(ReadFile(scratch.Db()) == before || before.empty()) << "a usable file is left alone";
         }
 
         const json saved = Dump(dump);
@@ -156,7 +156,7 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
 // progress and plays on in memory; the file ends exactly as the first copy left it.
 TEST(BadStoreFile, ASecondCopyOnTheSameDataDirectoryReadsButDoesNotWrite)
 {
-    Scratch scratch;
+    GameScratch scratch;
     fs::create_directories(scratch.Data());
     WriteProgress(scratch);
     const std::string firstDump = (scratch.Out() / "first.json").string();
@@ -168,7 +168,7 @@ TEST(BadStoreFile, ASecondCopyOnTheSameDataDirectoryReadsButDoesNotWrite)
     ASSERT_GT(first, 0);
     // Wait until the first copy holds the file and has begun to play.
     const fs::path firstErr = fs::path(firstOptions.outputDirectory) / "stderr.txt";
-    for (int i = 0; i < 600 && ReadText(firstErr).find("pressed start for race 1") == std::string::npos; ++i)
+    for (int i = 0; i < 600 && ReadFile(firstErr).find("pressed start for race 1") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     const ProcessResult second = scratch.Run(

@@ -2,13 +2,14 @@
 // Replays the files of a fuzz corpus (fuzz/corpus/<Target>/) through the same checks the
 // libFuzzer target makes, in the everyday and sanitizer builds. An input that once crashed a
 // target is kept in its corpus, so it stays a regular test long after the fuzz run.
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,7 @@ inline void ReplayCorpus(const std::string& target, const std::function<int(cons
     for (const auto& file : files)
     {
         SCOPED_TRACE(file.string());
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const std::string data = bytes.str();
+        const std::string data = ReadFile(file);
         // A broken promise aborts the program, as in the fuzz run; the trace names the input.
         std::fprintf(stderr, "replaying %s\n", file.string().c_str());
         EXPECT_EQ(one(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0);

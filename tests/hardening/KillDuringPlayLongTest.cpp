@@ -37,12 +37,12 @@ struct Prices
     std::map<std::string, std::vector<int>> stageKinds;   // "engineStage" -> price of each stage
 };
 
-Prices ReadPrices(const Scratch& scratch)
+Prices ReadPrices(const GameScratch& scratch)
 {
     std::map<std::string, std::string> carIdOfTemplate;
     for (const auto& entry : fs::directory_iterator(scratch.Assets() / "templates" / "cars"))
     {
-        const json t = json::parse(ReadText(entry.path()));
+        const json t = json::parse(ReadFile(entry.path()));
         for (const json& c : t["components"])
             if (c.value("kind", "") == "CarController")
                 carIdOfTemplate["@" + t["name"].get<std::string>()] = c["carId"].get<std::string>();
@@ -65,7 +65,7 @@ Prices ReadPrices(const Scratch& scratch)
 
 // Opens the store as the next start of the game would and checks it: it opens without a word,
 // nothing was moved aside, every ownership and stage key is in range, and the balance holds.
-void CheckStore(const Scratch& scratch, const Prices& prices, const std::string& when)
+void CheckStore(const GameScratch& scratch, const Prices& prices, const std::string& when)
 {
     SCOPED_TRACE(when);
     Store store;
@@ -139,7 +139,7 @@ protected:
                 "click menuUI.mainMenu.startGameButton\n"
                 "wait 3\n";
         script = (scratch.root / "buy.script").string();
-        WriteText(script, text);
+        WriteFile(script, text);
     }
 
     // The arguments of run n: even runs follow the buying script, odd ones autoplay two races
@@ -152,7 +152,7 @@ protected:
         return scratch.Args({"--seed", seed, "--autoplay", "--races", "2"});
     }
 
-    Scratch scratch;
+    GameScratch scratch;
     Prices prices;
     std::string script;
 };

@@ -9,6 +9,7 @@
 #include "hardening/Hardening.h"
 #include "platform/Store.h"
 #include "support/Picture.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -38,13 +39,8 @@ std::string AsLogged(std::string text)
     return text;
 }
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The store of a data directory as the next start opens it: it must open without a word.
-std::string StoredNickname(const Scratch& scratch)
+std::string StoredNickname(const GameScratch& scratch)
 {
     Store store;
     EXPECT_TRUE(OpensWithoutAWord(store, scratch.Db()));
@@ -53,7 +49,7 @@ std::string StoredNickname(const Scratch& scratch)
 }
 
 // One autoplayed race on the scratch data directory; returns its log.
-std::string RaceOnce(const Scratch& scratch, const std::string& outName)
+std::string RaceOnce(const GameScratch& scratch, const std::string& outName)
 {
     const ProcessResult race =
         scratch.Run({"--scene", "Race1", "--seed", "3", "--autoplay", "--races", "1"}, outName);
@@ -96,9 +92,9 @@ TEST(Nickname, ATypedNameIsStoredAsTheFieldTakesItAndShownInTheHeaderAndTheResul
     {
         const Case& c = kCases[i];
         SCOPED_TRACE(c.what);
-        Scratch scratch;
+        GameScratch scratch;
         const fs::path script = scratch.root / "type.script";
-        WriteText(script, "wait-visible menuUI.mainMenu.profileButton\n"
+        WriteFile(script, "wait-visible menuUI.mainMenu.profileButton\n"
                           "click menuUI.mainMenu.profileButton\n"
                           "wait-visible menuUI.profileMenu.nickname\n"
                           "click menuUI.profileMenu.nickname\n"
@@ -112,7 +108,7 @@ TEST(Nickname, ATypedNameIsStoredAsTheFieldTakesItAndShownInTheHeaderAndTheResul
         const ProcessResult typed =
             scratch.Run({"--scene", "Menu", "--seed", "5", "--script", script.string(), "--dump-store", dump}, "typed");
         ASSERT_EQ(typed.status, 0) << typed.err.substr(0, 4000);
-        EXPECT_EQ(json::parse(ReadText(dump)).value("Nickname", ""), kept[i]);
+        EXPECT_EQ(json::parse(ReadFile(dump)).value("Nickname", ""), kept[i]);
         EXPECT_TRUE(StoredNickname(scratch) == kept[i]);
 
         const std::string raced = RaceOnce(scratch, "race");
@@ -155,7 +151,7 @@ TEST(WindowNickname, AStoredNameOfAnyBytesIsKeptAndDrawnInTheHeaderAndTheResults
     for (const Case& c : kCases)
     {
         SCOPED_TRACE(c.what);
-        Scratch scratch;
+        GameScratch scratch;
         {
             Store store;
             ASSERT_TRUE(store.Open(scratch.Db().string()));

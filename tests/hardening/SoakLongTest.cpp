@@ -36,7 +36,7 @@ constexpr auto kGiveUpAfter = std::chrono::minutes(45);
 
 long ResidentKiB(pid_t pid)
 {
-    const std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
     const size_t at = status.find("VmRSS:");
     return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
 }
@@ -57,10 +57,8 @@ TEST(SoakLong, AThousandRacesWithoutALeakUndefinedBehaviourOrGrowingMemory)
     if (!kSanitized)
         GTEST_SKIP() << "the soak runs in the sanitizer build (./test --sanitize)";
 
-    Scratch scratch;
-    std::string pattern = (FastTemporaryRoot() / "dragstrip-soak-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path data = pattern;
+    GameScratch scratch;
+    const ScratchDir data("dragstrip-soak", FastTemporaryRoot());
 
     ProcessOptions options = scratch.Options("soak");
     // A small quarantine of freed memory, so the sanitizer's own holding of it is full long
@@ -73,7 +71,7 @@ TEST(SoakLong, AThousandRacesWithoutALeakUndefinedBehaviourOrGrowingMemory)
         std::string(asan ? asan : "") + ":detect_leaks=1:quarantine_size_mb=16:strict_string_checks=0";
     const std::vector<std::string> args = {DRAGSTRIP_EXE, "--headless", "--autoplay", "--races",
                                            std::to_string(kRaces), "--seed", "4242", "--data-dir",
-                                           data.string()};
+                                           data.path.string()};
     const pid_t pid = StartProcess(args, options);
     ASSERT_GT(pid, 0);
 
@@ -88,7 +86,7 @@ TEST(SoakLong, AThousandRacesWithoutALeakUndefinedBehaviourOrGrowingMemory)
     for (;;)
     {
         const long rss = ResidentKiB(pid);
-        const std::string err = ReadText(errPath);
+        const std::string err = ReadFile(errPath);
         // Only whole lines: the last one may still be being written.
         const size_t end = err.rfind('\n');
         if (end != std::string::npos && end + 1 > readUpTo)
@@ -118,9 +116,7 @@ TEST(SoakLong, AThousandRacesWithoutALeakUndefinedBehaviourOrGrowingMemory)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     const ProcessResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                               WIFSIGNALED(status) ? WTERMSIG(status) : 0, "", ReadText(errPath)};
-    std::error_code ec;
-    fs::remove_all(data, ec);
+                               WIFSIGNALED(status) ? WTERMSIG(status) : 0, "", ReadFile(errPath)};
 
     const auto tail = [&result] { return result.err.substr(result.err.size() > 6000 ? result.err.size() - 6000 : 0); };
     ASSERT_EQ(result.status, 0) << tail();

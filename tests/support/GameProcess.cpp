@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include "support/Files.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,27 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 extern char** environ;
-
-namespace
-{
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string FreshDirectory()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "dragstrip-proc-XXXXXX").string();
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-}   // namespace
 
 pid_t StartProcess(const std::vector<std::string>& args, const ProcessOptions& options)
 {
@@ -81,8 +65,8 @@ ProcessResult WaitProcess(pid_t pid, const std::string& outputDirectory)
     if (WIFSIGNALED(wstatus))
         result.signal = WTERMSIG(wstatus);
     const std::filesystem::path dir = outputDirectory;
-    result.out = ReadWhole(dir / "stdout.txt");
-    result.err = ReadWhole(dir / "stderr.txt");
+    result.out = ReadFile(dir / "stdout.txt");
+    result.err = ReadFile(dir / "stderr.txt");
     return result;
 }
 
@@ -91,7 +75,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     ProcessOptions used = options;
     const bool ownDirectory = used.outputDirectory.empty();
     if (ownDirectory)
-        used.outputDirectory = FreshDirectory();
+        used.outputDirectory = MakeScratchDir("dragstrip-proc").string();
     ProcessResult result;
     const pid_t pid = StartProcess(argv, used);
     if (pid > 0)

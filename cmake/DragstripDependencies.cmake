@@ -1,0 +1,30 @@
+# The libraries the game's code builds on, found once for the game's build and the fuzz build
+# (fuzz/, a project of its own), which both include this file. Everything comes from Debian
+# packages; libraries without a CMake package file are found through pkg-config.
+#
+# DRAGSTRIP_DEPENDENCIES names the targets a library of the game's code links.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(glm REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(CURL REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+
+set(DRAGSTRIP_DEPENDENCIES
+    SDL2::SDL2
+    SDL2_ttf::SDL2_ttf
+    SDL2_image::SDL2_image
+    PkgConfig::EPOXY
+    PkgConfig::OPENAL
+    SQLite::SQLite3
+    nlohmann_json::nlohmann_json
+    glm::glm
+    CLI11::CLI11
+    CURL::libcurl
+    Threads::Threads)
