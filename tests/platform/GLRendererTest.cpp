@@ -4,6 +4,8 @@
 // over the frame, and SDL events turned into pointer, keys and text.
 //
 // Where no OpenGL 3.3 context can be had off screen, the tests are skipped.
+#include "app/HouseAdvert.h"
+#include "app/QualityLevels.h"
 #include "platform/GLRenderer.h"
 #include "platform/Ads.h"
 #include "platform/SDLInput.h"
@@ -1021,6 +1023,7 @@ TEST_F(GLRendererTest, AShowingAdvertCoversTheGameAndTakesThePointerAndKeysUntil
     const AdsSimulation before = GetAdsSimulation();
     SetAdsSimulation(AdsSimulation{0.0, -1.0, ""});   // loads at once, closes only when told
     SDLInput sdl(*window, tw.input, &gl->Overlay());
+    gl->UI().advert = HouseAdvertArtwork();   // the card as the game shows it
     TopCamera(10.0f, {0, 0, 0, 1});
     GameObject* canvas = Canvas();
     tw.InstallUI();
