@@ -77,7 +77,6 @@ public:
     // While off, frames are not drawn: RenderFrame only tells the cameras their picture's size,
     // CurrentFrameTarget is null (post effects skip), Blit and Present do nothing. On by default.
     void SetDrawing(bool on) { drawing = on; }
-    bool Drawing() const { return drawing; }
 
     UIOverlayState& Overlay();
     UIRenderer& UI() { return *ui; }

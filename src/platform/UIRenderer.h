@@ -122,14 +122,11 @@ public:
     // Draws them into the bound framebuffer, depth-tested against what it holds without writing
     // depth; returns the draw calls it took.
     int DrawWorld(const WorldView& view);
-    size_t WorldCanvasCount() const { return worldBatches.size(); }
 
     UIOverlayState overlay;
     AdvertArtwork advert;
 
-    size_t QuadCount() const { return quads.size(); }
     const TextImageCache& TextImages() const { return *images; }
-    const TextLayoutCache& TextLayouts() const { return *layouts; }
 
 private:
     struct Quad
