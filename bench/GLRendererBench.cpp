@@ -23,6 +23,7 @@
 // the process (a software OpenGL draws on several).
 #include "BenchGame.h"
 #include "app/Autoplay.h"
+#include "app/QualityLevels.h"
 #include "app/Scenes.h"
 #include "app/generated/MeshBuilder.h"
 #include "platform/Engine.h"

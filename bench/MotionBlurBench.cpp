@@ -15,6 +15,7 @@
 // the processor time of every thread of the process (a software OpenGL draws on several).
 #include "BenchGame.h"
 #include "app/Autoplay.h"
+#include "app/QualityLevels.h"
 #include "effects/FastMotionBlur.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"

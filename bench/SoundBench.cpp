@@ -1,6 +1,6 @@
 // Cost of making the game's sounds at start-up: all of them, and the two largest alone. It must
 // stay well under 50 ms, in a debug build too.
-#include "app/SoundGenerator.h"
+#include "app/generated/SoundGenerator.h"
 #include "platform/Audio.h"
 #include "platform/Resources.h"
 

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "platform/GLRenderer.h"
+#include "app/QualityLevels.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,7 +2,9 @@
 
 #include "app/Autoplay.h"
 #include "app/GameContent.h"
+#include "app/HouseAdvert.h"
 #include "app/KeyControls.h"
+#include "app/QualityLevels.h"
 #include "app/Scenes.h"
 #include "data/SaveKeys.h"
 #include "platform/Ads.h"
@@ -239,6 +241,7 @@ int Game::OpenRenderer()
         std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, error);
         if (!gl)
             return Refuse("the renderer cannot start: " + error);
+        gl->UI().advert = HouseAdvertArtwork();   // the card of the advert stand-in shows the game's sponsor
         glRenderer = gl.get();
         renderer = std::move(gl);
     }

@@ -1,6 +1,5 @@
 #include "app/GameKinds.h"
 
-#include "app/GridLayout.h"
 #include "car/CarController.h"
 #include "data/SpawnPoint.h"
 #include "effects/AICustomPaint.h"
@@ -31,7 +30,6 @@ void RegisterGameKinds()
     RegisterComponentKind<UserConsent>();
     RegisterComponentKind<MenuManager>();
     RegisterComponentKind<DatosMenu>();
-    RegisterComponentKind<GridLayout>();
     RegisterComponentKind<CarCustomization>();
     RegisterComponentKind<UiCarCustomization>();
     RegisterComponentKind<AICustomPaint>();

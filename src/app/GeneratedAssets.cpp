@@ -1,8 +1,8 @@
 #include "app/GeneratedAssets.h"
 
-#include "app/SoundGenerator.h"
 #include "app/generated/Meshes.h"
 #include "app/generated/Pictures.h"
+#include "app/generated/SoundGenerator.h"
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"

@@ -46,7 +46,6 @@ public:
 
     // The copies of a key, oldest first (the next to be reused first); empty for an unknown key.
     std::vector<GameObject*> CopiesOf(int gameObjKey) const;
-    bool HasPool(int gameObjKey) const { return pool.count(gameObjKey) != 0; }
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;

@@ -56,8 +56,6 @@ public:
     InterstitialAd(const InterstitialAd&) = delete;
     InterstitialAd& operator=(const InterstitialAd&) = delete;
 
-    const std::string& AdUnitId() const { return adUnitId; }
-
     // Handlers run on the advert's worker thread, in the order they were subscribed.
     void SubscribeLoaded(AdEventHandler handler);
     void SubscribeFailedToLoad(AdFailedToLoadHandler handler);

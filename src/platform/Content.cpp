@@ -2,6 +2,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/GridLayout.h"
 #include "platform/Log.h"
 #include "platform/MathUtil.h"
 #include "platform/Render.h"
@@ -333,6 +334,7 @@ void AddEngineKinds(std::map<std::string, MakeFn>& table)
     PutEngineKind<Dropdown>(table);
     PutEngineKind<EventTrigger>(table);
     PutEngineKind<WorldSpaceCanvas>(table);
+    PutEngineKind<GridLayout>(table);
 }
 
 // The engine kinds are there from the first use, so no start-up order can leave them out.

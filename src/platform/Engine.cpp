@@ -443,15 +443,6 @@ GameObject* World::FindWithTag(const std::string& tag) const
     return nullptr;
 }
 
-std::vector<GameObject*> World::FindAllWithTag(const std::string& tag) const
-{
-    std::vector<GameObject*> out;
-    for (GameObject* o : objects)
-        if (o->tag == tag && !o->destroyed && o->ActiveInHierarchy())
-            out.push_back(o);
-    return out;
-}
-
 GameObject* World::Find(const std::string& name) const
 {
     for (GameObject* o : objects)

@@ -90,7 +90,6 @@ public:
     // that finds a kind it may not include.
     Component* FindComponentOfKind(const std::string& kindName) const;
     GameObject* FindWithTag(const std::string& tag) const;    // active objects only
-    std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
     GameObject* Find(const std::string& name) const;           // first active object of that name
     const std::vector<GameObject*>& Objects() const { return objects; }
 

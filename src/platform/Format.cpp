@@ -123,8 +123,3 @@ std::string FormatG(float value)
     }
     return text;
 }
-
-std::string FormatInt(int value)
-{
-    return std::to_string(value);
-}

@@ -16,5 +16,3 @@ std::string Format00(float value);
 // the decimal exponent is -5 or below, or 7 (the seven digits' width) or above.
 // 12.5 -> "12.5", 107/3 -> "35.66667", 0.1 -> "0.1", 0 -> "0".
 std::string FormatG(float value);
-
-std::string FormatInt(int value);

@@ -35,29 +35,9 @@ class GLProgram;
 class MeshRenderer;
 struct UIOverlayState;
 
-// The quality levels of the game, cheapest first. Each name says what it costs:
-//   "Low"     three quarters of the window's resolution, no multisampling, no shadows, no motion blur
-//   "Medium"  full resolution, 2x multisampling, shadows to 60 units in two 1024-texel maps
-//   "High"    full resolution, 4x multisampling, shadows to 120 units in three 2048-texel maps
-std::vector<QualityLevel> StandardQualityLevels();
-inline constexpr int kStandardQualityIndex = 2;   // the top level: where a new player starts on a graphics card
-// Where a new player starts on a software rasteriser: without shadows and multisampling at three
-// quarters of the resolution the race keeps a steady frame rate on the processor alone.
-inline constexpr int kSoftwareQualityIndex = 0;
-
 // True when a context's GL_RENDERER names a rasteriser that draws on the processor (Mesa's
 // llvmpipe, softpipe or swrast, also behind another driver, as in "zink (llvmpipe ...)").
 bool IsSoftwareRasterizer(const std::string& glRenderer);
-
-// The level to start on while the player has chosen none, with the reason for the log.
-struct QualityChoice
-{
-    int index = 0;
-    std::string reason;
-};
-// For a context's GL_RENDERER and the number of levels offered: kSoftwareQualityIndex on a
-// software rasteriser, else the top level. Always an index of the levels (0 when there are none).
-QualityChoice ChooseStartingQuality(const std::string& glRenderer, int levelCount);
 
 // Split distances of the shadow maps between near and far: each slice reaches further than the one
 // before (mostly by ratio, partly evenly), so near shadows get the most texels. Returns count + 1
@@ -97,7 +77,6 @@ public:
     // While off, frames are not drawn: RenderFrame only tells the cameras their picture's size,
     // CurrentFrameTarget is null (post effects skip), Blit and Present do nothing. On by default.
     void SetDrawing(bool on) { drawing = on; }
-    bool Drawing() const { return drawing; }
 
     UIOverlayState& Overlay();
     UIRenderer& UI() { return *ui; }

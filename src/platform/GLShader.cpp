@@ -91,7 +91,6 @@ std::unique_ptr<GLProgram> GLProgram::Build(const std::string& name, const std::
 
     std::unique_ptr<GLProgram> p(new GLProgram());
     p->id = program;
-    p->name = name;
     GLint count = 0;
     glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     glUseProgram(program);
@@ -138,14 +137,6 @@ int GLProgram::Location(const std::string& uniform)
     if (it == locations.end())
         it = locations.emplace(uniform, glGetUniformLocation(id, uniform.c_str())).first;
     return it->second;
-}
-
-const GLProgram::Sampler* GLProgram::FindSampler(const std::string& uniform) const
-{
-    for (const Sampler& s : samplers)
-        if (s.name == uniform)
-            return &s;
-    return nullptr;
 }
 
 bool ReadShaderFile(const std::string& file, std::string& text, std::string& error)

@@ -31,18 +31,14 @@ public:
     GLProgram(const GLProgram&) = delete;
     GLProgram& operator=(const GLProgram&) = delete;
 
-    unsigned int Id() const { return id; }
-    const std::string& Name() const { return name; }
     void Use() const;
     // -1 when the program has no active uniform of that name.
     int Location(const std::string& uniform);
     const std::vector<Sampler>& Samplers() const { return samplers; }
-    const Sampler* FindSampler(const std::string& uniform) const;
 
 private:
     GLProgram() = default;
     unsigned int id = 0;
-    std::string name;
     std::unordered_map<std::string, int> locations;
     std::vector<Sampler> samplers;
 };

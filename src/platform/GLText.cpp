@@ -215,10 +215,7 @@ const TextLayout& TextLayoutCache::Get(const LayoutKey& key)
 {
     auto it = entries.find(key);
     if (it == entries.end())
-    {
-        ++layouts;
         it = entries.emplace(key, Entry{layout(key), frame}).first;
-    }
     it->second.lastUsed = frame;
     return it->second.layout;
 }

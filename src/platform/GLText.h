@@ -135,7 +135,6 @@ public:
     void EndFrame();
     void Clear() { entries.clear(); }
     size_t Size() const { return entries.size(); }
-    long LayoutCount() const { return layouts; }
 
 private:
     struct Entry
@@ -146,6 +145,5 @@ private:
     LayoutFunction layout;
     long keepFrames;
     long frame = 0;
-    long layouts = 0;
     std::unordered_map<LayoutKey, Entry, LayoutKeyHash> entries;
 };

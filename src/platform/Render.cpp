@@ -6,12 +6,6 @@
 
 #include <algorithm>
 
-bool Material::HasProperty(const std::string& property) const
-{
-    return floats.count(property) || vectors.count(property) || matrices.count(property) ||
-           textures.count(property) || targetTextures.count(property);
-}
-
 glm::mat4 Camera::ProjectionMatrix() const
 {
     return glm::perspective(glm::radians(fieldOfView), Aspect(), nearClip, farClip);

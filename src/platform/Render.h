@@ -56,7 +56,6 @@ public:
     void SetTexture(const std::string& property, Texture* t) { textures[property] = t; }
     // The target's colour image, as it stands when the material is drawn.
     void SetTexture(const std::string& property, RenderTarget* t) { targetTextures[property] = t; }
-    bool HasProperty(const std::string& property) const;
 };
 
 class Camera : public ComponentOf<Camera>

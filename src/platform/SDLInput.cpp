@@ -142,11 +142,6 @@ SDLInput::~SDLInput()
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool SDLInput::TextEntryActive() const
-{
-    return focused != nullptr;
-}
-
 void SDLInput::SetSource(Key key, long source, bool held)
 {
     std::set<long>& who = holders[int(key)];

@@ -57,7 +57,6 @@ public:
     void PumpEvents(World& world);
     // Handles one event (PumpEvents calls it; tests push their own).
     void Handle(World& world, const SDL_Event& event);
-    int ControllerCount() const { return int(controllers.size()); }
 
 private:
     void FollowFocus();
@@ -67,7 +66,6 @@ private:
     bool AdvertTakesPointer(glm::vec2 point, bool held);
     void SetSource(Key key, long source, bool held);
     void ReleaseAll();
-    bool TextEntryActive() const;
 
     Window& window;
     Input& input;

@@ -231,11 +231,6 @@ void ScriptDriver::Install()
     world.frameStartHooks.push_back([this] { Step(); });
 }
 
-int ScriptDriver::CurrentLine() const
-{
-    return next < script.commands.size() ? script.commands[next].line : 0;
-}
-
 void ScriptDriver::Step()
 {
     if (releaseKey)

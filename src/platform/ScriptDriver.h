@@ -56,8 +56,6 @@ public:
     bool Done() const { return state != State::Running; }
     // "script FILE line N: <the line>: expected <...>, found <...>", or "" while nothing failed.
     const std::string& Failure() const { return failure; }
-    // The line of the command now running or waiting (0 once finished).
-    int CurrentLine() const;
 
 private:
     enum class Outcome

@@ -109,15 +109,6 @@ void RawImage::Fields(FieldVisitor& v)
     v.Field("texture", texture);
 }
 
-std::vector<TextRun> Text::Runs() const
-{
-    if (richText)
-        return ParseRichText(text, color);
-    if (text.empty())
-        return {};
-    return {TextRun{text, color}};
-}
-
 std::string Text::DisplayedText() const
 {
     return richText ? StripRichText(text) : text;

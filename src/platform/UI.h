@@ -219,8 +219,6 @@ public:
     bool richText = true;
     Align alignment = Align::UpperLeft;
 
-    // What is drawn: coloured runs when richText is on (tags read), otherwise the raw text in `color`.
-    std::vector<TextRun> Runs() const;
     // What the player reads: the text without its tags when richText is on.
     std::string DisplayedText() const;
     void Fields(FieldVisitor& v) override;

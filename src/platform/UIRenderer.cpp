@@ -567,29 +567,21 @@ void UIRenderer::AddAdvert(glm::ivec2 drawable)
 {
     if (!AdvertShowing())
         return;
-    // The house advert of the stand-in advertising service: the strip's own sponsor.
     const Placement flat;
     AddRect(flat, Rect{0.0f, 0.0f, float(drawable.x), float(drawable.y)}, 0, Color{0.0f, 0.0f, 0.0f, 0.85f});
     const Rect card = AdvertCardRect();
-    const auto at = [&](float x, float y, float w, float h)
+    const auto onCard = [&](const Rect& area)
     {
-        return fit.ToPixelRect(Rect{card.x + x, card.y + y, w, h});
+        return fit.ToPixelRect(Rect{card.x + area.x, card.y + area.y, area.width, area.height});
     };
-    const Color ink{0.08f, 0.08f, 0.1f, 1.0f};
-    AddRect(flat, fit.ToPixelRect(card), 0, Color{0.98f, 0.76f, 0.1f, 1.0f});
-    AddRect(flat, at(card.width * 0.64f, 0.0f, card.width * 0.36f, card.height), 0,
-            Color{0.1f, 0.33f, 0.82f, 1.0f});
-    AddRect(flat, at(0.0f, card.height - 70.0f, card.width, 70.0f), 0, ink);
-    AddText(flat, at(24.0f, 16.0f, 200.0f, 30.0f), "ADVERT", false, ink, 18, Text::Align::UpperLeft);
-    AddText(flat, at(24.0f, 90.0f, card.width * 0.6f, 110.0f), "TURBO", false, ink, 96,
-            Text::Align::MiddleLeft);
-    AddText(flat, at(card.width * 0.64f, 90.0f, card.width * 0.36f, 110.0f), "OIL", false, Color{1, 1, 1, 1},
-            96, Text::Align::MiddleCenter);
-    AddText(flat, at(24.0f, 220.0f, card.width * 0.6f - 24.0f, 100.0f), "For engines that never quit.", false,
-            ink, 32, Text::Align::UpperLeft);
-    AddText(flat, at(24.0f, card.height - 70.0f, card.width - 48.0f, 70.0f), "Fill up before every race",
-            false, Color{1, 1, 1, 1}, 26, Text::Align::MiddleCenter);
-    const Color closeColor = overlay.advertCloseHovered ? Color{0.3f, 0.3f, 0.34f, 1.0f} : ink;
+    AddRect(flat, fit.ToPixelRect(card), 0, advert.card);
+    for (const AdvertArtwork::Panel& panel : advert.panels)
+        AddRect(flat, onCard(panel.area), 0, panel.color);
+    for (const AdvertArtwork::Label& label : advert.labels)
+        AddText(flat, onCard(label.area), label.text, false, label.color, label.fontSize, label.alignment);
+    // The close button is the advert stand-in's own, whatever the card shows.
+    const Color closeColor =
+        overlay.advertCloseHovered ? Color{0.3f, 0.3f, 0.34f, 1.0f} : Color{0.08f, 0.08f, 0.1f, 1.0f};
     AddRect(flat, fit.ToPixelRect(AdvertCloseButtonRect()), 0, closeColor);
     AddText(flat, fit.ToPixelRect(AdvertCloseButtonRect()), "\xE2\x9C\x95" /* ✕ */, false, Color{1, 1, 1, 1},
             30, Text::Align::MiddleCenter);

@@ -66,6 +66,29 @@ std::vector<Rect> DropdownOptionRects(const Dropdown& dropdown);
 Rect AdvertCardRect();
 Rect AdvertCloseButtonRect();
 
+// What the house advert's card shows. The engine has no sponsor of its own: the game fills this in
+// once, and without it the card is left plain. Areas are in reference units from the card's top-left
+// corner; panels are drawn in order over the card, labels in order over the panels.
+struct AdvertArtwork
+{
+    struct Panel
+    {
+        Rect area;
+        Color color{1, 1, 1, 1};
+    };
+    struct Label
+    {
+        Rect area;
+        std::string text;
+        Color color{0, 0, 0, 1};
+        int fontSize = 24;
+        Text::Align alignment = Text::Align::MiddleCenter;
+    };
+    Color card{1, 1, 1, 1};
+    std::vector<Panel> panels;
+    std::vector<Label> labels;
+};
+
 class UIRenderer
 {
 public:
@@ -99,13 +122,11 @@ public:
     // Draws them into the bound framebuffer, depth-tested against what it holds without writing
     // depth; returns the draw calls it took.
     int DrawWorld(const WorldView& view);
-    size_t WorldCanvasCount() const { return worldBatches.size(); }
 
     UIOverlayState overlay;
+    AdvertArtwork advert;
 
-    size_t QuadCount() const { return quads.size(); }
     const TextImageCache& TextImages() const { return *images; }
-    const TextLayoutCache& TextLayouts() const { return *layouts; }
 
 private:
     struct Quad

@@ -53,7 +53,6 @@ public:
 
     // Borderless full screen on the current display, and back to the window it was.
     void ToggleFullscreen();
-    bool IsFullscreen() const { return fullscreen; }
 
     void Swap();
     // Frames per second of the display the window is on (60 when the display does not say). The

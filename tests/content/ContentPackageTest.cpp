@@ -3,6 +3,7 @@
 // the "UI Manager" template lays out every race and garage widget, every scene file builds, and
 // each garage screen keeps its buttons apart and reachable, its labels readable and the car in view.
 #include "app/GameContent.h"
+#include "app/QualityLevels.h"
 #include "app/Scenes.h"
 #include "app/Settings.h"
 #include "car/CarController.h"
@@ -10,7 +11,6 @@
 #include "data/SpawnPoint.h"
 #include "menu/MenuManager.h"
 #include "platform/Audio.h"
-#include "platform/GLRenderer.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"

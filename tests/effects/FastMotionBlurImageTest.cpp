@@ -5,6 +5,7 @@
 // The frames are written as PNGs into $DRAGSTRIP_TEST_SCREENSHOTS when that is set, so the pair
 // can be looked at. Where no OpenGL 3.3 context can be had off screen, the test is skipped.
 #include "app/GameContent.h"
+#include "app/QualityLevels.h"
 #include "effects/FastMotionBlur.h"
 #include "platform/Content.h"
 #include "platform/GLRenderer.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -146,13 +145,4 @@ TEST(FormatG, ReadsBackWithinSevenDigitsOverAllMagnitudes)
         ++checked;
     }
     EXPECT_GT(checked, 100000);
-}
-
-TEST(FormatInt, Decimal)
-{
-    EXPECT_EQ(FormatInt(0), "0");
-    EXPECT_EQ(FormatInt(42), "42");
-    EXPECT_EQ(FormatInt(-5), "-5");
-    EXPECT_EQ(FormatInt(INT_MAX), "2147483647");
-    EXPECT_EQ(FormatInt(INT_MIN), "-2147483648");
 }

@@ -4,6 +4,9 @@
 // over the frame, and SDL events turned into pointer, keys and text.
 //
 // Where no OpenGL 3.3 context can be had off screen, the tests are skipped.
+#include "app/HouseAdvert.h"
+#include "app/QualityLevels.h"
+#include "app/generated/MeshBuilder.h"
 #include "platform/GLRenderer.h"
 #include "platform/Ads.h"
 #include "platform/SDLInput.h"
@@ -84,26 +87,9 @@ bool Near(const Pixel& p, int r, int g, int b, int tolerance = 8)
 
 std::unique_ptr<Mesh> Box(glm::vec3 size)
 {
-    auto mesh = std::make_unique<Mesh>();
-    const glm::vec3 h = size * 0.5f;
-    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int a = 0; a < 3; ++a)
-        for (float sign : {-1.0f, 1.0f})
-        {
-            const glm::vec3 n = axes[a] * sign;
-            glm::vec3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-            if (sign < 0.0f)
-                std::swap(u, v);
-            const glm::vec3 c = n * h, du = u * h, dv = v * h;
-            const auto base = unsigned(mesh->vertices.size());
-            mesh->vertices.push_back({c - du - dv, n, {0, 0}});
-            mesh->vertices.push_back({c + du - dv, n, {1, 0}});
-            mesh->vertices.push_back({c + du + dv, n, {1, 1}});
-            mesh->vertices.push_back({c - du + dv, n, {0, 1}});
-            for (unsigned i : {0u, 1u, 2u, 0u, 2u, 3u})
-                mesh->indices.push_back(base + i);
-        }
-    return mesh;
+    Generated::MeshBuilder builder;
+    builder.Box(glm::vec3(0.0f), size);
+    return builder.Make();
 }
 
 std::unique_ptr<Texture> Picture(int width, int height, const std::vector<Pixel>& pixels)
@@ -1021,6 +1007,7 @@ TEST_F(GLRendererTest, AShowingAdvertCoversTheGameAndTakesThePointerAndKeysUntil
     const AdsSimulation before = GetAdsSimulation();
     SetAdsSimulation(AdsSimulation{0.0, -1.0, ""});   // loads at once, closes only when told
     SDLInput sdl(*window, tw.input, &gl->Overlay());
+    gl->UI().advert = HouseAdvertArtwork();   // the card as the game shows it
     TopCamera(10.0f, {0, 0, 0, 1});
     GameObject* canvas = Canvas();
     tw.InstallUI();

@@ -3,7 +3,7 @@
 
 #include "platform/OpenALAudio.h"
 
-#include "app/SoundGenerator.h"
+#include "app/generated/SoundGenerator.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "support/Spectrum.h"

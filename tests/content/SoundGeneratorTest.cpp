@@ -1,7 +1,7 @@
 // The game's own sounds: what they are made of, how they loop, how loud they are against each
 // other, and how they are registered.
 
-#include "app/SoundGenerator.h"
+#include "app/generated/SoundGenerator.h"
 
 #include "platform/Audio.h"
 #include "platform/Resources.h"

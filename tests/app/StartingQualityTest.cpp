@@ -1,5 +1,6 @@
 // The quality level a new player starts on, from the context's GL_RENDERER: a software rasteriser
 // starts on the software level, anything else on the top one.
+#include "app/QualityLevels.h"
 #include "platform/GLRenderer.h"
 
 #include <gtest/gtest.h>

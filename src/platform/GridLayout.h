@@ -1,8 +1,7 @@
 #pragma once
 // Places the children of its object in rows of equal cells, left to right and top to bottom,
-// from the top-left corner of the object's rectangle. The garage's avatar picker needs it: its
-// avatar buttons are copies of one placeholder, made at start-up, which would otherwise all sit
-// on the placeholder's spot.
+// from the top-left corner of the object's rectangle: a list of copies of one widget made at run
+// time (a picker's buttons, say) would otherwise all sit on the spot of the widget copied.
 //
 // Inactive children and children without a RectTransform take no cell. The layout is redone
 // every frame the object is active, so children added or hidden later find their places.

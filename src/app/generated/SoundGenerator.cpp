@@ -1,4 +1,4 @@
-#include "app/SoundGenerator.h"
+#include "app/generated/SoundGenerator.h"
 
 #include "platform/Audio.h"
 #include "platform/Resources.h"

@@ -1,4 +1,4 @@
-#include "app/GridLayout.h"
+#include "platform/GridLayout.h"
 
 #include "platform/UI.h"
 
