@@ -1,6 +1,7 @@
 #include "BenchGame.h"
 
 #include "app/GameContent.h"
+#include "app/QualityLevels.h"
 #include "app/Scenes.h"
 #include "app/Settings.h"
 #include "car/CarController.h"
