@@ -116,6 +116,75 @@ std::string PaintButtonName(const PaintColorEntry& paint)
     return std::string(paint.name) + " Paint";
 }
 
+// The showroom's nine paint buttons, in the panels' copy, to the colours of the painter beside them.
+void WirePaintButtons(GameObject& panels, ContentErrors& errors)
+{
+    UiCarCustomization* painter = panels.GetComponentInChildren<UiCarCustomization>();
+    if (!painter)
+        errors.push_back(
+            {UIManager::kTemplateName, "", "UiCarCustomization",
+             "missing; the showroom's paint buttons sit on an object with a UiCarCustomization"});
+    else
+    {
+        using Paint = void (UiCarCustomization::*)();
+        // In the order of kPaintColors.
+        const Paint operations[] = {
+            &UiCarCustomization::setColorRed,     &UiCarCustomization::setColorGreen,
+            &UiCarCustomization::setColorWhite,   &UiCarCustomization::setColorBlack,
+            &UiCarCustomization::setColorGray,    &UiCarCustomization::setColorYellow,
+            &UiCarCustomization::setColorBlue,    &UiCarCustomization::setColorCyan,
+            &UiCarCustomization::setColorMagenta,
+        };
+        static_assert(std::size(operations) == kPaintColors.size());
+        std::vector<NamedAction> buttons;
+        for (size_t i = 0; i < kPaintColors.size(); ++i)
+        {
+            const Paint operation = operations[i];
+            buttons.push_back({PaintButtonName(kPaintColors[i]), [painter, operation]
+                               {
+                                   (painter->*operation)();
+                               }});
+        }
+        BindButtons(UIManager::kTemplateName, painter->gameObject(), buttons, errors);
+    }
+
+}
+
+// The header's buttons, and the privacy-policy address it opens.
+void WireHeader(const std::string& file, DatosMenu& header, ContentErrors& errors)
+{
+    header.privacyPolicyLink = BuildSettings().privacyPolicyUrl;
+    BindButtons(file, header.gameObject(),
+                {
+                    {"Kmh Button",
+                     [&header]
+                     {
+                         header.setKmh();
+                     }},
+                    {"Mph Button",
+                     [&header]
+                     {
+                         header.setMph();
+                     }},
+                    {"Privacy Policy Button",
+                     [&header]
+                     {
+                         header.urlManager(header.privacyPolicyLink);
+                     }},
+                    {"Advert Settings Button",
+                     [&header]
+                     {
+                         header.buttonOpenAdsSettings();
+                     }},
+                    {"Quit Button",
+                     [&header]
+                     {
+                         header.exitGameButton();
+                     }},
+                },
+                errors);
+}
+
 // The garage: its designer lists from the catalogue and the garage design, its panels (a copy of
 // the "UI Manager" template, made here so that the showroom's paint buttons can be wired), the
 // header's buttons and the build settings it shows or opens.
@@ -145,66 +214,8 @@ bool WireMenu(const std::string& file, const std::vector<GameObject*>& created, 
 
     FillMenuManager(*menu, *catalogue, *design);
 
-    GameObject* panels = TheWorld().Instantiate(*panelsTemplate);
-    UiCarCustomization* painter = panels->GetComponentInChildren<UiCarCustomization>();
-    if (!painter)
-        errors.push_back(
-            {UIManager::kTemplateName, "", "UiCarCustomization",
-             "missing; the showroom's paint buttons sit on an object with a UiCarCustomization"});
-    else
-    {
-        using Paint = void (UiCarCustomization::*)();
-        // In the order of kPaintColors.
-        const Paint operations[] = {
-            &UiCarCustomization::setColorRed,     &UiCarCustomization::setColorGreen,
-            &UiCarCustomization::setColorWhite,   &UiCarCustomization::setColorBlack,
-            &UiCarCustomization::setColorGray,    &UiCarCustomization::setColorYellow,
-            &UiCarCustomization::setColorBlue,    &UiCarCustomization::setColorCyan,
-            &UiCarCustomization::setColorMagenta,
-        };
-        static_assert(std::size(operations) == kPaintColors.size());
-        std::vector<NamedAction> buttons;
-        for (size_t i = 0; i < kPaintColors.size(); ++i)
-        {
-            const Paint operation = operations[i];
-            buttons.push_back({PaintButtonName(kPaintColors[i]), [painter, operation]
-                               {
-                                   (painter->*operation)();
-                               }});
-        }
-        BindButtons(UIManager::kTemplateName, painter->gameObject(), buttons, errors);
-    }
-
-    header->privacyPolicyLink = BuildSettings().privacyPolicyUrl;
-    BindButtons(file, header->gameObject(),
-                {
-                    {"Kmh Button",
-                     [header]
-                     {
-                         header->setKmh();
-                     }},
-                    {"Mph Button",
-                     [header]
-                     {
-                         header->setMph();
-                     }},
-                    {"Privacy Policy Button",
-                     [header]
-                     {
-                         header->urlManager(header->privacyPolicyLink);
-                     }},
-                    {"Advert Settings Button",
-                     [header]
-                     {
-                         header->buttonOpenAdsSettings();
-                     }},
-                    {"Quit Button",
-                     [header]
-                     {
-                         header->exitGameButton();
-                     }},
-                },
-                errors);
+    WirePaintButtons(*TheWorld().Instantiate(*panelsTemplate), errors);
+    WireHeader(file, *header, errors);
     return errors.size() == before;
 }
 

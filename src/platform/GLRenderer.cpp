@@ -740,6 +740,9 @@ void GLRenderer::DrawScene(const std::vector<DrawItem>& items, const Camera& cam
     glDisable(GL_BLEND);
 }
 
+// The frame's passes in the order they draw (shadow cascades, the scene into the quality level's
+// target, world-space widgets, post effects, the screen's widgets and the overlay): one function,
+// so the order reads top to bottom.
 void GLRenderer::RenderFrame(World& world)
 {
     lastDrawCalls = drawCalls;

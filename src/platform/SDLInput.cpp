@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 namespace
 {
 constexpr long kControllerSource = 1L << 40;   // keyboard sources are key codes, far below this
@@ -31,87 +33,54 @@ bool PassesWhileTyping(Key key)
 }
 }   // namespace
 
+namespace
+{
+// Finds a device's button in a table of the keys it stands for.
+template<class Code, size_t N>
+bool Lookup(const std::pair<Code, Key> (&table)[N], Code code, Key& key)
+{
+    for (const auto& [from, to] : table)
+        if (from == code)
+        {
+            key = to;
+            return true;
+        }
+    return false;
+}
+}   // namespace
+
 bool KeyForKeycode(SDL_Keycode code, Key& key)
 {
-    switch (code)
-    {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        key = Key::Escape;
-        return true;
-    case SDLK_SPACE:
-        key = Key::Space;
-        return true;
-    case SDLK_w:
-        key = Key::W;
-        return true;
-    case SDLK_UP:
-        key = Key::Up;
-        return true;
-    case SDLK_DOWN:
-        key = Key::Down;
-        return true;
-    case SDLK_e:
-        key = Key::E;
-        return true;
-    case SDLK_q:
-        key = Key::Q;
-        return true;
-    case SDLK_n:
-        key = Key::N;
-        return true;
-    case SDLK_RETURN:
-    case SDLK_RETURN2:
-    case SDLK_KP_ENTER:
-        key = Key::Enter;
-        return true;
-    case SDLK_F11:
-        key = Key::F11;
-        return true;
-    default:
-        return false;
-    }
+    static constexpr std::pair<SDL_Keycode, Key> kKeys[] = {
+        {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape}, {SDLK_SPACE, Key::Space},
+        {SDLK_w, Key::W},           {SDLK_UP, Key::Up},          {SDLK_DOWN, Key::Down},
+        {SDLK_e, Key::E},           {SDLK_q, Key::Q},            {SDLK_n, Key::N},
+        {SDLK_RETURN, Key::Enter},  {SDLK_RETURN2, Key::Enter},  {SDLK_KP_ENTER, Key::Enter},
+        {SDLK_F11, Key::F11},
+    };
+    return Lookup(kKeys, code, key);
 }
 
 bool KeyForScancode(SDL_Scancode code, Key& key)
 {
-    if (code == SDL_SCANCODE_AC_BACK)
-    {
-        key = Key::Escape;
-        return true;
-    }
-    return false;
+    // A phone's back key may come without a key code.
+    static constexpr std::pair<SDL_Scancode, Key> kKeys[] = {{SDL_SCANCODE_AC_BACK, Key::Escape}};
+    return Lookup(kKeys, code, key);
 }
 
 bool KeyForControllerButton(SDL_GameControllerButton button, Key& key)
 {
-    switch (button)
-    {
-    case SDL_CONTROLLER_BUTTON_A:
-        key = Key::Space;
-        return true;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        key = Key::E;
-        return true;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        key = Key::Q;
-        return true;
-    case SDL_CONTROLLER_BUTTON_X:
-        key = Key::N;
-        return true;
-    case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_B:
-        key = Key::Escape;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        key = Key::Up;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        key = Key::Down;
-        return true;
-    default:
-        return false;
-    }
+    static constexpr std::pair<SDL_GameControllerButton, Key> kKeys[] = {
+        {SDL_CONTROLLER_BUTTON_A, Key::Space},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::E},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::Q},
+        {SDL_CONTROLLER_BUTTON_X, Key::N},
+        {SDL_CONTROLLER_BUTTON_START, Key::Escape},
+        {SDL_CONTROLLER_BUTTON_B, Key::Escape},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+    };
+    return Lookup(kKeys, button, key);
 }
 
 glm::vec2 WindowToReference(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawableSize)
@@ -305,6 +274,9 @@ void SDLInput::PumpEvents(World& world)
         Handle(world, event);
 }
 
+// One case per kind of SDL event: the window's, the pointer's and touch's, the keyboard's and text
+// entry's, the game controllers'. Each is short; together they read as the input map, which is
+// why they stay in one switch.
 void SDLInput::Handle(World& world, const SDL_Event& event)
 {
     const glm::vec2 windowSize(window.Size());

@@ -139,7 +139,8 @@ constexpr CommandName kCommands[] = {
     {"expect-store", ScriptOp::ExpectStore},
 };
 
-// Fills everything after the command word; false with the reason on a bad line.
+// Fills everything after the command word; false with the reason on a bad line. One case per
+// command: the script language's grammar in one place, in the order the manual lists it.
 bool ParseArguments(LineReader& reader, ScriptCommand& c, std::string& why)
 {
     std::string word;

@@ -293,6 +293,7 @@ Component* ScriptDriver::PointerTarget(const ScriptCommand& c, bool mustBeVisibl
     return widget;
 }
 
+// One case per command of the script language, so what each line does reads in one place.
 ScriptDriver::Outcome ScriptDriver::Run(const ScriptCommand& c, double elapsed)
 {
     // Frame times are sums of floats; a hair of slack keeps "wait 1" at exactly 60 frames.

@@ -259,6 +259,9 @@ void Store::Adopt(std::map<std::string, Value> read, bool toBeWritten)
     }
 }
 
+// The file is opened in the order its checks must come: what is on disk, the integrity check, the
+// table read inside one transaction, then the journal settings. Kept in one function because each
+// step decides, with the shared fail(), whether a failure means a damaged file or a busy one.
 Store::OpenResult Store::OpenFile(const std::string& file, std::string& reason)
 {
     std::error_code ec;

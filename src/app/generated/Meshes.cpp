@@ -467,6 +467,7 @@ std::unique_ptr<Mesh> Box(const glm::vec3& size, const glm::vec3& centre = glm::
 
 using Maker = std::function<std::unique_ptr<Mesh>()>;
 
+// Every generated mesh by the name content files give it: one table, one row a mesh.
 const std::map<std::string, Maker>& Makers()
 {
     static const std::map<std::string, Maker> makers = []

@@ -335,6 +335,9 @@ const Character kCharacters[8] = {
      true},
 };
 
+// One face painted back to front (the tile, hair that falls behind, shoulders and head, the hair
+// on top, then the face), each layer a few lines read off its character; split into functions,
+// the painting order would no longer show.
 std::unique_ptr<Texture> Avatar(int index)
 {
     const Character& k = kCharacters[index % 8];
