@@ -36,11 +36,6 @@ constexpr const char* kGlobalKeys[] = {
     SaveKeys::kGeneralMoneyFinal,
 };
 
-std::string Quoted(const std::string& text)
-{
-    return json(text).dump();
-}
-
 struct Reader
 {
     const std::string& file;
@@ -162,7 +157,7 @@ struct Checker
 
     void CheckTemplate(const std::string& entry, const CarController& car)
     {
-        const std::string name = car.HasOwner() ? Quoted(car.gameObject().name) : std::string("of this car");
+        const std::string name = car.HasOwner() ? Quote(car.gameObject().name) : std::string("of this car");
         // Required parts: the car component uses them without a check.
         const std::pair<const char*, const GameObject*> parts[] = {
             {"rotationPart", car.rotationPart},
@@ -216,9 +211,9 @@ struct Checker
 
         std::vector<std::pair<const char*, std::string>> suffixes = {{"", "ownership key"}};
         for (const char* s : SaveKeys::kStageSuffixes)
-            suffixes.emplace_back(s, Quoted(s) + " key");
+            suffixes.emplace_back(s, Quote(s) + " key");
         for (const char* s : SaveKeys::kStatisticSuffixes)
-            suffixes.emplace_back(s, Quoted(s) + " key");
+            suffixes.emplace_back(s, Quote(s) + " key");
 
         std::map<std::string, size_t> firstWithId;
         for (size_t i = 0; i < cars.size(); ++i)
@@ -230,7 +225,7 @@ struct Checker
             if (const auto seen = firstWithId.find(id); seen != firstWithId.end())
             {
                 Add(entry, "carController.carId",
-                    "carId " + Quoted(id) + " is already the carId of " +
+                    "carId " + Quote(id) + " is already the carId of " +
                         ElementEntry("carsList", seen->second) + "; every car needs its own");
                 continue;
             }
@@ -243,13 +238,13 @@ struct Checker
                 if (const auto owner = owners.find(key); owner != owners.end() && !reported)
                 {
                     Add(entry, "carController.carId",
-                        "carId " + Quoted(id) + " makes the key " + Quoted(key) + " (its " + what +
+                        "carId " + Quote(id) + " makes the key " + Quote(key) + " (its " + what +
                             "), which is already " + owner->second);
                     reported = true;
                 }
             }
             for (const auto& [suffix, what] : suffixes)
-                owners.emplace(id + suffix, "the " + what + " of " + entry + " (carId " + Quoted(id) + ")");
+                owners.emplace(id + suffix, "the " + what + " of " + entry + " (carId " + Quote(id) + ")");
         }
     }
 

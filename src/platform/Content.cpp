@@ -87,11 +87,6 @@ private:
     size_t count = 0;
 };
 
-std::string Quote(const std::string& text)
-{
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 // A short description of a value for "found ..." in messages; containers are named, not printed,
 // so a huge or deeply nested value costs nothing.
 std::string Describe(const json& j)
@@ -1175,6 +1170,11 @@ bool LoadSceneFile(const std::string& file, World& world, ContentErrors& errors)
                        json doc;
                        return ReadContentFile(file, doc, errors) && LoadSceneJson(doc, world, report);
                    });
+}
+
+std::string Quote(const std::string& text)
+{
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string ElementEntry(const std::string& list, size_t index)

@@ -77,10 +77,12 @@ std::string AssetPath(const std::string& relative);
 
 // Reads a file (through AssetPath) and parses it. Errors name `file` as given.
 bool ReadContentFile(const std::string& file, nlohmann::json& out, ContentErrors& errors);
-// For messages of content readers: the entry of a list's element ("carsList[2]"), and the kind
-// of a JSON value in words ("a string", "an array", "true or false", "a number", ...).
+// For messages of content readers: the entry of a list's element ("carsList[2]"), the kind of a
+// JSON value in words ("a string", "an array", "true or false", "a number", ...), and a text in
+// JSON's quotes and escapes (bytes that are not UTF-8 shown as U+FFFD).
 std::string ElementEntry(const std::string& list, size_t index);
 std::string JsonTypeName(const nlohmann::json& j);
+std::string Quote(const std::string& text);
 
 // Parses JSON text; a syntax error is reported with its line and column.
 bool ParseContent(const std::string& text, const std::string& file, nlohmann::json& out,
