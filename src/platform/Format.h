@@ -1,6 +1,6 @@
 #pragma once
-// Number texts shown in labels. The forms follow the two format strings the game's texts use:
-// "00" for whole numbers and "G" for single-precision values. Both are independent of the C
+// Number texts shown in labels, in two forms named after their format strings: "00" for whole
+// numbers and "G" for single-precision values. Both are independent of the C
 // locale (no comma decimal point on a German desktop).
 
 #include <string>
