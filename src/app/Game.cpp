@@ -192,7 +192,17 @@ int Game::OpenServices()
     }
 
     std::string error;
-    dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    // The autoplayer buys upgrades with what it wins: it plays on a player's progress only when
+    // --data-dir names it, and otherwise on a fresh directory of its own.
+    const bool freshForAutoplay = options.autoplay && options.dataDir.empty();
+    if (freshForAutoplay)
+    {
+        dataDir = MakeFreshDirectory("dragstrip-autoplay", error);
+        if (dataDir.empty())
+            return Refuse("--autoplay: no fresh data directory to play on: " + error);
+    }
+    else
+        dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (dataDir.empty())
         return Refuse("no data directory: set XDG_DATA_HOME or HOME, or give --data-dir");
     if (!EnsureDirectory(dataDir, error))
@@ -211,6 +221,9 @@ int Game::OpenServices()
     logStarted = true;
     Log(std::string("dragstrip ") + kGameVersion + " starting" + (options.headless ? " headless" : "") +
         ", data directory " + dataDir);
+    if (freshForAutoplay)
+        LogNotice("autoplay: playing on a fresh data directory, " + dataDir +
+                  ", not on your saved progress (--data-dir DIR plays on the progress in DIR)");
 
     seed = options.seed ? *options.seed : SeedFromClock();
     random.Seed(seed);
@@ -309,6 +322,14 @@ void Game::InstallDrivers()
     // Keys act on the on-screen controls after the pointer has acted in the same frame.
     keyControls = std::make_unique<KeyControls>(*world);
     keyControls->Install();
+    // F11 switches full screen whether a player or a script pressed it.
+    if (window)
+        world->frameStartHooks.push_back(
+            [this]
+            {
+                if (input->KeyDown(Key::F11))
+                    window->ToggleFullscreen();
+            });
 }
 
 bool Game::ShouldStop(bool screenshotPending) const

@@ -1,6 +1,8 @@
 #include "platform/DataDir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <system_error>
@@ -43,4 +45,23 @@ bool EnsureDirectory(const std::string& path, std::string& error)
         return true;
     error = ec ? ec.message() : "exists and is not a directory";
     return false;
+}
+
+std::string MakeFreshDirectory(const std::string& prefix, std::string& error)
+{
+    std::error_code ec;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (ec)
+    {
+        error = "no temporary directory: " + ec.message();
+        return "";
+    }
+    // mkdtemp makes the directory with a name nobody else holds, so two runs never share one.
+    std::string pattern = (temporary / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+    {
+        error = pattern + ": " + std::strerror(errno);
+        return "";
+    }
+    return pattern;
 }

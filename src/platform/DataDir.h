@@ -10,3 +10,7 @@ std::string DefaultDataDir();
 // Creates the directory with its parents. False (and the reason) when it does not exist
 // afterwards or is not a directory.
 bool EnsureDirectory(const std::string& path, std::string& error);
+
+// A new, empty directory of its own under the system's temporary directory, named prefix-XXXXXX,
+// for a run that must leave the player's progress alone. "" with the reason when none can be made.
+std::string MakeFreshDirectory(const std::string& prefix, std::string& error);

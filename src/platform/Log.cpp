@@ -62,6 +62,11 @@ void Log(const std::string& line)
     Write(OneLine(line));
 }
 
+void LogNotice(const std::string& line)
+{
+    Write(OneLine(line));
+}
+
 void LogWarning(const std::string& line)
 {
     Write("warning: " + OneLine(line));

@@ -10,6 +10,9 @@
 #include <vector>
 
 void Log(const std::string& line);
+// A line for whoever started the game from a terminal, though nothing is wrong (where a run keeps
+// its progress, say): it reaches the terminal as warnings and errors do.
+void LogNotice(const std::string& line);
 void LogWarning(const std::string& line);
 void LogError(const std::string& line);
 

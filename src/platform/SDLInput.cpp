@@ -353,8 +353,6 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
             break;
         if (down && focused && !PassesWhileTyping(key))
             break;
-        if (down && key == Key::F11)
-            window.ToggleFullscreen();
         // The advert covers the game: the back key closes it, and nothing else reaches the game.
         if (down && AdvertShowing())
         {

@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/WindowManager.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -167,8 +169,31 @@ glm::vec2 Window::PixelRatio() const
 void Window::ToggleFullscreen()
 {
     const bool next = !fullscreen;
-    if (SDL_SetWindowFullscreen(window, next ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        fullscreen = next;
+    if (WindowManagerKeepsFullscreen(window))
+    {
+        if (SDL_SetWindowFullscreen(window, next ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+            fullscreen = next;
+        return;
+    }
+    // Nobody else will: the window itself covers its display, then goes back to its place and size.
+    if (next)
+    {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0)
+            return;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+    }
+    else
+    {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
+    fullscreen = next;
 }
 
 void Window::Swap()

@@ -51,7 +51,8 @@ public:
     // Drawable pixels per screen coordinate along each axis (2 on a typical high-density display).
     glm::vec2 PixelRatio() const;
 
-    // Borderless full screen on the current display, and back to the window it was.
+    // Borderless full screen on the current display, and back to the window it was: through the
+    // window manager when there is one, by covering the display when there is none.
     void ToggleFullscreen();
 
     void Swap();
@@ -71,6 +72,11 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;   // SDL_GLContext
     bool fullscreen = false;
+    // Where and how large the window was before it covered the display itself.
+    struct
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed;
     std::string glDescription;
     std::string glRendererName;
     std::string videoDriver;

@@ -32,7 +32,8 @@ protected:
 
     // Starts the game with these arguments (no shell), the environment changed by `env`
     // (an empty value removes the variable), and collects what it printed.
-    ProcessResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
+    ProcessResult Run(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {})
     {
         std::vector<std::string> argv = {DRAGSTRIP_EXE};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -298,4 +299,29 @@ TEST_F(GameEndToEnd, DefaultDataDirectory)
     EXPECT_TRUE(Contains(r.err, "after 15 frames")) << r.err;
     EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "progress.db"));
     EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "dragstrip.log"));
+}
+
+TEST_F(GameEndToEnd, TheAutoplayerLeavesTheSavedProgressAloneUnlessADataDirectoryIsNamed)
+{
+    // Without --data-dir it races on a fresh directory of its own and says which.
+    const std::filesystem::path xdg = root / "xdg";
+    const ProcessResult fresh =
+        Run({"--headless", "--autoplay", "--races", "1", "--seed", "7"}, {{"XDG_DATA_HOME", xdg.string()}});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_FALSE(std::filesystem::exists(xdg / "dragstrip")) << "the saved progress was touched";
+    const std::string said = "autoplay: playing on a fresh data directory, ";
+    const size_t at = fresh.err.find(said);
+    ASSERT_NE(at, std::string::npos) << fresh.err;
+    const std::string where =
+        fresh.err.substr(at + said.size(), fresh.err.find(',', at + said.size()) - at - said.size());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(where) / "progress.db")) << where;
+    std::filesystem::remove_all(where);
+
+    // Named, the directory is the one it plays on, even when it is the default one.
+    const ProcessResult named = Run({"--headless", "--autoplay", "--races", "1", "--seed", "7", "--data-dir",
+                                     (xdg / "dragstrip").string()},
+                                    {{"XDG_DATA_HOME", xdg.string()}});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "progress.db"));
+    EXPECT_FALSE(Contains(named.err, said)) << named.err;
 }
