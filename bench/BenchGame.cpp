@@ -53,7 +53,7 @@ std::unique_ptr<Window> OpenGameWindow(std::string& error)
     options.vsync = false;
     std::unique_ptr<Window> window = Window::Open(options, failure, error);
     if (!window)
-        error = WindowFailureMessage(failure, error);
+        error = WindowFailureMessage(failure, error, "the benchmarks");
     return window;
 }
 

@@ -4,6 +4,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -104,6 +108,29 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "The game reads its assets from $DRAGSTRIP_ASSETS when set, else from share/dragstrip beside\n"
     "the bin/ directory it was installed to, else from the source tree it was built from.";
+
+// argv[0] as a command a player can type anywhere: a name found on the PATH as it is, a path made
+// absolute (./play starts build/dragstrip from the checkout), in single quotes where a shell
+// would split or expand it.
+std::string CommandOf(const char* argv0)
+{
+    std::string command = argv0 != nullptr && *argv0 ? argv0 : "dragstrip";
+    if (command.find('/') != std::string::npos)
+    {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(command, ec);
+        if (!ec)
+            command = absolute.lexically_normal().string();
+    }
+    const bool plain = std::all_of(command.begin(), command.end(), [](char c)
+                                   { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+", c); });
+    if (plain)
+        return command;
+    std::string quoted = "'";
+    for (char c : command)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
 }   // namespace
 
 // Long because it is one table: the options in the order --help lists them, each with its
@@ -116,6 +143,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
     app.footer(kFooter);
 
     Options o;
+    o.command = CommandOf(argc > 0 ? argv[0] : nullptr);
     uint32_t seed = 0;
     double maxSeconds = 0.0;
     int races = 0;
@@ -164,7 +192,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
                                     ->group(kTools);
     // One driver at a time: the script and the autoplayer would fight over the same buttons.
     CLI::Option* autoplayOption =
-        app.add_flag("--autoplay", o.autoplay, "A built-in driver plays the game (not with --script)")
+        app.add_flag("--autoplay", o.autoplay,
+                     "A built-in driver plays the game (not with --script), on a fresh\n"
+                     "data directory unless --data-dir names one")
             ->excludes(scriptOption)
             ->group(kTools);
     CLI::Option* racesOption =

@@ -29,6 +29,9 @@ struct Options
     long atFrame = 1;                   // the frame the screenshot is taken of
     bool autoplay = false;
     std::optional<int> races;   // with autoplay: results screens before stopping
+    // How this program was started, for messages that suggest a command: the name it was found by
+    // on the PATH, or its absolute path, quoted for a shell where it needs it.
+    std::string command = "dragstrip";
 };
 
 struct CommandLineResult

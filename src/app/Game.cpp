@@ -166,7 +166,7 @@ int Game::LoadContentAndOpenWindow()
         }
         window = Window::Open(windowOptions, windowFailure, windowError);
         if (!window)
-            windowRefusal = WindowFailureMessage(windowFailure, windowError);
+            windowRefusal = WindowFailureMessage(windowFailure, windowError, options.command);
     }
 
     if (!content.get())

@@ -30,7 +30,7 @@ std::string GLString(GLenum name)
 }
 }   // namespace
 
-std::string WindowFailureMessage(WindowFailure failure, const std::string& detail)
+std::string WindowFailureMessage(WindowFailure failure, const std::string& detail, const std::string& command)
 {
     const std::string why = detail.empty() ? "" : " (" + detail + ")";
     switch (failure)
@@ -38,7 +38,8 @@ std::string WindowFailureMessage(WindowFailure failure, const std::string& detai
     case WindowFailure::NoDisplay:
         return "no display to open the game window on" + why +
                ". Run with --headless to play without a window, or start the game under a virtual "
-               "display: xvfb-run -a dragstrip ...";
+               "display: xvfb-run -a " +
+               command + " ...";
     case WindowFailure::NoOpenGL33:
         return "the display offers no OpenGL 3.3 core context" + why +
                ". Run with --headless to play without a window, or try Mesa's software renderer "

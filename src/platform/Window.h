@@ -82,5 +82,6 @@ private:
     std::string videoDriver;
 };
 
-// The one-line refusal for a failure, saying what is missing and how to run without a window.
-std::string WindowFailureMessage(WindowFailure failure, const std::string& detail);
+// The one-line refusal for a failure, saying what is missing and how to run without a window;
+// command is how the program was started, for the suggestion to start it under a virtual display.
+std::string WindowFailureMessage(WindowFailure failure, const std::string& detail, const std::string& command);

@@ -210,3 +210,27 @@ TEST_F(CommandLineTest, BadCommandLinesAreRefusedNamingTheCulprit)
         EXPECT_EQ(o.dataDir, "untouched") << joined << ": a refused command line must not fill the record";
     }
 }
+
+TEST_F(CommandLineTest, TheCommandInMessagesIsOneAPlayerCanTypeAnywhere)
+{
+    const std::string here = std::filesystem::current_path().string();
+    struct Case
+    {
+        const char* argv0;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"dragstrip", "dragstrip"},   // found on the PATH: the name works anywhere
+        {"build/dragstrip", here + "/build/dragstrip"},   // as ./play starts it from the checkout
+        {"./build/../build/dragstrip", here + "/build/dragstrip"},
+        {"/opt/my games/dragstrip", "'/opt/my games/dragstrip'"},
+        {"/tmp/it's/dragstrip", "'/tmp/it'\\''s/dragstrip'"},
+    };
+    for (const Case& c : cases)
+    {
+        Options o;
+        const char* argv[] = {c.argv0, "--headless"};
+        ASSERT_TRUE(ParseCommandLine(2, argv, o).run) << c.argv0;
+        EXPECT_EQ(o.command, c.expected) << c.argv0;
+    }
+}

@@ -153,12 +153,14 @@ TEST(WindowLayout, AnOpenDropdownListsItsOptionsBelowItOrAboveWhenThereIsNoRoom)
 
 TEST(WindowFailures, TheRefusalSaysWhatIsMissingAndHowToRunWithoutAWindow)
 {
-    const std::string noDisplay = WindowFailureMessage(WindowFailure::NoDisplay, "SDL found only \"offscreen\"");
+    const std::string noDisplay =
+        WindowFailureMessage(WindowFailure::NoDisplay, "SDL found only \"offscreen\"", "/opt/game/bin/game");
     EXPECT_NE(noDisplay.find("no display"), std::string::npos) << noDisplay;
     EXPECT_NE(noDisplay.find("--headless"), std::string::npos) << noDisplay;
     EXPECT_NE(noDisplay.find("xvfb-run"), std::string::npos) << noDisplay;
     EXPECT_NE(noDisplay.find("offscreen"), std::string::npos) << noDisplay;
-    const std::string noGL = WindowFailureMessage(WindowFailure::NoOpenGL33, "GLX is missing");
+    EXPECT_NE(noDisplay.find("xvfb-run -a /opt/game/bin/game"), std::string::npos) << "the command as started: " << noDisplay;
+    const std::string noGL = WindowFailureMessage(WindowFailure::NoOpenGL33, "GLX is missing", "game");
     EXPECT_NE(noGL.find("OpenGL 3.3"), std::string::npos) << noGL;
     EXPECT_NE(noGL.find("--headless"), std::string::npos) << noGL;
     EXPECT_NE(noGL.find("GLX is missing"), std::string::npos) << noGL;

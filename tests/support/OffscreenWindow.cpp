@@ -14,6 +14,6 @@ std::unique_ptr<Window> OpenOffscreenWindow(int width, int height, std::string& 
     std::string error;
     std::unique_ptr<Window> window = Window::Open(options, failure, error);
     if (!window)
-        why = "no OpenGL 3.3 context off screen: " + WindowFailureMessage(failure, error);
+        why = "no OpenGL 3.3 context off screen: " + WindowFailureMessage(failure, error, "the tests");
     return window;
 }
