@@ -122,8 +122,9 @@ std::string CommandOf(const char* argv0)
         if (!ec)
             command = absolute.lexically_normal().string();
     }
-    const bool plain = std::all_of(command.begin(), command.end(), [](char c)
-                                   { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+", c); });
+    const bool plain = std::all_of(
+        command.begin(), command.end(),
+        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+", c); });
     if (plain)
         return command;
     std::string quoted = "'";
@@ -169,11 +170,12 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         ->type_name(CLI::detail::join(levelNames, "|"))
         ->transform(CLI::IsMember(levelNames, CLI::ignore_case).description(""))
         ->group(kPlaying);
-    app.add_option("--data-dir", o.dataDir,
-                   "Where the progress database and the log live\n"
-                   "(default $XDG_DATA_HOME/dragstrip, else ~/.local/share/dragstrip)")
-        ->type_name("DIR")
-        ->group(kPlaying);
+    CLI::Option* dataDirOption =
+        app.add_option("--data-dir", o.dataDir,
+                       "Where the progress database and the log live\n"
+                       "(default $XDG_DATA_HOME/dragstrip, else ~/.local/share/dragstrip)")
+            ->type_name("DIR")
+            ->group(kPlaying);
 
     app.add_flag("--headless", o.headless,
                  "No window and no sound; frames run on a simulated clock\n"
@@ -249,6 +251,14 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         o.maxSeconds = maxSeconds;
     if (*racesOption)
         o.races = races;
+    // An empty --data-dir is a slip (an unset variable, say), not a wish for the default directory.
+    if (*dataDirOption && o.dataDir.empty())
+    {
+        result.run = false;
+        result.exitCode = 2;
+        result.text = "--data-dir: an empty path names no directory\n";
+        return result;
+    }
     if (o.headless && !o.screenshotPath.empty())
     {
         result.run = false;

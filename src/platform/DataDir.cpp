@@ -39,11 +39,24 @@ bool EnsureDirectory(const std::string& path, std::string& error)
         error = "no directory given";
         return false;
     }
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (std::filesystem::is_directory(path))
+    fs::create_directories(path, ec);
+    std::error_code statusError;
+    if (fs::is_directory(path, statusError))
         return true;
-    error = ec ? ec.message() : "exists and is not a directory";
+    // Said in the words of what is there: a link to nowhere, a loop of links, a file.
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(path, linkError)) && !fs::exists(path, statusError) && !statusError)
+    {
+        std::error_code targetError;
+        error = "is a symbolic link to " + fs::read_symlink(path, targetError).string() +
+                ", which does not exist";
+    }
+    else if (statusError)
+        error = statusError.message();
+    else
+        error = ec ? ec.message() : "exists and is not a directory";
     return false;
 }
 
