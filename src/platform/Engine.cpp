@@ -239,6 +239,7 @@ void World::Clear()
     pendingCreate.clear();
     owned.clear();
     graveyard.clear();
+    componentGraveyard.clear();
 }
 
 GameObject* World::CreateObject(const std::string& name, GameObject* parent)
@@ -525,6 +526,7 @@ void World::UnloadScene()
         DestroyNow(*it);
     FlushDestroys();   // what the OnDestroy steps asked for, and survivors asked to go before the load
     graveyard.clear();
+    componentGraveyard.clear();
     sequences.erase(std::remove_if(sequences.begin(), sequences.end(),
                                    [](const std::unique_ptr<Running>& r) { return !r->handle && !r->running; }),
                     sequences.end());

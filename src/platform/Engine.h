@@ -138,6 +138,8 @@ public:
     void OnComponentRemoved(Component* component);
     // Destroys every object now (tests and shutdown).
     void Clear();
+    // Keeps a removed component's memory until the scene is unloaded.
+    void Bury(std::unique_ptr<Component> component) { componentGraveyard.push_back(std::move(component)); }
 
 private:
     struct Running;
@@ -156,6 +158,7 @@ private:
     std::vector<GameObject*> pendingDestroy;
     std::vector<Component*> pendingComponentDestroy;   // null = removed meanwhile
     std::vector<std::unique_ptr<GameObject>> graveyard;   // freed at scene unload, so stale pointers stay readable
+    std::vector<std::unique_ptr<Component>> componentGraveyard;   // the same for components removed alone
     std::vector<Component*> pendingCreate;   // OnCreate waits while a scene is built or a copy is wired
     int deferCreate = 0;
     void RunPendingCreates(size_t from);

@@ -26,6 +26,9 @@ struct Color
 
 class FieldVisitor;
 
+// Liveness of a component reference (Object.h has the whole story).
+bool IsLive(const Component* component);
+
 // Records (plain structs) take part by having a member `void Fields(FieldVisitor&)`.
 template <class T>
 concept FieldRecord = requires(T& t, FieldVisitor& v) { t.Fields(v); };
@@ -74,6 +77,10 @@ public:
                 std::is_base_of_v<Component, T>
     void Field(const char* name, T*& value)
     {
+        // A reference to a component that has been destroyed reads, and from now on stays, empty:
+        // no visitor ever looks into a component that is gone.
+        if (value != nullptr && !IsLive(static_cast<const Component*>(value)))
+            value = nullptr;
         Component* c = value;
         ComponentField(name, c, &Accepts<T>);
         value = static_cast<T*>(c);

@@ -285,5 +285,9 @@ void GameObject::RemoveComponent(Component* component)
     if (world)
         world->OnComponentRemoved(component);
     LiveComponents().erase(component);
+    // Like a destroyed object, a removed component's memory stays until the scene is unloaded, so
+    // a reference some other component still holds is answered "not live" rather than read freed.
+    if (world)
+        world->Bury(std::move(*it));
     components.erase(it);
 }

@@ -362,3 +362,39 @@ TEST_F(TemplateTest, DestroyedObjectIsLiveUntilTheEndOfTheFrameItWasAskedIn)
     EXPECT_TRUE(IsLive(road));
 }
 }
+
+// A component destroyed on its own while others still point at it (a button whose picture went):
+// its memory stays until the scene is unloaded, and every visit of a field that points at it reads
+// empty, so nothing looks into a component that is gone (a widget path's walk, a copy's re-pointing).
+TEST_F(TemplateTest, AReferenceToAComponentDestroyedAloneReadsEmpty)
+{
+    GameObject* holder = world.CreateObject("Holder");
+    Part* part = holder->AddComponent<Part>();
+    Linker* linker = world.CreateObject("Linker")->AddComponent<Linker>();
+    linker->externalPart = part;
+    linker->nested.part = part;
+    linker->parts = {part};
+    world.Destroy(part);
+    tw.RunFrames(1);
+    ASSERT_TRUE(IsLive(holder));
+    EXPECT_FALSE(IsLive(part));
+
+    struct Walk : FieldVisitor
+    {
+        std::vector<std::string> seen;   // the names of the component fields that held something
+        void ComponentField(const char* name, Component*& value, bool (*accepts)(const Component*)) override
+        {
+            if (value != nullptr && accepts(value))
+                seen.push_back(name);
+        }
+    } walk;
+    linker->Fields(walk);
+    EXPECT_TRUE(walk.seen.empty());
+    EXPECT_EQ(linker->externalPart, nullptr);
+    EXPECT_EQ(linker->nested.part, nullptr);
+    ASSERT_EQ(linker->parts.size(), 1u);
+    EXPECT_EQ(linker->parts[0], nullptr);
+
+    GameObject* copy = world.Instantiate(linker->gameObject());
+    EXPECT_EQ(copy->GetComponent<Linker>()->externalPart, nullptr);
+}
