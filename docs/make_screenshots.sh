@@ -43,3 +43,11 @@ shot garage 3 --scene Menu --at-frame 90                         # the garage, i
 shot countdown 3 --scene Race1 --autoplay --at-frame 200         # revving on the line, "03"
 shot race 3 --scene Race2 --autoplay --at-frame 1000             # third gear on the dusk strip, the rival on nitro
 shot results 1 --scene Menu --autoplay --races 1 --at-frame 2030 # a race from the garage won, then its results
+
+# The same race as "race" after MPH was chosen in the garage's header: the speedometer's scale and
+# the speed readout in mph, the rest of the picture unchanged.
+printf '%s\n' 'wait-visible menuUI.mainMenu.startGameButton' 'click "/Header/Mph Button"' \
+    'expect-store IsKmhOrMph 1' >"$data/mph.script"
+"$exe" --headless --data-dir "$data/race-mph" --scene Menu --script "$data/mph.script" 2>"$data/mph.log" ||
+    { cat "$data/mph.log" >&2; exit 1; }
+shot race-mph 3 --scene Race2 --autoplay --at-frame 1000

@@ -51,6 +51,7 @@ bool LoadGameContent(ContentErrors& errors)
     if (errors.size() != before)
         return false;
     GeneratedAssets::MarkTachometerFace();
+    GeneratedAssets::MarkSpeedometerFaces();
     // The garage design is judged against the catalogue's levels, and the garage scene is built
     // from both.
     if (!CatalogueLoader::Load(CatalogueLoader::kFile, errors))

@@ -16,6 +16,7 @@
 #include "race/GameManager.h"
 #include "services/InterstitialAdManager.h"
 #include "services/UserConsent.h"
+#include "ui/DatosJuego.h"
 #include "ui/DatosMenu.h"
 #include "ui/UIManager.h"
 
@@ -29,6 +30,7 @@ void RegisterGameKinds()
     RegisterComponentKind<InterstitialAdManager>();
     RegisterComponentKind<UserConsent>();
     RegisterComponentKind<MenuManager>();
+    RegisterComponentKind<DatosJuego>();
     RegisterComponentKind<DatosMenu>();
     RegisterComponentKind<CarCustomization>();
     RegisterComponentKind<UiCarCustomization>();

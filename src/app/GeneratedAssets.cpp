@@ -3,11 +3,14 @@
 #include "app/generated/Meshes.h"
 #include "app/generated/Pictures.h"
 #include "app/generated/SoundGenerator.h"
+#include "car/CarModel.h"
+#include "data/SpeedUnits.h"
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -147,17 +150,68 @@ void GeneratedAssets::Register()
                           });
 }
 
+namespace
+{
+// The race display of the packaged "UI Manager" template, or null before the templates are loaded.
+const GameUI* PackagedRaceDisplay()
+{
+    const GameObject* panels = TheResources().FindTemplate(UIManager::kTemplateName);
+    const UIManager* manager = panels ? panels->GetComponent<UIManager>() : nullptr;
+    return manager ? &manager->inGameUI.gameUI : nullptr;
+}
+
+// Paints a registered picture anew in place, so every reference to it shows the new one.
+void Repaint(Texture& picture, std::unique_ptr<Texture> painted)
+{
+    picture.width = painted->width;
+    picture.height = painted->height;
+    picture.pixels = std::move(painted->pixels);
+}
+
+// A speedometer scale: the readings per unit of the speed figure and the steps of its ticks and
+// numbers, chosen so that the numbers stand clear of each other on the face.
+struct SpeedUnitScale
+{
+    float perSpeedFigure;
+    int tick, longTick, number;
+};
+constexpr SpeedUnitScale kSpeedUnitScales[] = {
+    {kKmhPerSpeed, 10, 50, 100},              // km/h
+    {kKmhPerSpeed / kKmPerMile, 5, 25, 50},   // mph
+};
+static_assert(std::size(kSpeedUnitScales) == std::size(GeneratedAssets::kSpeedometerFaces));
+}   // namespace
+
 void GeneratedAssets::MarkTachometerFace()
 {
     Texture* face = TheResources().Find<Texture>(kDialFaces[0]);
-    const GameObject* panels = TheResources().FindTemplate(UIManager::kTemplateName);
-    const UIManager* manager = panels ? panels->GetComponent<UIManager>() : nullptr;
-    if (!face || !manager)
+    const GameUI* display = PackagedRaceDisplay();
+    if (!face || !display)
         return;
-    const GameUI& display = manager->inGameUI.gameUI;
-    std::unique_ptr<Texture> marked = Generated::TachometerFace(
-        {display.tachometerLimits, display.perfectShiftRange, display.perfectStartRange});
-    face->width = marked->width;
-    face->height = marked->height;
-    face->pixels = std::move(marked->pixels);
+    Repaint(*face, Generated::TachometerFace(
+                       {display->tachometerLimits, display->perfectShiftRange, display->perfectStartRange}));
+}
+
+void GeneratedAssets::MarkSpeedometerFaces()
+{
+    const GameUI* display = PackagedRaceDisplay();
+    if (!display)
+        return;
+    for (size_t unit = 0; unit < std::size(kSpeedometerFaces); ++unit)
+    {
+        Texture* face = TheResources().Find<Texture>(kSpeedometerFaces[unit]);
+        if (!face)
+            continue;
+        const SpeedUnitScale& s = kSpeedUnitScales[unit];
+        const auto [lowest, highest] =
+            std::minmax(display->minSpeed * s.perSpeedFigure, display->maxSpeed * s.perSpeedFigure);
+        // The arrow's own arithmetic, so the arrow stands on the number of the speed it shows.
+        const auto arrowAngle = [display, &s](float reading)
+        {
+            return CarModel::SpeedometerAngle(reading / s.perSpeedFigure, display->minSpeed,
+                                              display->maxSpeed, display->speedometerLimits);
+        };
+        Repaint(*face,
+                Generated::SpeedometerFace({arrowAngle, lowest, highest, s.tick, s.longTick, s.number}));
+    }
 }

@@ -22,9 +22,13 @@ std::string CarMarker(const std::string& paint);
 inline constexpr const char* kRoadPicture = "road_progress";
 
 // Dials and round buttons of the race display: a plain face, and one each for the tachometer,
-// the speedometer and the nitro gauge with their scales; the arrow's foot is at its bottom.
+// the speedometer (one in km/h, one in mph) and the nitro gauge with their scales; the arrow's
+// foot is at its bottom.
 inline constexpr const char* kDialFace = "ui_dial_face";
-inline constexpr const char* kDialFaces[] = {"ui_dial_tacho", "ui_dial_speed", "ui_dial_nitro"};
+inline constexpr const char* kDialFaces[] = {"ui_dial_tacho", "ui_dial_speed", "ui_dial_nitro",
+                                             "ui_dial_speed_mph"};
+// The speedometer's faces in the order of the stored unit choice: 0 km/h, 1 mph.
+inline constexpr const char* kSpeedometerFaces[] = {kDialFaces[1], kDialFaces[3]};
 inline constexpr const char* kDialArrow = "ui_dial_arrow";
 inline constexpr const char* kRoundButton = "ui_round_button";
 
@@ -48,4 +52,9 @@ void Register();
 // so the face shows the windows the race judges by. The picture is repainted in place; it is
 // called once the templates are loaded, before the first frame draws the face.
 void MarkTachometerFace();
+
+// Draws the scales of the two speedometer faces (registered above without one) in km/h and in mph
+// for the speed range and arrow limits of the same race display, each number where the arrow
+// points at that speed. Called with MarkTachometerFace.
+void MarkSpeedometerFaces();
 }   // namespace GeneratedAssets

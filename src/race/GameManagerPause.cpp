@@ -27,6 +27,19 @@ void SetGameRunning(bool running)
     TheWorld().time.timeScale = running ? 1.0f : 0.0f;
     SetAudioPaused(!running);
 }
+
+bool Showing(const GameObject* panelRoot)
+{
+    return IsLive(panelRoot) && panelRoot->ActiveInHierarchy();
+}
+
+// Whether resuming goes back to the race display: not before the wait is over, whose panel the
+// pause leaves showing beneath it, and not after the player's finish, which put the results in
+// its place (even when the finish came in the very frame of the pause).
+bool RaceDisplayIsTheScreen(const InGameUI& ui, bool playerFinished)
+{
+    return !playerFinished && !Showing(ui.preGameTimer.mainObject) && !Showing(ui.gameOver.mainObject);
+}
 }   // namespace
 
 void GameManager::Pause()
@@ -34,12 +47,16 @@ void GameManager::Pause()
     InGameUI& ui = currentUIManager->inGameUI;
     if (pause)
     {
-        ui.gameUI.ActivateAll();
-        // The countdown label and the gas button belong to the countdown only.
-        if (gameStarted)
+        // Back to the screen the pause covered.
+        if (RaceDisplayIsTheScreen(ui, hasPlayerFinished))
         {
-            Hide(ui.gameUI.countdownText);
-            Hide(ui.gameUI.gasButton);
+            ui.gameUI.ActivateAll();
+            // The countdown label and the gas button belong to the countdown only.
+            if (gameStarted)
+            {
+                Hide(ui.gameUI.countdownText);
+                Hide(ui.gameUI.gasButton);
+            }
         }
         // A pop-up shown before the pause is not shown again.
         Hide(ui.gameUI.gamePopUp);

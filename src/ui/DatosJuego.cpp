@@ -16,16 +16,39 @@ void DatosJuego::Fields(FieldVisitor& v)
     v.Field("speedMphInt", speedMphInt);
     v.Field("isKmhOrMph", isKmhOrMph);
     v.Field("generalMoney", generalMoney);
+    v.Field("speedometerFace", speedometerFace);
+    v.Field("kmhFace", kmhFace);
+    v.Field("mphFace", mphFace);
+}
+
+void DatosJuego::OnCreate()
+{
+    ReadUnit();
+    // Nothing has moved yet: the readout starts at the speed it holds, 0 on a new one.
+    ShowSpeed();
 }
 
 void DatosJuego::OnSceneStart()
 {
-    isKmhOrMph = TheStore().GetInt(SaveKeys::kIsKmhOrMph);
+    ReadUnit();
 }
 
 void DatosJuego::OnFrame()
 {
     currentSpeedInt = TheStore().GetInt(SaveKeys::kCurrentSpeed);
+    ShowSpeed();
+}
+
+void DatosJuego::ReadUnit()
+{
+    isKmhOrMph = TheStore().GetInt(SaveKeys::kIsKmhOrMph);
+    Texture* face = isKmhOrMph == 1 ? mphFace : kmhFace;
+    if (IsLive(speedometerFace) && face != nullptr)
+        speedometerFace->texture = face;
+}
+
+void DatosJuego::ShowSpeed()
+{
     std::string text;
     if (isKmhOrMph == 1)
     {

@@ -175,7 +175,11 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
         const char* name;
         std::vector<std::string> args;
         std::vector<Region> regions;
+        // A script the game plays headless in the same data directory first, from the garage.
+        const char* before = nullptr;
     };
+    // The speed readout's digits, below the speedometer's hub.
+    const Region readout{"the speed readout", 0.63, 0.915, 0.70, 0.945, NearWhite, 0.04, 0.7};
     const Case cases[] = {
         {"consent",
          {"--scene", "Consent", "--at-frame", "30"},
@@ -191,12 +195,21 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
          {"--scene", "Race1", "--autoplay", "--at-frame", "200"},
          {{"the countdown's big digits", 0.42, 0.28, 0.58, 0.46, NearWhite, 0.08, 0.8},
           {"the gas button", 0.86, 0.74, 0.96, 0.94, Greenish, 0.35, 1.0},
-          {"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0}}},
+          {"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0},
+          readout}},
         {"race at speed",
          {"--scene", "Race2", "--autoplay", "--at-frame", "1000"},
          {{"no gas button once the race runs", 0.86, 0.74, 0.96, 0.94, Greenish, 0.0, 0.1},
           {"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0},
-          {"the warm sky of the dusk strip", 0.0, 0.02, 0.25, 0.2, Warm, 0.6, 1.0}}},
+          {"the warm sky of the dusk strip", 0.0, 0.02, 0.25, 0.2, Warm, 0.6, 1.0},
+          readout}},
+        // The same race after MPH was chosen in the garage's header.
+        {"race at speed in mph",
+         {"--scene", "Race2", "--autoplay", "--at-frame", "1000"},
+         {{"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0}, readout},
+         "wait-visible menuUI.mainMenu.startGameButton\n"
+         "click \"/Header/Mph Button\"\n"
+         "expect-store IsKmhOrMph 1\n"},
         {"results",
          {"--scene", "Race1", "--autoplay", "--races", "1", "--at-frame", "1690"},
          {{"the race-again button", 0.53, 0.89, 0.72, 0.97, Greenish, 0.5, 1.0},
@@ -209,6 +222,16 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
         std::vector<std::string> game{DRAGSTRIP_EXE, "--data-dir", (root / c.name).string(), "--seed", "3",
                                       "--screenshot", shot.string()};
         game.insert(game.end(), c.args.begin(), c.args.end());
+        if (c.before)
+        {
+            const std::filesystem::path script = root / (std::string(c.name) + ".script");
+            WriteFile(script, c.before);
+            const ProcessResult prepared =
+                Run({DRAGSTRIP_EXE, "--headless", "--data-dir", (root / c.name).string(), "--scene", "Menu",
+                     "--script", script.string()},
+                    {}, {{"ALSOFT_DRIVERS", "null"}});
+            ASSERT_EQ(prepared.status, 0) << c.name << ": " << prepared.err;
+        }
         const ProcessResult r =
             Run(OnVirtualDisplay(xvfbRun, "1280x720x24", game), {"SDL_VIDEODRIVER"}, {{"ALSOFT_DRIVERS", "null"}});
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
@@ -226,4 +249,24 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
             EXPECT_LE(share, region.atMost) << c.name << ": " << region.what;
         }
     }
+
+    // The unit changes nothing of the race but the speedometer: its scale and its readout, and
+    // those plainly.
+    Picture kmh, mph;
+    std::string error;
+    ASSERT_TRUE(kmh.Load(root / "race at speed.png", error)) << error;
+    ASSERT_TRUE(mph.Load(root / "race at speed in mph.png", error)) << error;
+    const double x0 = 0.6, y0 = 0.78, x1 = 0.73, y1 = 1.0;   // the speedometer
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kmh.height; ++y)
+        for (int x = 0; x < kmh.width; ++x)
+        {
+            const Rgb &a = kmh.At(x, y), &b = mph.At(x, y);
+            if (a.r == b.r && a.g == b.g && a.b == b.b)
+                continue;
+            const double fx = double(x) / kmh.width, fy = double(y) / kmh.height;
+            (fx >= x0 && fx < x1 && fy >= y0 && fy < y1 ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 500) << "the speedometer reads the same in km/h and mph";
+    EXPECT_EQ(outside, 0) << "the unit changed the picture outside the speedometer";
 }

@@ -6,13 +6,13 @@
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include "support/DialFace.h"
 #include "support/PackagedContent.h"
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 
@@ -21,16 +21,6 @@ namespace
 // Radii halfway through each band: past the numbers, clear of the short ticks of the outer band.
 constexpr float kShiftRadius = 90.0f;
 constexpr float kStartRadius = (Generated::kStartBandInner + Generated::kStartBandOuter) * 0.5f;
-
-// The face's pixel under an arrow turned `degrees` counter-clockwise from straight up, at a radius.
-Color PixelUnderArrow(const Texture& face, float degrees, float radius)
-{
-    const float a = -degrees * std::numbers::pi_v<float> / 180.0f;   // clockwise on the picture
-    const int x = int(std::floor(Generated::kDialCentre + std::sin(a) * radius));
-    const int y = int(std::floor(Generated::kDialCentre - std::cos(a) * radius));
-    const unsigned char* p = &face.pixels[(size_t(y) * size_t(face.width) + size_t(x)) * 4];
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
-}
 
 bool Near(const Color& seen, const Color& painted)
 {

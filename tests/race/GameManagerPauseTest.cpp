@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace
@@ -85,25 +86,94 @@ TEST(GameManagerPause, ResumeDuringTheRaceKeepsCountdownAndGasHiddenAndDropsTheP
     EXPECT_FALSE(race.Shown(race.Display().gamePopUp));
 }
 
-TEST(GameManagerPause, PausingOnTheResultsScreenLeavesItAndResumeShowsTheRaceDisplayOnTop)
+// Resuming goes back to the screen the pause covered, which the pause leaves showing beneath its
+// own panel: the results after the finish, the wait before the race. The race display stays away.
+TEST(GameManagerPause, ResumeReturnsToTheResultsOrTheWaitThePauseCovered)
+{
+    struct Case
+    {
+        const char* what;
+        // Brings the race to the moment of the pause and pauses it.
+        std::function<void(RaceScene&)> pauseThere;
+        std::function<void(RaceScene&)> resume;
+        GameObject* (*covered)(RaceScene&);
+        bool pausePanelOnTop;
+    };
+    const auto results = [](RaceScene& race)
+    {
+        return race.Results().mainObject;
+    };
+    const Case cases[] = {
+        {"the results, paused with the back key",
+         [](RaceScene& race)
+         {
+             ASSERT_TRUE(race.RunUntilStarted());
+             race.PlaceBeforeFinish(race.Player(), race.PlayerFinish(), 0.0f);
+             race.Frames(1);
+             ASSERT_TRUE(race.Shown(race.Results().result));
+             PressBackKey(race);
+         },
+         PressBackKey, results, true},
+        {"the results, the back key pressed in the very frame of the finish",
+         [](RaceScene& race)
+         {
+             ASSERT_TRUE(race.RunUntilStarted());
+             race.PlaceBeforeFinish(race.Player(), race.PlayerFinish(), 0.0f);
+             PressBackKey(race);   // the pause comes first in the frame, the finish right after
+             ASSERT_TRUE(race.Shown(race.Results().result));
+         },
+         PressBackKey, results, false},
+        {"the wait before the race, paused from its controller",
+         [](RaceScene& race)
+         {
+             race.Frames(1);
+             PressBackKey(race);   // no cars yet: the back key does nothing
+             ASSERT_FALSE(race.gm->pause);
+             race.gm->Pause();
+         },
+         [](RaceScene& race) { race.gm->Pause(); },
+         [](RaceScene& race) { return race.ui->inGameUI.preGameTimer.mainObject; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RaceScene race;
+        race.Load();
+        c.pauseThere(race);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(Paused(race));
+        EXPECT_TRUE(c.covered(race)->ActiveInHierarchy()) << "the pause hides nothing of the screen beneath";
+        EXPECT_EQ(race.Shown(race.ui->inGameUI.pauseMenu.resumeButton), c.pausePanelOnTop);
+        race.Seconds(2.0f);   // time stands still: nothing changes screens meanwhile
+
+        c.resume(race);
+        EXPECT_TRUE(Running(race));
+        EXPECT_TRUE(c.covered(race)->ActiveInHierarchy());
+        EXPECT_FALSE(race.Display().mainObject->ActiveSelf()) << "the race display came back over it";
+        EXPECT_FALSE(race.Shown(race.Display().countdownText));
+        EXPECT_FALSE(race.Shown(race.Display().gasButton));
+        EXPECT_FALSE(race.ui->inGameUI.pauseMenu.mainObject->ActiveSelf());
+    }
+}
+
+TEST(GameManagerPause, AfterAPauseInTheWaitTheRaceDisplayComesWithTheCars)
 {
     RaceScene race;
     race.Load();
-    ASSERT_TRUE(race.RunUntilStarted());
-    race.PlaceBeforeFinish(race.Player(), race.PlayerFinish(), 0.0f);
     race.Frames(1);
-    ASSERT_TRUE(race.Shown(race.Results().result));
-
+    race.gm->Pause();
+    race.gm->Pause();
+    ASSERT_TRUE(race.RunUntilCars());
+    EXPECT_TRUE(race.Display().mainObject->ActiveSelf());
+    EXPECT_TRUE(race.Shown(race.Display().countdownText));
+    EXPECT_FALSE(race.ui->inGameUI.preGameTimer.mainObject->ActiveSelf());
+    // And a pause in the countdown now returns to the race display.
     PressBackKey(race);
-    EXPECT_TRUE(Paused(race));
-    EXPECT_TRUE(race.Shown(race.Results().result));
-    EXPECT_TRUE(race.Shown(race.Results().restart));
-    EXPECT_TRUE(race.Shown(race.ui->inGameUI.pauseMenu.resumeButton));
-
     PressBackKey(race);
     EXPECT_TRUE(Running(race));
-    EXPECT_TRUE(race.Shown(race.Results().result));
     EXPECT_TRUE(race.Display().mainObject->ActiveSelf());
+    EXPECT_TRUE(race.Shown(race.Display().gasButton));
 }
 
 TEST(GameManagerPause, RestartLoadsARaceSceneFromOneToThreeAndRestoresTime)

@@ -499,13 +499,9 @@ struct DialArc
     Rgba color;
 };
 
-// A dial whose scale runs clockwise from face angle `from` to `to` (radians, 0 = up); `redFrom`
-// (0 to 1 of the scale) starts the red part and its red ticks, `accent` tints the rim, and `arcs`
-// are painted under the ticks.
-std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::vector<std::string>& numbers,
-                                  float from, float to, const std::vector<DialArc>& arcs = {})
+// The round face every dial shares: a rim tinted by `accent` and a dark middle lit from below.
+void DialBackground(Canvas& c, const Rgba& accent)
 {
-    Canvas c(256, 256);
     const float cx = kDialCentre, cy = kDialCentre;
     c.FillCircle(cx, cy, 126, {0.02f, 0.02f, 0.03f, 0.95f});
     c.Ring(cx, cy, 114, 124, Mix(accent, {0.9f, 0.9f, 0.95f, 1}, 0.55f));
@@ -519,6 +515,43 @@ std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::
                       Mix({0.16f, 0.17f, 0.2f, 1}, {0.05f, 0.05f, 0.07f, 1},
                           std::clamp(d / 120.0f, 0.0f, 1.0f)));
         }
+}
+
+constexpr Rgba kScaleColor{0.92f, 0.92f, 0.95f, 1};
+// Where the plain dials centre their numbers.
+constexpr float kDialNumberRadius = 68.0f;
+// How far out a speedometer number's box may reach: short of the long ticks, which start at 86.
+constexpr float kNumberBoxOuter = 80.0f;
+
+// A tick of a scale at face angle `a` (radians, 0 = up, clockwise); a big one reaches further in.
+void DialTick(Canvas& c, float a, bool big, const Rgba& color)
+{
+    const float r0 = big ? 86.0f : kTickBandInner, r1 = kTickBandOuter;
+    c.Line(kDialCentre + std::sin(a) * r0, kDialCentre - std::cos(a) * r0, kDialCentre + std::sin(a) * r1,
+           kDialCentre - std::cos(a) * r1, big ? 4.0f : 2.0f, color);
+}
+
+void DialNumber(Canvas& c, const std::string& number, float a)
+{
+    c.Text(number, kDialCentre + std::sin(a) * kDialNumberRadius,
+           kDialCentre - std::cos(a) * kDialNumberRadius, 2, kScaleColor);
+}
+
+void DialHub(Canvas& c)
+{
+    c.FillCircle(kDialCentre, kDialCentre, 13, {0.55f, 0.56f, 0.6f, 1});
+    c.FillCircle(kDialCentre, kDialCentre, 8, {0.15f, 0.15f, 0.17f, 1});
+}
+
+// A dial whose scale runs clockwise from face angle `from` to `to` (radians, 0 = up); `redFrom`
+// (0 to 1 of the scale) starts the red part and its red ticks, `accent` tints the rim, and `arcs`
+// are painted under the ticks.
+std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::vector<std::string>& numbers,
+                                  float from, float to, const std::vector<DialArc>& arcs = {})
+{
+    Canvas c(256, 256);
+    const float cx = kDialCentre, cy = kDialCentre;
+    DialBackground(c, accent);
     if (redFrom < 1.0f)
     {
         // A scale may run either way round the face.
@@ -535,15 +568,11 @@ std::unique_ptr<Texture> DialFace(float redFrom, const Rgba& accent, const std::
         const float t = float(i) / float(minor);
         const float a = from + (to - from) * t;
         const bool big = i % 4 == 0;
-        const float r0 = big ? 86.0f : 94.0f, r1 = 104.0f;
-        c.Line(cx + std::sin(a) * r0, cy - std::cos(a) * r0, cx + std::sin(a) * r1, cy - std::cos(a) * r1,
-               big ? 4.0f : 2.0f, t >= redFrom ? Rgba{1.0f, 0.35f, 0.3f, 1} : Rgba{0.92f, 0.92f, 0.95f, 1});
+        DialTick(c, a, big, t >= redFrom ? Rgba{1.0f, 0.35f, 0.3f, 1} : kScaleColor);
         if (big && size_t(i / 4) < numbers.size())
-            c.Text(numbers[size_t(i / 4)], cx + std::sin(a) * 68.0f, cy - std::cos(a) * 68.0f, 2,
-                   {0.92f, 0.92f, 0.95f, 1});
+            DialNumber(c, numbers[size_t(i / 4)], a);
     }
-    c.FillCircle(cx, cy, 13, {0.55f, 0.56f, 0.6f, 1});
-    c.FillCircle(cx, cy, 8, {0.15f, 0.15f, 0.17f, 1});
+    DialHub(c);
     return c.Make();
 }
 
@@ -799,9 +828,14 @@ const std::map<std::string, Maker>& Makers()
         {
             return TachometerFace({});
         };
+        // No scale yet: it is drawn once the race display's speed range is known.
         m["ui_dial_speed"] = []
         {
-            return DialFace(1.0f, {0.3f, 0.6f, 0.95f, 1}, {"0", "", "80", "", "160", "", "240", ""});
+            return SpeedometerFace({});
+        };
+        m["ui_dial_speed_mph"] = []
+        {
+            return SpeedometerFace({});
         };
         m["ui_dial_nitro"] = []
         {
@@ -896,6 +930,38 @@ std::unique_ptr<Texture> TachometerFace(const TachometerMarks& marks)
         addArc(low, high, kStartBandInner, kStartBandOuter, kStartArcColor);
     return DialFace(redFrom, {0.9f, 0.3f, 0.2f, 1}, {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, at(0.0f),
                     at(1.0f), arcs);
+}
+
+std::unique_ptr<Texture> SpeedometerFace(const SpeedometerScale& scale)
+{
+    Canvas c(256, 256);
+    DialBackground(c, {0.3f, 0.6f, 0.95f, 1});
+    if (scale.arrowAngle && scale.tick > 0)
+    {
+        // Whole readings only, so that the long ticks and the numbers fall on exact multiples.
+        const int first = int(std::ceil(scale.lowest / float(scale.tick)));
+        const int last = int(std::floor(scale.highest / float(scale.tick)));
+        for (int i = first; i <= last; ++i)
+        {
+            const int reading = i * scale.tick;
+            const float a = FaceAngle(scale.arrowAngle(float(reading)));
+            const bool numbered = scale.number > 0 && reading % scale.number == 0;
+            DialTick(c, a, numbered || (scale.longTick > 0 && reading % scale.longTick == 0), kScaleColor);
+            if (numbered)
+            {
+                // Three digits are wide: each number is drawn as far out as keeps its box clear
+                // of the long ticks, so the ones at the sides come further in. At two pixels a
+                // dot a letter is 12 wide with its gap, and 14 high.
+                const std::string number = std::to_string(reading);
+                const float halfWidth = float(number.size() * 12 - 2) * 0.5f, halfHeight = 7.0f;
+                const float r = kNumberBoxOuter -
+                                (std::abs(std::sin(a)) * halfWidth + std::abs(std::cos(a)) * halfHeight);
+                c.Text(number, kDialCentre + std::sin(a) * r, kDialCentre - std::cos(a) * r, 2, kScaleColor);
+            }
+        }
+    }
+    DialHub(c);
+    return c.Make();
 }
 
 std::vector<std::string> PictureNames()

@@ -4,6 +4,7 @@
 
 #include "platform/Render.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +34,23 @@ struct TachometerMarks
 };
 std::unique_ptr<Texture> TachometerFace(const TachometerMarks& marks);
 
+// A speedometer's face in one unit, its numbers where the race display's arrow points at them:
+// `arrowAngle` turns a reading into the arrow's angle (degrees counter-clockwise from straight up),
+// and the scale runs from `lowest` to `highest`, the readings at the two ends of the arrow's travel.
+// A tick marks every multiple of `tick`, a long one every multiple of `longTick`, and a number
+// every multiple of `number`. Without an arrowAngle the face has no scale.
+struct SpeedometerScale
+{
+    std::function<float(float reading)> arrowAngle;
+    float lowest = 0.0f, highest = 0.0f;
+    int tick = 10, longTick = 50, number = 100;
+};
+std::unique_ptr<Texture> SpeedometerFace(const SpeedometerScale& scale);
+
 // The face's bands (radii in pixels from the middle of its 256 x 256 picture) and the colours of
-// the window arcs, for reading a face back.
+// the window arcs, for reading a face back. Every tick of a scale crosses the tick band.
 inline constexpr float kDialCentre = 128.0f;
+inline constexpr float kTickBandInner = 94.0f, kTickBandOuter = 104.0f;
 inline constexpr float kShiftBandInner = 88.0f, kShiftBandOuter = 104.0f;
 inline constexpr float kStartBandInner = 77.0f, kStartBandOuter = 84.0f;
 inline constexpr Color kShiftArcColor{0.12f, 0.78f, 0.28f, 0.95f};
