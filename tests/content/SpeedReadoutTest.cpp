@@ -72,8 +72,10 @@ void ExpectScaleUnderTheArrow(const ScaleCase& c)
         EXPECT_EQ(ScaleColoured(PixelUnderArrow(*face, degrees, longOnly)), isLong) << "tick " << reading;
         const float between = s.arrowAngle(float(reading) + float(s.tick) * 0.5f);
         if (float(reading + s.tick) <= s.highest)
+        {
             EXPECT_FALSE(ScaleColoured(PixelUnderArrow(*face, between, tickRadius)))
                 << "a tick between " << reading << " and " << reading + s.tick;
+        }
         if (numbered)
         {
             ++numbers;
