@@ -52,6 +52,22 @@ uint32_t SeedFromClock()
     return static_cast<uint32_t>(v ^ (v >> 32));
 }
 
+// Whether two paths name one file: the same file on disk (a link or another spelling of it), or,
+// where neither exists yet, the same place once "." and ".." and links above it are resolved.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto resolved = [&ec](const std::string& path)
+    { return std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec); };
+    const std::filesystem::path left = resolved(a);
+    if (ec)
+        return false;
+    const std::filesystem::path right = resolved(b);
+    return !ec && left == right;
+}
+
 std::string SceneListText(const std::vector<SceneDef>& scenes)
 {
     std::string text;
@@ -208,14 +224,22 @@ int Game::OpenServices()
     if (!EnsureDirectory(dataDir, error))
         return Refuse("data directory " + dataDir + ": " + error);
 
+    const std::string storePath = (std::filesystem::path(dataDir) / "progress.db").string();
+    const std::string logPath = (std::filesystem::path(dataDir) / "dragstrip.log").string();
     if (!options.dumpStore.empty() && options.dumpStore != "-")
     {
+        // Opening the dump empties it: it must not be the progress it is a dump of.
+        std::vector<std::string> ownFiles = Store::FilesOf(storePath);
+        ownFiles.push_back(logPath);
+        for (const std::string& own : ownFiles)
+            if (SameFile(options.dumpStore, own))
+                return Refuse("--dump-store: " + options.dumpStore + " is the game's own " + own +
+                              ", which the dump would overwrite; name another file");
         dumpFile.open(options.dumpStore, std::ios::binary | std::ios::trunc);
         if (!dumpFile.is_open())
             return Refuse("--dump-store: cannot write " + options.dumpStore);
     }
 
-    const std::string logPath = (std::filesystem::path(dataDir) / "dragstrip.log").string();
     if (!OpenLogFile(logPath))
         LogWarning("cannot open the log file " + logPath + "; logging to stderr only");
     logStarted = true;
@@ -232,7 +256,6 @@ int Game::OpenServices()
 
     store = std::make_unique<Store>();
     store->SetLogFunction([](const std::string& line) { LogWarning(line); });
-    const std::string storePath = (std::filesystem::path(dataDir) / "progress.db").string();
     if (!store->Open(storePath))
         LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
 

@@ -584,3 +584,13 @@ Store& TheStore()
 {
     return *TheWorld().store;
 }
+
+std::vector<std::string> Store::FilesOf(const std::string& path)
+{
+    std::vector<std::string> files = {path};
+    for (const char* log : kLogs)
+        files.push_back(path + log);
+    files.push_back(path + kIndex);
+    files.push_back(path + ".lock");
+    return files;
+}

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 #include <variant>
 
 struct sqlite3;
@@ -41,6 +42,9 @@ public:
     // it until the store closes. A second store (another copy of the game on the same data
     // directory) only reads the file, so two copies never overwrite each other's progress.
     bool Open(const std::string& path);
+    // Every file a store opened at path keeps beside it: the database, its journals, its
+    // shared-memory index and its lock.
+    static std::vector<std::string> FilesOf(const std::string& path);
 
     // defaultValue when the key is absent or holds a string.
     int GetInt(const std::string& key, int defaultValue = 0) const;
