@@ -15,6 +15,7 @@
 #include "platform/Content.h"
 #include "race/GameManager.h"
 #include "services/InterstitialAdManager.h"
+#include "services/PrivacyStatement.h"
 #include "services/UserConsent.h"
 #include "ui/DatosMenu.h"
 #include "ui/UIManager.h"
@@ -28,6 +29,7 @@ void RegisterGameKinds()
     RegisterComponentKind<UIManager>();
     RegisterComponentKind<InterstitialAdManager>();
     RegisterComponentKind<UserConsent>();
+    RegisterComponentKind<PrivacyStatement>();
     RegisterComponentKind<MenuManager>();
     RegisterComponentKind<DatosMenu>();
     RegisterComponentKind<CarCustomization>();
