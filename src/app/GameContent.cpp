@@ -1,10 +1,11 @@
 #include "app/GameContent.h"
 
+#include "app/CatalogueLoader.h"
 #include "app/GameKinds.h"
 #include "app/GarageDesign.h"
 #include "app/GeneratedAssets.h"
+#include "app/PrivacyStatementLoader.h"
 #include "app/Scenes.h"
-#include "app/CatalogueLoader.h"
 #include "data/GameAssets.h"
 #include "platform/Object.h"
 
@@ -57,6 +58,9 @@ bool LoadGameContent(ContentErrors& errors)
     if (!CatalogueLoader::Load(CatalogueLoader::kFile, errors))
         return false;
     if (!GarageDesignLoader::Load(GarageDesignLoader::kFile, kRaceSceneCount, *FindGameAssets(), errors))
+        return false;
+    // The consent scene and the garage show the privacy statement.
+    if (!PrivacyStatementLoader::Load(PrivacyStatementLoader::kFile, errors))
         return false;
     CheckSceneFiles(errors);
     return errors.size() == before;

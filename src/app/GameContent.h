@@ -1,8 +1,8 @@
 #pragma once
 // Everything designers made, loaded and checked before the game's first frame: the component
-// kinds, the generated placeholder assets, every template under assets/templates/, the catalogue
-// and the scene files. A refused file stops the start-up with messages naming the file, the
-// entry and the field.
+// kinds, the generated placeholder assets, every template under assets/templates/, the catalogue,
+// the garage design, the privacy statement and the scene files. A refused file stops the start-up
+// with messages naming the file, the entry and the field.
 
 #include "platform/Content.h"
 

@@ -15,6 +15,7 @@
 #include "platform/Content.h"
 #include "race/GameManager.h"
 #include "services/InterstitialAdManager.h"
+#include "services/PrivacyStatement.h"
 #include "services/UserConsent.h"
 #include "ui/DatosJuego.h"
 #include "ui/DatosMenu.h"
@@ -29,6 +30,7 @@ void RegisterGameKinds()
     RegisterComponentKind<UIManager>();
     RegisterComponentKind<InterstitialAdManager>();
     RegisterComponentKind<UserConsent>();
+    RegisterComponentKind<PrivacyStatement>();
     RegisterComponentKind<MenuManager>();
     RegisterComponentKind<DatosJuego>();
     RegisterComponentKind<DatosMenu>();

@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/UI.h"
 #include "services/InterstitialAdManager.h"
+#include "services/PrivacyStatement.h"
 #include "services/UserConsent.h"
 #include "ui/DatosMenu.h"
 #include "ui/UIManager.h"
@@ -62,8 +63,32 @@ void BindButtons(const std::string& file, GameObject& holder, const std::vector<
     }
 }
 
+// The screen of the game's own privacy statement, a copy of its template laid over everything the
+// scene has made so far, with its close button wired. Null (and an error) without the template.
+PrivacyStatement* PlacePrivacyStatement(ContentErrors& errors)
+{
+    const GameObject* original = TheResources().FindTemplate(kPrivacyStatementTemplate);
+    PrivacyStatement* statement =
+        original ? TheWorld().Instantiate(*original)->GetComponent<PrivacyStatement>() : nullptr;
+    if (!statement)
+    {
+        errors.push_back({kPrivacyStatementTemplate, "", "PrivacyStatement",
+                          "no such template with a PrivacyStatement; the privacy buttons show it"});
+        return nullptr;
+    }
+    if (!statement->closeButton)
+    {
+        errors.push_back({kPrivacyStatementTemplate, PathOf(statement->gameObject()),
+                          "PrivacyStatement.closeButton", "empty; the statement closes with its button"});
+        return nullptr;
+    }
+    statement->closeButton->onClick.AddPersistentListener([statement] { statement->Close(); });
+    return statement;
+}
+
 // The consent dialog's buttons get their actions, and the two build settings their places: the
-// advert unit on the advert manager and the privacy-policy address on the consent screen.
+// advert unit on the advert manager and the privacy-policy address on the consent screen, whose
+// privacy button shows the game's own statement when the build names no address.
 bool WireConsent(const std::string& file, const std::vector<GameObject*>& created, ContentErrors& errors)
 {
     const size_t before = errors.size();
@@ -87,6 +112,7 @@ bool WireConsent(const std::string& file, const std::vector<GameObject*>& create
 
     ads->intersticialID = BuildSettings().adUnitId;
     consent->privacyPolicyLink = BuildSettings().privacyPolicyUrl;
+    consent->privacyStatement = PlacePrivacyStatement(errors);
 
     BindButtons(file, *consent->privacyPolicyCanvas,
                 {
@@ -150,10 +176,12 @@ void WirePaintButtons(GameObject& panels, ContentErrors& errors)
 
 }
 
-// The header's buttons, and the privacy-policy address it opens.
+// The header's buttons, and the privacy-policy address it opens (or the game's own statement,
+// laid over the garage's panels, when there is none).
 void WireHeader(const std::string& file, DatosMenu& header, ContentErrors& errors)
 {
     header.privacyPolicyLink = BuildSettings().privacyPolicyUrl;
+    header.privacyStatement = PlacePrivacyStatement(errors);
     BindButtons(file, header.gameObject(),
                 {
                     {"Kmh Button",

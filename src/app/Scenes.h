@@ -6,9 +6,10 @@
 // consent scene and the race's exit load "Menu" by name, the garage's start button a race by
 // index. Every scene is laid out by its file under assets/scenes/; the builder then adds what a
 // file cannot say: the button actions of the consent dialog and of the garage's header and paint
-// buttons, the values that are settings of the build (the advert unit, the privacy-policy
-// address, the probe address), and the garage's designer lists, which come from the catalogue
-// and assets/garage.json so that the garage and the race read the same cars, levels and rewards.
+// buttons, the privacy statement's screen over both, the values that are settings of the build
+// (the advert unit, the privacy-policy address, the probe address), and the garage's designer
+// lists, which come from the catalogue and assets/garage.json so that the garage and the race read
+// the same cars, levels and rewards.
 
 #include "platform/Content.h"
 #include "platform/Engine.h"
@@ -28,6 +29,8 @@ inline constexpr SceneFile kSceneFiles[] = {
     {"Race3", "scenes/race3.json"},     {"Menu", "scenes/menu.json"},
 };
 inline constexpr const char* kMenuSceneName = "Menu";
+// The template of the privacy statement's screen, placed in the consent scene and the garage.
+inline constexpr const char* kPrivacyStatementTemplate = "Privacy Statement";
 // Build indices 1 to this count are the race scenes.
 inline constexpr size_t kRaceSceneCount = 3;
 

@@ -28,12 +28,15 @@ struct FieldRule
     const char* name;
     std::string Settings::*member;
     bool webAddress;
+    // May be left out or empty: then the game does without it (the privacy button shows the
+    // game's own statement instead of a web page).
+    bool optional;
 };
 
 constexpr FieldRule kFields[] = {
-    {"adUnitId", &Settings::adUnitId, false},
-    {"privacyPolicyUrl", &Settings::privacyPolicyUrl, true},
-    {"probeUrl", &Settings::probeUrl, true},
+    {"adUnitId", &Settings::adUnitId, false, false},
+    {"privacyPolicyUrl", &Settings::privacyPolicyUrl, true, true},
+    {"probeUrl", &Settings::probeUrl, true, false},
 };
 }   // namespace
 
@@ -73,6 +76,8 @@ bool ParseSettings(const std::string& text, const std::string& source, Settings&
     {
         const std::string field = where + "field \"" + rule.name + "\": ";
         const auto it = doc.find(rule.name);
+        if (it == doc.end() && rule.optional)
+            continue;
         if (it == doc.end())
         {
             error = field + "missing";
@@ -84,6 +89,8 @@ bool ParseSettings(const std::string& text, const std::string& source, Settings&
             return false;
         }
         const std::string value = it->get<std::string>();
+        if (value.empty() && rule.optional)
+            continue;
         if (value.empty())
         {
             error = field + "must not be empty";

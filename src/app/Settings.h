@@ -8,6 +8,8 @@
 struct Settings
 {
     std::string adUnitId;
+    // The privacy policy's web page. Empty (the shipped default): the privacy buttons show the
+    // game's own statement (assets/privacy.json) inside the game.
     std::string privacyPolicyUrl;
     std::string probeUrl;
 };
@@ -16,9 +18,10 @@ struct Settings
 std::string DefaultSettingsPath();
 
 // Reads and checks a settings file. On failure returns false with a message that names the
-// file and, where one is to blame, the field: every field is required, the identifier must be
-// a non-empty string, the addresses http or https addresses; unknown fields are refused so
-// that a misspelt name does not silently fall back to nothing.
+// file and, where one is to blame, the field: every field is a string and required, except that
+// privacyPolicyUrl may be empty or left out; the identifier must not be empty, the addresses
+// given must be http or https addresses; unknown fields are refused so that a misspelt name does
+// not silently fall back to nothing.
 bool LoadSettings(const std::string& path, Settings& out, std::string& error);
 // The same checks on text already read; `source` names it in messages.
 bool ParseSettings(const std::string& text, const std::string& source, Settings& out, std::string& error);

@@ -111,6 +111,8 @@ struct InterstitialAd::State
     bool stop = false;
     Phase phase = Phase::Idle;
     bool autoClose = false;
+    bool shown = false;             // Show succeeded once
+    bool closedDelivered = false;   // the closed event has gone to every subscriber
     Clock::time_point closeAt;
     InterstitialAd* self = nullptr;   // null once the advert object is gone
 
@@ -172,6 +174,7 @@ void InterstitialAd::Run(std::shared_ptr<State> state)
                 s.phase = Phase::Spent;
                 s.autoClose = false;
                 Deliver(s, lock, s.closed, AdEventArgs{});
+                s.closedDelivered = true;
             }
             else
             {
@@ -211,6 +214,7 @@ void InterstitialAd::Run(std::shared_ptr<State> state)
             break;
         case TaskKind::Closed:
             Deliver(s, lock, s.closed, AdEventArgs{});
+            s.closedDelivered = true;
             break;
         case TaskKind::Leaving:
             Deliver(s, lock, s.leaving, AdEventArgs{});
@@ -339,6 +343,7 @@ bool InterstitialAd::Show()
         if (s->phase != Phase::Loaded)
             return false;
         s->phase = Phase::Showing;
+        s->shown = true;
         s->tasks.push_back(Task{TaskKind::Open, {}, simulation.showSeconds});
     }
     {
@@ -354,6 +359,18 @@ bool InterstitialAd::IsShowing() const
 {
     const std::lock_guard<std::mutex> lock(state->mutex);
     return state->phase == Phase::Showing;
+}
+
+bool InterstitialAd::HasBeenShown() const
+{
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    return state->shown;
+}
+
+bool InterstitialAd::Finished() const
+{
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    return state->shown && state->phase == Phase::Spent && state->closedDelivered;
 }
 
 void InterstitialAd::Close()

@@ -72,6 +72,12 @@ public:
     // Shows a loaded advert (opening event follows); returns false and does nothing otherwise.
     bool Show();
     bool IsShowing() const;
+    // True once Show has succeeded, whatever came after.
+    bool HasBeenShown() const;
+    // True once a shown advert has closed and its closed event has been delivered: nothing more
+    // comes from it, so it can be released without losing an event. An advert still on screen,
+    // or closed a moment ago with the event on its way, is not finished.
+    bool Finished() const;
     // The player closes the advert (closed event follows). Nothing when it is not showing.
     void Close();
     // The player follows the advert out of the game (leaving-application event follows).

@@ -18,24 +18,35 @@ namespace
 std::atomic<bool> gDisabled{false};
 
 // xdg-open may stay until the browser it started exits; a thread of its own collects it so the
-// game neither waits for it nor leaves a zombie behind.
-void ReapLater(pid_t pid)
+// game neither waits for it nor leaves a zombie behind, and tells how it ended: xdg-open exits
+// with a failure when it finds no browser for the address.
+void ReapLater(pid_t pid, std::shared_ptr<std::atomic<BrowserOutcome>> outcome, std::string url)
 {
     try
     {
         std::thread(
-            [pid]
+            [pid, outcome, url]
             {
                 int status = 0;
-                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+                pid_t reaped = -1;
+                while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR)
                 {
                 }
+                const bool clean = reaped == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                if (!clean)
+                    LogWarning("browser: xdg-open could not open " + url +
+                               (reaped == pid && WIFEXITED(status)
+                                    ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
+                                    : std::string()));
+                outcome->store(clean ? BrowserOutcome::Opened : BrowserOutcome::Failed);
             })
             .detach();
     }
     catch (const std::exception&)
     {
-        // No thread to spare: the child is left for the process to collect at exit.
+        // No thread to spare: the child is left for the process to collect at exit, and the
+        // launch counts as opened, as far as anyone can tell.
+        outcome->store(BrowserOutcome::Opened);
     }
 }
 }   // namespace
@@ -50,17 +61,29 @@ bool BrowserDisabled()
     return gDisabled;
 }
 
+BrowserLaunch::BrowserLaunch() : BrowserLaunch(BrowserOutcome::Pending) {}
+
+BrowserLaunch::BrowserLaunch(BrowserOutcome outcome)
+    : state(std::make_shared<std::atomic<BrowserOutcome>>(outcome))
+{
+}
+
 bool OpenInBrowser(const std::string& url)
+{
+    return LaunchBrowser(url).Outcome() != BrowserOutcome::Failed;
+}
+
+BrowserLaunch LaunchBrowser(const std::string& url)
 {
     if (!IsWebAddress(url))
     {
         LogWarning("browser: refused to open \"" + url + "\": only http and https addresses are opened");
-        return false;
+        return BrowserLaunch(BrowserOutcome::Failed);
     }
     if (gDisabled)
     {
         Log("browser: switched off; would open " + url);
-        return true;
+        return BrowserLaunch(BrowserOutcome::Opened);
     }
     std::string program = "xdg-open";
     std::string argument = url;
@@ -75,9 +98,10 @@ bool OpenInBrowser(const std::string& url)
     if (error != 0)
     {
         LogWarning("browser: could not start xdg-open: " + std::string(std::strerror(error)));
-        return false;
+        return BrowserLaunch(BrowserOutcome::Failed);
     }
-    ReapLater(pid);
     Log("browser: opening " + url);
-    return true;
+    BrowserLaunch launch;
+    ReapLater(pid, launch.state, url);
+    return launch;
 }

@@ -1,5 +1,6 @@
 #include "platform/ScriptDriver.h"
 
+#include "platform/Ads.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Store.h"
@@ -342,6 +343,11 @@ ScriptDriver::Outcome ScriptDriver::Run(const ScriptCommand& c, double elapsed)
         Component* widget = PointerTarget(c, true, outcome);
         if (!widget)
             return outcome;
+        // An interstitial advert lies over the whole window and takes every press, as it does
+        // for a player; the back key closes it.
+        if (AdvertShowing())
+            return Fail(c, c.path.text + " to take the pointer",
+                        "it covered by the interstitial advert (\"key escape\" closes it)");
         const bool reached = c.op == ScriptOp::Click ? ui.Click(*widget) : ui.PointerDown(*widget);
         if (!reached)
             return Fail(c, c.path.text + " to take the pointer", CoveredBy(ui));
@@ -364,6 +370,13 @@ ScriptDriver::Outcome ScriptDriver::Run(const ScriptCommand& c, double elapsed)
     case ScriptOp::Key:
         if (!world.input)
             return Fail(c, "an input device", "none in this run");
+        // While an advert covers the window the back key closes it and nothing reaches the game.
+        if (AdvertShowing())
+        {
+            if (c.key == Key::Escape)
+                CloseShowingAdvert();
+            return Outcome::EndTurn;
+        }
         world.input->SetKey(c.key, true);
         heldKey = c.key;
         releaseKey = true;

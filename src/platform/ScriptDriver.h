@@ -8,6 +8,8 @@
 // waits that are already met take no frame of their own.
 //
 // Time is counted in unscaled game time, so a paused game (time scale 0) does not stall a script.
+// An interstitial advert (Ads.h) covers the game as it does in the window: a click or press
+// while one shows fails as covered, and "key escape" closes it without reaching the game.
 // Nothing here knows the game: widgets are found through designer fields or object names.
 
 #include "platform/Script.h"

@@ -16,6 +16,7 @@ InterstitialAdManager::~InterstitialAdManager()
     // Normally done in OnDestroy; a manager that never joined a world releases its advert here,
     // before any other member goes.
     adintersticial.reset();
+    onScreen.clear();
     if (include == this)
         include = nullptr;
 }
@@ -49,15 +50,25 @@ void InterstitialAdManager::OnSceneStart()
 
 void InterstitialAdManager::OnDestroy()
 {
-    // Joins the advert's worker: after this no handler of this manager can run.
+    // Joins the adverts' workers: after this no handler of this manager can run.
     adintersticial.reset();
+    onScreen.clear();
     if (include == this)
         include = nullptr;
 }
 
+void InterstitialAdManager::ReleaseFinished()
+{
+    std::erase_if(onScreen, [](const std::unique_ptr<InterstitialAd>& ad) { return ad->Finished(); });
+}
+
 void InterstitialAdManager::resquestIntersticial()
 {
-    // The previous advert is released first; its handlers stop with it.
+    // The previous advert is released first, its handlers stopping with it, unless it is on the
+    // screen: then it stays until it has closed.
+    ReleaseFinished();
+    if (adintersticial && adintersticial->HasBeenShown() && !adintersticial->Finished())
+        onScreen.push_back(std::move(adintersticial));
     adintersticial.reset();
     adintersticial = std::make_unique<InterstitialAd>(intersticialID);
     InterstitialAd& ad = *adintersticial;
@@ -69,6 +80,9 @@ void InterstitialAdManager::resquestIntersticial()
     ad.SubscribeLeavingApplication([this](InterstitialAd& s, const AdEventArgs& a)
                                    { HandleOnAdLeavingApplication(s, a); });
 
+    // The answer stored now, not the one stored when the manager started: the consent screen
+    // that carries the manager stores its answer after the manager has started.
+    npaValue = TheStore().GetInt(SaveKeys::kNpa, 0);
     AdRequest request;
     request.AddExtra("npa", std::to_string(npaValue));
     ad.LoadAd(request);

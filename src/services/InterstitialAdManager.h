@@ -7,6 +7,13 @@
 // for an advert when a race scene starts (resquestIntersticial) and to show it on every third
 // restart or exit (showIntersticialAd).
 //
+// Every request carries the consent answer stored at that moment ("npa", 0 when absent), so an
+// answer given on the consent screen after the manager started reaches the very next request.
+//
+// A shown advert stays on screen until the player closes it, even across the scene change that
+// follows a restart: the next race's request makes a new advert and keeps the shown one until
+// its closed event has come, so every advert that opens is seen and closes.
+//
 // The ad-unit identifier is a build setting, not a literal in code: the scene builder copies it
 // from the build settings ("adUnitId") into intersticialID.
 //
@@ -19,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class InterstitialAdManager : public ComponentOf<InterstitialAdManager>
 {
@@ -37,7 +45,8 @@ public:
     std::unique_ptr<InterstitialAd> adintersticial;
     // The one live instance.
     static inline InterstitialAdManager* include = nullptr;
-    // The consent value sent with every request; read from the store when the manager starts.
+    // The consent value sent with the latest request: the stored answer, read again at each
+    // request (and logged when the manager starts).
     int npaValue = -1;
 
     void Fields(FieldVisitor& v) override;
@@ -55,6 +64,12 @@ public:
     void HandleOnAdLeavingApplication(InterstitialAd& sender, const AdEventArgs& args) const;
 
 private:
+    // Releases the adverts kept on screen that have finished.
+    void ReleaseFinished();
+
     // Set on a copy that found another live instance: it takes no part until its object goes.
     bool duplicate = false;
+    // Adverts that were shown and have not finished closing; replacing one would take it off
+    // the screen without a close.
+    std::vector<std::unique_ptr<InterstitialAd>> onScreen;
 };

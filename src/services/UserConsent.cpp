@@ -1,16 +1,17 @@
 #include "services/UserConsent.h"
 
 #include "data/SaveKeys.h"
-#include "platform/Browser.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
+#include "services/PrivacyStatement.h"
 
 void UserConsent::Fields(FieldVisitor& v)
 {
     v.Field("privacyPolicyCanvas", privacyPolicyCanvas);
     v.Field("loadingDelay", loadingDelay);
     v.Field("privacyPolicyLink", privacyPolicyLink);
+    v.Field("privacyStatement", privacyStatement);
 }
 
 void UserConsent::OnSceneStart()
@@ -47,7 +48,7 @@ void UserConsent::StartGame()
 
 void UserConsent::urlManager(const std::string& urlLink)
 {
-    OpenInBrowser(urlLink);
+    OpenPrivacyPolicy(privacyStatement, urlLink);
 }
 
 void UserConsent::buttonPersonalizedAds()

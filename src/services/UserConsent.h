@@ -8,12 +8,15 @@
 //
 // The privacy-policy address is a build setting: the scene builder copies it from the build
 // settings ("privacyPolicyUrl") into privacyPolicyLink, and the dialog's privacy-policy button
-// calls urlManager(privacyPolicyLink).
+// calls urlManager(privacyPolicyLink). With no address, or one the browser cannot open, the game's
+// own statement comes up over the dialog (PrivacyStatement.h).
 
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 
 #include <string>
+
+class PrivacyStatement;
 
 class UserConsent : public ComponentOf<UserConsent>
 {
@@ -24,6 +27,7 @@ public:
     GameObject* privacyPolicyCanvas = nullptr;   // the consent dialog
     float loadingDelay = 1.0f;                   // seconds of game time before the menu opens
     std::string privacyPolicyLink;               // what the privacy-policy button opens
+    PrivacyStatement* privacyStatement = nullptr;   // the game's own statement, optional
 
     void Fields(FieldVisitor& v) override;
     void OnSceneStart() override;

@@ -1,12 +1,12 @@
 #include "ui/DatosMenu.h"
 
 #include "data/SaveKeys.h"
-#include "platform/Browser.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
 #include "services/InterstitialAdManager.h"
+#include "services/PrivacyStatement.h"
 
 void DatosMenu::Fields(FieldVisitor& v)
 {
@@ -19,6 +19,7 @@ void DatosMenu::Fields(FieldVisitor& v)
     v.Field("privacyPolicyLink", privacyPolicyLink);
     v.Field("kmhButton", kmhButton);
     v.Field("mphButton", mphButton);
+    v.Field("privacyStatement", privacyStatement);
 }
 
 void DatosMenu::OnSceneStart()
@@ -58,7 +59,7 @@ void DatosMenu::setMph()
 
 void DatosMenu::urlManager(const std::string& urlLink)
 {
-    OpenInBrowser(urlLink);
+    OpenPrivacyPolicy(privacyStatement, urlLink);
 }
 
 void DatosMenu::exitGameButton()

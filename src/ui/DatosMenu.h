@@ -8,13 +8,15 @@
 //
 // The privacy-policy address is a build setting: the scene builder copies it from the build
 // settings ("privacyPolicyUrl") into privacyPolicyLink, and the header's privacy-policy button
-// calls urlManager(privacyPolicyLink).
+// calls urlManager(privacyPolicyLink). With no address, or one the browser cannot open, the game's
+// own statement comes up over the garage (PrivacyStatement.h).
 
 #include "platform/Object.h"
 
 #include <string>
 
 class Button;
+class PrivacyStatement;
 class Text;
 
 class DatosMenu : public ComponentOf<DatosMenu>
@@ -34,6 +36,7 @@ public:
     // (not interactable) so the player sees which unit the race will use.
     Button* kmhButton = nullptr;
     Button* mphButton = nullptr;
+    PrivacyStatement* privacyStatement = nullptr;   // the game's own statement, optional
 
     void Fields(FieldVisitor& v) override;
     void OnSceneStart() override;

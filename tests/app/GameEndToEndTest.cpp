@@ -325,3 +325,62 @@ TEST_F(GameEndToEnd, TheAutoplayerLeavesTheSavedProgressAloneUnlessADataDirector
     EXPECT_TRUE(std::filesystem::exists(xdg / "dragstrip" / "progress.db"));
     EXPECT_FALSE(Contains(named.err, said)) << named.err;
 }
+
+// The privacy buttons of the first screen and of the garage's header, played by a script: the
+// shipped build names no privacy page, so both show the game's own statement over their screen;
+// it closes with Escape and with its button, and Escape does not answer the advert question
+// below it. A build whose page cannot be opened (xdg-open finds no browser) says so on screen.
+TEST_F(GameEndToEnd, ThePrivacyButtonsShowTheGamesOwnStatementOnBothScreens)
+{
+    const std::string statement = "\"/Privacy Statement/Screen\"";
+    const std::string script =
+        WriteScript("privacy.script",
+                    "wait-visible \"/Consent Canvas/Dialog/Privacy Policy Button\"\n"
+                    "click \"/Consent Canvas/Dialog/Privacy Policy Button\"\n"
+                    "wait-visible " +
+                        statement +
+                        " 0.1\n"
+                        "expect-text \"/Privacy Statement/Screen/Card/Title\" \"Your privacy in this game\"\n"
+                        "key escape\n"
+                        "wait 0.1\n"
+                        "# the dialog is still there, unanswered, and no longer covered\n"
+                        "click \"/Consent Canvas/Dialog/Personalized Button\"\n"
+                        "expect-store npa 0\n"
+                        "wait-scene Menu 3\n"
+                        "click \"/Header/Privacy Policy Button\"\n"
+                        "wait-visible " +
+                        statement +
+                        " 0.1\n"
+                        "click \"/Privacy Statement/Screen/Card/Close Button\"\n"
+                        "click menuUI.mainMenu.settingsButton\n"
+                        "wait-visible menuUI.settingsMenu.backButton 0.1\n");
+    const ProcessResult shipped = Run(Headless({"--script", script}));
+    EXPECT_EQ(shipped.status, 0) << shipped.err;
+
+    // No browser on this machine: xdg-open is there but has nothing to start.
+    const std::filesystem::path bin = root / "bin";
+    std::filesystem::create_directories(bin);
+    WriteFile(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string config = (root / "settings.json").string();
+    WriteFile(config, R"({"adUnitId": "u", "privacyPolicyUrl": "https://privacy.test/policy",
+                          "probeUrl": "https://a.test/"})");
+    const std::string failing = WriteScript(
+        "browser.script",
+        "wait-visible \"/Consent Canvas/Dialog/Privacy Policy Button\"\n"
+        "click \"/Consent Canvas/Dialog/Privacy Policy Button\"\n"
+        "wait-visible " +
+            statement +
+            " 5\n"
+            "expect-text \"/Privacy Statement/Screen/Card/Notice\" \"The privacy policy could not be "
+            "opened in a web browser. Its address is https://privacy.test/policy. The game's own "
+            "statement follows.\"\n");
+    const std::filesystem::path firstLaunch = root / "first-launch";   // the question is asked again
+    const ProcessResult noBrowser =
+        Run({"--headless", "--data-dir", firstLaunch.string(), "--config", config, "--script", failing},
+            {{"PATH", bin.string()}});
+    EXPECT_EQ(noBrowser.status, 0) << noBrowser.err;
+    EXPECT_TRUE(
+        Contains(ReadFile(firstLaunch / "dragstrip.log"),
+                 "warning: browser: xdg-open could not open https://privacy.test/policy (exit status 3)"));
+}

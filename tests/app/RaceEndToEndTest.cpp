@@ -350,8 +350,8 @@ TEST_F(RaceEndToEnd, ThreeAutoplayedRacesPayWhatTheCatalogueSays)
 
 TEST_F(RaceEndToEnd, AdvertsAreRequestedEveryRaceAndShownOnEveryThirdWayOut)
 {
-    // Seven races leave a race six times (restart, exit, ...): the third and the sixth show the
-    // advert, the sixth on the way to the menu, where nothing replaces it before it is closed.
+    // Seven races leave a race six times (restart, exit, ...): the third (a restart) and the sixth
+    // (an exit to the garage) show the advert.
     const GameRun run = PlayRaces("ads", 7);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string>& log = run.log;
@@ -373,19 +373,91 @@ TEST_F(RaceEndToEnd, AdvertsAreRequestedEveryRaceAndShownOnEveryThirdWayOut)
                     line == "HandleAdClosed event received")
             << line;
     }
-    // The opened event comes from the advert's own thread, so its line may be written just before
-    // the driver's line for the press that showed it: it is looked for from the sixth results on.
-    const size_t sixthResults = Find(log, "autoplay: results screen 6: ");
-    const size_t sixth = Find(log, "autoplay: pressed exit on results screen 6", sixthResults);
-    ASSERT_LT(sixth, log.size());
-    const size_t seventh = Find(log, "autoplay: pressed start for race 7", sixth);
-    EXPECT_LT(Find(log, "HandleAdOpened event received", sixthResults), seventh);
-    EXPECT_LT(Find(log, "autoplay: closed the interstitial advert", sixth), seventh);
+    // Both adverts are seen, the one shown on the restart after the third race too: the next
+    // race's request leaves it on screen. Each one that opened was on screen for the driver and was
+    // closed, before the screen it covered was played on.
     EXPECT_EQ(CountLinesWith(log, "HandleAdOpened event received"), 2);
+    EXPECT_EQ(CountLinesWith(log, "autoplay: an interstitial advert covers the screen"), 2);
+    EXPECT_EQ(CountLinesWith(log, "autoplay: closed the interstitial advert"), 2);
+    EXPECT_EQ(CountLinesWith(log, "HandleAdClosed event received"), 2);
+    // The opened event comes from the advert's own thread, so its line may be written just before
+    // the driver's line for the press that showed it: each is looked for from its results screen on.
+    struct WayOut
+    {
+        const char* results;
+        const char* press;
+        const char* next;   // what the driver does once the advert is closed
+    };
+    for (const WayOut w :
+         {WayOut{"autoplay: results screen 3: ", "autoplay: pressed restart on results screen 3",
+                 "autoplay: results screen 4: "},
+          WayOut{"autoplay: results screen 6: ", "autoplay: pressed exit on results screen 6",
+                 "autoplay: pressed start for race 7"}})
+    {
+        SCOPED_TRACE(w.press);
+        const size_t results = Find(log, w.results);
+        const size_t press = Find(log, w.press, results);
+        ASSERT_LT(press, log.size()) << Tail(log);
+        const size_t next = Find(log, w.next, press);
+        const size_t covers = Find(log, "autoplay: an interstitial advert covers the screen", press);
+        const size_t closed = Find(log, "autoplay: closed the interstitial advert", covers);
+        EXPECT_LT(Find(log, "HandleAdOpened event received", results), covers);
+        EXPECT_LT(covers, closed);
+        EXPECT_LT(closed, next);
+    }
 
     const nlohmann::json store = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(store.is_object()) << run.out;
     EXPECT_EQ(StoredInt(store, "ContadorIntersticial"), 0) << "1, 2, advert, 1, 2, advert";
+}
+
+// The first screen's answer, and each later one given through the garage's "Ad choices", reaches
+// the very next race's advert request; one press of "Ad choices" brings the question up.
+TEST_F(RaceEndToEnd, EachRaceRequestCarriesTheAnswerGivenBeforeIt)
+{
+    const std::string toRaceAndBack = "click menuUI.mainMenu.startGameButton\n"
+                                      "wait-visible inGameUI.preGameTimer.exitButton 5\n"
+                                      "click inGameUI.preGameTimer.exitButton\n"
+                                      "wait-scene Menu 3\n"
+                                      "wait 0.2\n";
+    const std::string askAgain = "click \"/Header/Advert Settings Button\"\n"
+                                 "wait-visible \"/Consent Canvas/Dialog/Personalized Button\" 0.1\n"
+                                 "expect-store npa -1\n";
+    const fs::path script = root / "answers.txt";
+    std::ofstream(script) << "# first launch: not personalised\n"
+                             "wait-visible \"/Consent Canvas/Dialog/Non Personalized Button\"\n"
+                             "click \"/Consent Canvas/Dialog/Non Personalized Button\"\n"
+                             "wait-scene Menu 3\n"
+                             "wait 0.2\n"
+                             "click menuUI.mainMenu.selectCarButton\n"
+                             "wait-visible menuUI.selectCarMenu.selectCarButton\n"
+                             "click menuUI.selectCarMenu.selectCarButton\n"
+                             "click menuUI.selectCarMenu.exitButton\n"
+                          << toRaceAndBack << "# asked again: personalised\n"
+                          << askAgain
+                          << "click \"/Consent Canvas/Dialog/Personalized Button\"\n"
+                             "wait-scene Menu 3\n"
+                             "wait 0.2\n"
+                          << toRaceAndBack << "# asked again: Escape declines\n"
+                          << askAgain
+                          << "key escape\n"
+                             "wait-scene Menu 3\n"
+                             "wait 0.2\n"
+                          << toRaceAndBack << "expect-store npa 1\n";
+    const fs::path dir = root / "answers";
+    fs::create_directories(dir);
+    const GameRun run = RunGame(dir, {"--headless", "--seed", "3", "--data-dir", (dir / "data").string(),
+                                      "--script", script.string()});
+    const std::vector<std::string> log = Lines(ReadFile(dir / "data" / "dragstrip.log"));
+    ASSERT_EQ(run.status, 0) << run.err << Tail(log);
+
+    std::vector<std::string> requests;
+    for (const std::string& line : log)
+        if (line.rfind("ads: interstitial requested", 0) == 0)
+            requests.push_back(line);
+    EXPECT_EQ(requests, (std::vector<std::string>{"ads: interstitial requested (npa=1)",
+                                                  "ads: interstitial requested (npa=0)",
+                                                  "ads: interstitial requested (npa=1)"}));
 }
 
 TEST_F(RaceEndToEnd, TheSameSeedPlaysTheSameRaces)

@@ -13,8 +13,23 @@ TEST(Settings, TheShippedFileIsValidAndHoldsTestValues)
     std::string error;
     ASSERT_TRUE(LoadSettings(DefaultSettingsPath(), s, error)) << error;
     EXPECT_NE(s.adUnitId.find("test"), std::string::npos) << s.adUnitId;
-    EXPECT_EQ(s.privacyPolicyUrl.rfind("https://", 0), 0u);
+    // No privacy page of its own: the privacy buttons show the game's statement.
+    EXPECT_EQ(s.privacyPolicyUrl, "");
     EXPECT_EQ(s.probeUrl.rfind("https://", 0), 0u);
+}
+
+TEST(Settings, ThePrivacyPolicyAddressMayBeEmptyOrLeftOut)
+{
+    for (const char* text : {R"({"adUnitId": "u", "privacyPolicyUrl": "", "probeUrl": "https://b.test/"})",
+                             R"({"adUnitId": "u", "probeUrl": "https://b.test/"})"})
+    {
+        Settings s;
+        s.privacyPolicyUrl = "https://old.test/";
+        std::string error;
+        EXPECT_TRUE(ParseSettings(text, "s.json", s, error)) << text << ": " << error;
+        EXPECT_EQ(s.privacyPolicyUrl, "") << text;
+        EXPECT_EQ(s.adUnitId, "u");
+    }
 }
 
 TEST(Settings, GoodTextFillsTheRecord)
@@ -50,6 +65,10 @@ TEST(Settings, BadTextIsRefusedNamingFileAndField)
         {R"({"adUnitId": "u", "privacyPolicyUrl": "ftp://a.test/", "probeUrl": "https://b.test/"})",
          "settings s.json: field \"privacyPolicyUrl\": expected an http:// or https:// address, found "
          "\"ftp://a.test/\""},
+        {R"({"adUnitId": "u", "privacyPolicyUrl": "https://a.test/", "probeUrl": ""})",
+         "settings s.json: field \"probeUrl\": must not be empty"},
+        {R"({"adUnitId": "u", "privacyPolicyUrl": 7, "probeUrl": "https://b.test/"})",
+         "settings s.json: field \"privacyPolicyUrl\": expected a string"},
         {R"({"adUnitId": "u", "privacyPolicyUrl": "https://a.test/", "probeUrl": "https://"})",
          "settings s.json: field \"probeUrl\": expected an http:// or https:// address, found \"https://\""},
         {R"({"adUnitId": "u", "privacyPolicyUrl": "https://a.test/", "probeUrl": "https://b.test/ x"})",

@@ -1,6 +1,7 @@
-// The scrolling strip behind the consent dialog, built from the game's own consent scene and run
-// headless: tiles from the pool always lie under and ahead of the camera, the camera rides the
-// runner down the strip, and holding the pointer makes it go faster and widens the view.
+// The consent scene built from the game's own files and run headless. The scrolling strip behind
+// the dialog: tiles from the pool always lie under and ahead of the camera, the camera rides the
+// runner down the strip, and holding the pointer makes it go faster and widens the view. The
+// dialog's privacy button and the statement it lays over the dialog.
 #include "app/GameContent.h"
 #include "app/Scenes.h"
 #include "effects/PoolManager.h"
@@ -8,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/UI.h"
+#include "services/PrivacyStatement.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +151,44 @@ TEST(ConsentStrip, GoesFasterAndWidensTheViewWhileThePointerIsHeld)
     EXPECT_LT(free.speed, 0.3f) << "coasts down when nobody holds the screen";
     EXPECT_GT(held.fieldOfView, 60.5f);
     EXPECT_FLOAT_EQ(free.fieldOfView, 60.0f);
+}
+
+// The dialog's privacy button brings the game's statement up over the dialog (the shipped build
+// names no privacy page). While it is up a press on an answer lands on the statement, not on the
+// answer; its close button puts the dialog back as it was.
+TEST(ConsentScreen, ThePrivacyButtonLaysTheStatementOverTheDialog)
+{
+    StripRun run;
+    run.Open(false);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    World& world = run.tw.world;
+    const auto tap = [&](const char* path)
+    {
+        GameObject* object = nullptr;
+        for (GameObject* root : world.Objects())
+            if (!root->Parent() && (object = root->FindDescendant(path)) != nullptr)
+                break;
+        ASSERT_NE(object, nullptr) << path;
+        Rect rect;
+        ASSERT_TRUE(UIScreenRect(*object, rect)) << path;
+        run.tw.input.SetPointer(rect.Center(), true);
+        run.tw.RunFrames(1);
+        run.tw.input.SetPointer(rect.Center(), false);
+        run.tw.RunFrames(1);
+    };
+    const PrivacyStatement* statement = world.FindObjectOfType<PrivacyStatement>();
+    ASSERT_NE(statement, nullptr) << "the consent scene carries the statement's screen";
+    EXPECT_FALSE(statement->IsShown());
+
+    tap("Dialog/Privacy Policy Button");
+    ASSERT_TRUE(statement->IsShown());
+    EXPECT_EQ(statement->titleText->text, "Your privacy in this game");
+    tap("Dialog/Personalized Button");
+    EXPECT_FALSE(run.tw.store.HasKey("npa")) << "the statement covers the answers";
+
+    tap("Screen/Card/Close Button");
+    EXPECT_FALSE(statement->IsShown());
+    tap("Dialog/Personalized Button");
+    EXPECT_EQ(run.tw.store.GetInt("npa", -5), 0);
 }

@@ -235,6 +235,50 @@ TEST_F(AdsTest, LogsEachRequestWithUnitAndExtras)
     EXPECT_EQ(request.Extra("other"), "");
 }
 
+// A shown advert may be released only when nothing more comes from it: a closed event still on
+// its way would be lost with it. Closed by the player or by its own clock alike.
+TEST_F(AdsTest, FinishedOnlyOnceTheClosedEventHasBeenDelivered)
+{
+    for (const double showSeconds : {-1.0, 0.01})
+    {
+        SCOPED_TRACE(showSeconds < 0 ? "closed by the player" : "closed by its clock");
+        SetAdsSimulation(AdsSimulation{0.0, showSeconds, {}});
+        std::mutex gate;
+        std::unique_lock<std::mutex> held(gate);   // the closed handler waits here
+        std::atomic<bool> closedStarted{false};
+        EventRecorder recorder;
+        InterstitialAd ad("unit-a");
+        recorder.Attach(ad);
+        ad.SubscribeClosed(
+            [&](InterstitialAd&, const AdEventArgs&)
+            {
+                closedStarted = true;
+                const std::lock_guard<std::mutex> wait(gate);
+            });
+        EXPECT_FALSE(ad.HasBeenShown());
+        ad.LoadAd(NpaRequest("0"));
+        recorder.WaitFor(1);
+        EXPECT_FALSE(ad.Finished()) << "loaded, not shown";
+        ASSERT_TRUE(ad.Show());
+        EXPECT_TRUE(ad.HasBeenShown());
+        EXPECT_FALSE(ad.Finished()) << "on screen";
+        if (showSeconds < 0)
+            ad.Close();
+        for (auto until = std::chrono::steady_clock::now() + 5s;
+             !closedStarted && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(closedStarted);
+        EXPECT_FALSE(ad.IsShowing());
+        EXPECT_FALSE(ad.Finished()) << "closed, but its closed event is still being delivered";
+        held.unlock();
+        for (auto until = std::chrono::steady_clock::now() + 5s;
+             !ad.Finished() && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(ad.Finished());
+        EXPECT_TRUE(ad.HasBeenShown());
+    }
+}
+
 // The worker must never call a handler once the advert is gone, whichever point of the load
 // the destruction hits; run many times so the interleavings vary.
 TEST_F(AdsTest, NoHandlerRunsAfterTheAdvertIsDestroyed)

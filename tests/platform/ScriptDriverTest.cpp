@@ -2,6 +2,7 @@
 // typing, expectations and time-outs.
 #include "platform/ScriptDriver.h"
 
+#include "platform/Ads.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Store.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -383,4 +386,44 @@ TEST_F(ScriptDriverTest, AnEmptyScriptIsFinishedAtOnce)
     ScriptDriver empty(world, *TheUISystem(), script);
     EXPECT_TRUE(empty.Done());
     EXPECT_EQ(empty.GetState(), ScriptDriver::State::Finished);
+}
+
+// An interstitial advert covers the window for a script as it does for a player: a click does
+// not pass through it, and the back key closes it without reaching the game.
+TEST_F(ScriptDriverTest, AnAdvertOnScreenTakesClicksAndEscapeClosesIt)
+{
+    SetAdsSimulation(AdsSimulation{0.0, -1.0, {}});
+    struct Case
+    {
+        std::string script;
+        ScriptDriver::State state;
+        std::vector<std::string> events;
+        size_t escapesSeen;
+    };
+    const Case cases[] = {
+        {"click menu.start\n", ScriptDriver::State::Failed, {}, 0},
+        {"key escape\nclick menu.start\n", ScriptDriver::State::Finished, {"Start click"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        events.clear();
+        InterstitialAd ad("unit-test");
+        ad.LoadAd(AdRequest{});
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             !ad.IsLoaded() && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ad.Show());
+        EXPECT_EQ(RunScript(c.script), c.state);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(watcher->downFrames.size(), c.escapesSeen) << "the key closed the advert only";
+        if (c.state == ScriptDriver::State::Failed)
+            EXPECT_EQ(driver->Failure(),
+                      "script test.script line 1: click menu.start: expected menu.start to take "
+                      "the pointer, found it covered by the interstitial advert (\"key escape\" "
+                      "closes it)");
+        else
+            EXPECT_FALSE(ad.IsShowing());
+    }
+    SetAdsSimulation(AdsSimulation{});
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,39 +85,78 @@ protected:
 };
 }   // namespace
 
-TEST_F(InterstitialAdManagerTest, RequestCarriesTheConsentReadAtStartAsDecimalText)
+// The consent screen that carries the manager stores its answer after the manager has started,
+// and the garage's "Ad choices" stores -1 and asks again: each request carries what is stored at
+// that moment, whatever the manager read when it started.
+TEST_F(InterstitialAdManagerTest, EachRequestCarriesTheConsentStoredAtThatMoment)
 {
     struct Case
     {
-        bool stored;
-        int npa;
+        const char* what;
+        std::optional<int> atStart;     // stored when the manager starts; none = never asked
+        std::optional<int> atRequest;   // stored before the request; none = unchanged
+        const char* logged;             // the bare number logged at start
         const char* sent;
     };
-    for (const Case c : {Case{false, 0, "0"}, Case{true, -1, "-1"}, Case{true, 0, "0"}, Case{true, 1, "1"}})
+    const Case cases[] = {
+        {"never asked", std::nullopt, std::nullopt, "0", "0"},
+        {"asked again, not answered yet", -1, std::nullopt, "-1", "-1"},
+        {"first launch answered non-personalised", std::nullopt, 1, "0", "1"},
+        {"asked again and answered personalised", -1, 0, "-1", "0"},
+        {"answered earlier, kept", 1, std::nullopt, "1", "1"},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string("sent ") + c.sent);
+        SCOPED_TRACE(c.what);
         TestWorld fresh;   // a store of its own for each case
         ClearAdsLog();
         ClearRecentLog();
-        if (c.stored)
-            fresh.store.SetInt("npa", c.npa);
+        if (c.atStart)
+            fresh.store.SetInt("npa", *c.atStart);
         GameObject* object = fresh.world.CreateObject("Ads");
         auto* manager = object->AddComponent<InterstitialAdManager>();
-        manager->intersticialID = "unit-" + std::to_string(c.npa);
-        EXPECT_EQ(manager->npaValue, -1) << "read when the manager starts, not before";
+        manager->intersticialID = std::string("unit-") + c.sent;
         fresh.RunFrames(1);
-        EXPECT_EQ(RecentLogLines(), std::vector<std::string>{c.sent})
-            << "the value is logged as a bare number";
+        EXPECT_EQ(RecentLogLines(), std::vector<std::string>{c.logged})
+            << "the value at start is logged as a bare number";
 
-        // A choice stored later does not reach this manager's requests.
-        fresh.store.SetInt("npa", 7);
+        if (c.atRequest)
+            fresh.store.SetInt("npa", *c.atRequest);
         manager->resquestIntersticial();
         const std::vector<AdsLogEntry> log = AdsLog();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].adUnitId, manager->intersticialID);
         EXPECT_EQ(log[0].extras, (std::vector<std::pair<std::string, std::string>>{{"npa", c.sent}}));
+        EXPECT_EQ(std::to_string(manager->npaValue), c.sent);
     }
     SetCurrentWorld(&tw.world);
+}
+
+// A restart shows the advert and loads the next race, whose start asks for a new advert: the
+// shown one must stay on screen until the player closes it, and close with its line.
+TEST_F(InterstitialAdManagerTest, AShownAdvertOutlivesTheNextRequestUntilItHasClosed)
+{
+    InterstitialAdManager* manager = LoadedManager();
+    manager->showIntersticialAd();
+    ASSERT_TRUE(WaitForLogLine("HandleAdOpened event received"));
+    InterstitialAd* shown = manager->adintersticial.get();
+
+    tw.world.LoadScene("Race");
+    tw.RunFrames(1);
+    manager->resquestIntersticial();   // the next race's start
+    EXPECT_NE(manager->adintersticial.get(), shown) << "the request has an advert of its own";
+    EXPECT_TRUE(AdvertShowing()) << "the shown advert is still on screen";
+
+    EXPECT_TRUE(CloseShowingAdvert());
+    EXPECT_TRUE(WaitForLogLine("HandleAdClosed event received")) << "the advert that opened closes";
+    EXPECT_FALSE(AdvertShowing());
+
+    // The next request lets the finished one go; nothing of it is heard again.
+    ClearRecentLog();
+    manager->resquestIntersticial();
+    ASSERT_TRUE(WaitForLogLine("HandleAdLoaded event received"));
+    EXPECT_EQ(HandlerLines(), std::vector<std::string>{"HandleAdLoaded event received"});
+    EXPECT_EQ(AdsShownCount(), 1);
 }
 
 TEST_F(InterstitialAdManagerTest, EachEventWritesItsLine)

@@ -1,8 +1,11 @@
 #include "ui/DatosMenu.h"
 
+#include "app/PrivacyStatementLoader.h"
 #include "platform/Browser.h"
+#include "platform/Content.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
+#include "services/PrivacyStatement.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -158,10 +161,53 @@ TEST_F(DatosMenuTest, TheChosenUnitsButtonIsShownAsChosen)
     EXPECT_FALSE(header->kmhButton->interactable);
 }
 
-TEST_F(DatosMenuTest, ThePrivacyButtonOpensTheGivenAddress)
+// The header's privacy button: a build without a privacy page shows the game's own statement
+// over the garage, one with a page hands it to the browser, and a page the browser cannot take
+// brings the statement up with a line saying so.
+TEST_F(DatosMenuTest, ThePrivacyButtonShowsTheGamesStatementOrOpensTheGivenAddress)
 {
-    LoadMenu();
-    header->urlManager(header->privacyPolicyLink);
+    struct Case
+    {
+        const char* link;
+        bool statementShown;
+        bool noticeShown;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", true, false, nullptr},
+        {"https://privacy.test/policy", false, false, "would open https://privacy.test/policy"},
+        {"privacy.test/policy", true, true, "refused to open"},
+    };
+    ContentErrors errors;
+    ASSERT_TRUE(PrivacyStatementLoader::Load(PrivacyStatementLoader::kFile, errors))
+        << FormatContentErrors(errors);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("address \"") + c.link + "\"");
+        LoadMenu();
+        GameObject* root = tw.world.CreateObject("Privacy Statement");
+        auto* statement = root->AddComponent<PrivacyStatement>();
+        statement->screen = tw.world.CreateObject("Screen", root);
+        statement->screen->SetActive(false);
+        statement->noticeText = tw.world.CreateObject("Notice", statement->screen)->AddComponent<Text>();
+        header->privacyStatement = statement;
+        header->privacyPolicyLink = c.link;
+        ClearRecentLog();
+
+        header->urlManager(header->privacyPolicyLink);
+        tw.RunFrames(1);
+        EXPECT_EQ(statement->IsShown(), c.statementShown);
+        EXPECT_EQ(statement->noticeText->gameObject().ActiveInHierarchy(), c.noticeShown);
+        if (c.logged)
+        {
+            EXPECT_TRUE(Logged(c.logged));
+        }
+    }
+
+    // Without a statement screen the button still opens a given address.
+    header->privacyStatement = nullptr;
+    ClearRecentLog();
+    header->urlManager("https://privacy.test/policy");
     EXPECT_TRUE(Logged("would open https://privacy.test/policy"));
 }
 
