@@ -29,14 +29,6 @@ const std::vector<const char*>& MainButtons()
     return table;
 }
 
-const std::vector<const char*>& BackButtons()
-{
-    static const std::vector<const char*> table{
-        "menuUI.selectCarMenu.exitButton", "menuUI.upgradeMenu.backButton",  "menuUI.avatarsMenu.backButton",
-        "menuUI.profileMenu.backButton",   "menuUI.settingsMenu.backButton",
-    };
-    return table;
-}
 }   // namespace KeyControlsTable
 
 Button* ButtonAt(const World& world, const std::string& path)
@@ -150,7 +142,8 @@ void KeyControls::Step()
             ClickIfShown(world, ButtonAt(world, s.button));
     if (input->KeyDown(Key::Enter))
         ClickFirstShown(world, KeyControlsTable::MainButtons());
-    // In a race Escape belongs to the race controller (pause); the garage's screens go back.
-    if (input->KeyDown(Key::Escape) && !ClickFirstShown(world, KeyControlsTable::BackButtons()))
+    // In a race Escape belongs to the race controller (pause) and in the garage to the garage
+    // controller (one screen back): a click here as well would step back twice.
+    if (input->KeyDown(Key::Escape))
         ClickIfShown(world, ConsentDeclineButton(world));
 }

@@ -10,7 +10,8 @@
 //   N (controller X)                    clicks the nitro button
 //   Enter                               clicks the main button of the screen shown (MainButtons)
 //   Escape (back key, controller Start) pauses and resumes a race (the race controller reads it);
-//                                       in the garage it clicks the back button of the screen shown;
+//                                       steps back a screen in the garage (the garage controller
+//                                       reads it);
 //                                       on the advert question it clicks "No, thank you"
 //
 // A control counts as shown when the pointer at its centre would reach it: it is active, and no
@@ -39,8 +40,6 @@ const std::vector<Shortcut>& RaceShortcuts();
 // Candidates for "the screen's main button", first shown one wins: the pause and results screens
 // of a race, then the garage's screens, the main menu last (the others lie over it).
 const std::vector<const char*>& MainButtons();
-// The garage's back buttons, for Escape.
-const std::vector<const char*>& BackButtons();
 }   // namespace KeyControlsTable
 
 // The button at a field path such as "inGameUI.gameUI.nextGearButton" (as scripts name widgets),

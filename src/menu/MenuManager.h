@@ -80,7 +80,8 @@ public:
     // type: "menu", "cars", "profile", "avatars", "upgrade" or "settings"; anything else hides all.
     void OpenMenu(const std::string& type);
     // One screen back: the avatar picker to the profile, every other screen to the main menu;
-    // nothing on the main menu. The escape (back) key calls it.
+    // nothing on the main menu. The escape (back) key calls it: in the garage that key is this
+    // controller's alone.
     void GoBack();
     void SetQuality(int index, bool resetButtons);
     void SetName(const std::string& name);
