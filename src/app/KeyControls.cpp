@@ -20,15 +20,20 @@ const std::vector<Shortcut>& RaceShortcuts()
 
 const std::vector<const char*>& MainButtons()
 {
+    // The reset question's default is Cancel: Enter never wipes the progress.
     static const std::vector<const char*> table{
-        "inGameUI.pauseMenu.resumeButton",      "inGameUI.gameOver.restart",
-        "menuUI.selectCarMenu.selectCarButton", "menuUI.upgradeMenu.buyButton",
-        "menuUI.profileMenu.backButton",        "menuUI.avatarsMenu.backButton",
-        "menuUI.settingsMenu.backButton",       "menuUI.mainMenu.startGameButton",
+        "inGameUI.pauseMenu.resumeButton",
+        "inGameUI.gameOver.restart",
+        "menuUI.settingsMenu.resetQuestion.cancelButton",
+        "menuUI.selectCarMenu.selectCarButton",
+        "menuUI.upgradeMenu.buyButton",
+        "menuUI.profileMenu.backButton",
+        "menuUI.avatarsMenu.backButton",
+        "menuUI.settingsMenu.backButton",
+        "menuUI.mainMenu.startGameButton",
     };
     return table;
 }
-
 }   // namespace KeyControlsTable
 
 Button* ButtonAt(const World& world, const std::string& path)

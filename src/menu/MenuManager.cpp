@@ -281,6 +281,11 @@ void MenuManager::OpenMenu(const std::string& type)
 void MenuManager::GoBack()
 {
     const MenuUI& menuUI = currentUIManager->menuUI;
+    if (menuUI.settingsMenu.resetQuestion.IsShown())
+    {
+        CancelResetAllData();
+        return;
+    }
     const auto shown = [](const GameObject* panel)
     {
         return IsLive(panel) && panel->ActiveInHierarchy();

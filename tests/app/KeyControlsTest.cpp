@@ -168,6 +168,27 @@ TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndLeavesEscapeT
     EXPECT_EQ(TotalClicks(), 2);
 }
 
+TEST_F(KeyControlsTest, OnTheResetQuestionEnterAnswersCancelAndNeverReset)
+{
+    SettingsMenu& settings = ui->menuUI.settingsMenu;
+    GameObject* screen = WidgetAt(tw.world, canvas, "Settings", {640, 360}, {1280, 720});
+    settings.backButton = NewButton("settings back", {140, 660}, screen);
+    // The question lies over the whole screen, the settings' own buttons included.
+    GameObject* question = WidgetAt(tw.world, screen, "Reset Question", {640, 360}, {1280, 720});
+    question->AddComponent<Image>();
+    settings.resetQuestion.mainObject = question;
+    settings.resetQuestion.cancelButton = NewButton("cancel", {470, 440}, question);
+    settings.resetQuestion.confirmButton = NewButton("reset", {810, 440}, question);
+
+    Tap(Key::Enter);
+    EXPECT_EQ(clicks["cancel"], 1);
+    question->SetActive(false);   // answered
+    Tap(Key::Enter);
+    EXPECT_EQ(clicks["settings back"], 1) << "without the question Enter is the screen's own again";
+    EXPECT_EQ(clicks["reset"], 0);
+    EXPECT_EQ(TotalClicks(), 2);
+}
+
 TEST_F(KeyControlsTest, EscapeDeclinesPersonalisedAdvertsAndNoKeyAcceptsThem)
 {
     GameObject* dialog = WidgetAt(tw.world, canvas, "Dialog", {640, 360}, {860, 440});
