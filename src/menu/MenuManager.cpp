@@ -191,6 +191,8 @@ void MenuManager::OnSceneStart()
 
     SetAvatar(store.GetInt(SaveKeys::kAvatarIndex));
     ChooseUpgrade("engine", false);
+    // With no car chosen (a reset in an earlier run) the shop says so instead of offering a stage.
+    ShowShopWithoutCar();
 
     currentCameraPositions = mainMenuPositions;
     if (IsLive(defaultCamera))

@@ -134,7 +134,8 @@ private:
     // profile, the shop and, if it is open, the showroom.
     void ShowResetValues();
     // The shop without a car to upgrade (after a reset): no statistics, stage, price or preview of
-    // the car that is gone, and nothing to buy, until a car is chosen and shown again.
+    // the car that is gone, and nothing to buy, until a car is chosen and shown again. Nothing
+    // while a car is shown.
     void ShowShopWithoutCar();
     bool CanAfford(int requiredLevel, int price) const;
 

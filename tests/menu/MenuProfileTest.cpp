@@ -456,3 +456,20 @@ TEST(MenuReset, PanelsWithoutTheQuestionResetAsTheButtonAlwaysDid)
                   "warning: The settings screen has no reset question: progress is reset without asking"),
               1);
 }
+
+TEST(MenuReset, AGarageOpenedWithNoCarChosenShowsTheShopWithoutOne)
+{
+    // As after a reset and a restart.
+    MenuScene scene;
+    scene.store().SetInt(SaveKeys::kCurrentCarIndex, -1);
+    scene.Open();
+    scene.menu->OpenMenu("upgrade");
+    const UpgradeMenu& shop = scene.ui->menuUI.upgradeMenu;
+    EXPECT_EQ(shop.nameText->text, "Choose a car in the showroom first");
+    EXPECT_FALSE(shop.buyButton->interactable);
+
+    MenuScene chosen;
+    chosen.Open();
+    chosen.menu->OpenMenu("upgrade");
+    EXPECT_EQ(chosen.ui->menuUI.upgradeMenu.nameText->text, "Engine - Stage 1 | 3");
+}
