@@ -214,6 +214,7 @@ struct Checker
             suffixes.emplace_back(s, Quote(s) + " key");
         for (const char* s : SaveKeys::kStatisticSuffixes)
             suffixes.emplace_back(s, Quote(s) + " key");
+        suffixes.emplace_back(SaveKeys::kPaintColor, Quote(SaveKeys::kPaintColor) + " key");
 
         std::map<std::string, size_t> firstWithId;
         for (size_t i = 0; i < cars.size(); ++i)

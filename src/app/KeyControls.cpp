@@ -20,20 +20,17 @@ const std::vector<Shortcut>& RaceShortcuts()
 
 const std::vector<const char*>& MainButtons()
 {
+    // The reset question's default is Cancel: Enter never wipes the progress.
     static const std::vector<const char*> table{
-        "inGameUI.pauseMenu.resumeButton",      "inGameUI.gameOver.restart",
-        "menuUI.selectCarMenu.selectCarButton", "menuUI.upgradeMenu.buyButton",
-        "menuUI.profileMenu.backButton",        "menuUI.avatarsMenu.backButton",
-        "menuUI.settingsMenu.backButton",       "menuUI.mainMenu.startGameButton",
-    };
-    return table;
-}
-
-const std::vector<const char*>& BackButtons()
-{
-    static const std::vector<const char*> table{
-        "menuUI.selectCarMenu.exitButton", "menuUI.upgradeMenu.backButton",  "menuUI.avatarsMenu.backButton",
-        "menuUI.profileMenu.backButton",   "menuUI.settingsMenu.backButton",
+        "inGameUI.pauseMenu.resumeButton",
+        "inGameUI.gameOver.restart",
+        "menuUI.settingsMenu.resetQuestion.cancelButton",
+        "menuUI.selectCarMenu.selectCarButton",
+        "menuUI.upgradeMenu.buyButton",
+        "menuUI.profileMenu.backButton",
+        "menuUI.avatarsMenu.backButton",
+        "menuUI.settingsMenu.backButton",
+        "menuUI.mainMenu.startGameButton",
     };
     return table;
 }
@@ -150,7 +147,8 @@ void KeyControls::Step()
             ClickIfShown(world, ButtonAt(world, s.button));
     if (input->KeyDown(Key::Enter))
         ClickFirstShown(world, KeyControlsTable::MainButtons());
-    // In a race Escape belongs to the race controller (pause); the garage's screens go back.
-    if (input->KeyDown(Key::Escape) && !ClickFirstShown(world, KeyControlsTable::BackButtons()))
+    // In a race Escape belongs to the race controller (pause) and in the garage to the garage
+    // controller (one screen back): a click here as well would step back twice.
+    if (input->KeyDown(Key::Escape))
         ClickIfShown(world, ConsentDeclineButton(world));
 }

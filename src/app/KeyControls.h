@@ -8,9 +8,11 @@
 //   Up or E (right shoulder)            clicks the shift-up button
 //   Down or Q (left shoulder)           clicks the shift-down button
 //   N (controller X)                    clicks the nitro button
-//   Enter                               clicks the main button of the screen shown (MainButtons)
+//   Enter                               clicks the main button of the screen shown (MainButtons);
+//                                       on the garage's reset question that is Cancel
 //   Escape (back key, controller Start) pauses and resumes a race (the race controller reads it);
-//                                       in the garage it clicks the back button of the screen shown;
+//                                       steps back a screen in the garage, or answers its reset
+//                                       question with Cancel (the garage controller reads it);
 //                                       on the advert question it clicks "No, thank you"
 //
 // A control counts as shown when the pointer at its centre would reach it: it is active, and no
@@ -37,10 +39,9 @@ struct Shortcut
 // The click shortcuts of a race.
 const std::vector<Shortcut>& RaceShortcuts();
 // Candidates for "the screen's main button", first shown one wins: the pause and results screens
-// of a race, then the garage's screens, the main menu last (the others lie over it).
+// of a race, then the garage's reset question and screens, the main menu last (the others lie
+// over it).
 const std::vector<const char*>& MainButtons();
-// The garage's back buttons, for Escape.
-const std::vector<const char*>& BackButtons();
 }   // namespace KeyControlsTable
 
 // The button at a field path such as "inGameUI.gameUI.nextGearButton" (as scripts name widgets),

@@ -21,4 +21,9 @@ std::string CarStatisticKey(const std::string& carId, const char* statisticSuffi
 {
     return CarKey(carId, statisticSuffix);
 }
+
+std::string CarPaintKey(const std::string& carId)
+{
+    return CarKey(carId, kPaintColor);
+}
 }   // namespace SaveKeys

@@ -43,6 +43,10 @@ inline constexpr const char* kStatisticSuffixes[] = {kSpeed, kAcceleration, kPow
 // A stored stage number meaning no stage of that kind bought (also what an absent key means).
 inline constexpr int kNoStage = -1;
 
+// The body paint chosen for a car, a string: the colour's name ("Yellow"). Absent while the car
+// wears its designer colour.
+inline constexpr const char* kPaintColor = "paintColor";
+
 // carId + suffix.
 std::string CarKey(const std::string& carId, const char* suffix);
 // Ownership of a car: the carId itself (0 not owned, 1 owned).
@@ -51,4 +55,6 @@ std::string CarOwnedKey(const std::string& carId);
 std::string CarStageKey(const std::string& carId, const char* stageSuffix);
 // carId + "speed" and the like.
 std::string CarStatisticKey(const std::string& carId, const char* statisticSuffix);
+// carId + "paintColor".
+std::string CarPaintKey(const std::string& carId);
 }   // namespace SaveKeys

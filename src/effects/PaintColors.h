@@ -5,6 +5,8 @@
 #include "platform/Fields.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 enum class PaintColor
 {
@@ -41,4 +43,19 @@ inline constexpr std::array<PaintColorEntry, 9> kPaintColors{{
 constexpr Color PaintColorValue(PaintColor paint)
 {
     return kPaintColors[static_cast<size_t>(paint)].color;
+}
+
+// The colour's name as the table spells it ("Yellow"); the saved progress keeps a paint by it.
+constexpr const char* PaintColorName(PaintColor paint)
+{
+    return kPaintColors[static_cast<size_t>(paint)].name;
+}
+
+// The colour a name of the table stands for, exactly as spelt there; none for any other text.
+constexpr std::optional<PaintColor> PaintColorNamed(std::string_view name)
+{
+    for (const PaintColorEntry& entry : kPaintColors)
+        if (name == entry.name)
+            return entry.paint;
+    return std::nullopt;
 }

@@ -19,7 +19,7 @@ void UiCarCustomization::Paint(PaintColor paint)
 {
     attach();
     if (customizations != nullptr)
-        customizations->setColor(PaintColorValue(paint));
+        customizations->Paint(paint);
 }
 
 void UiCarCustomization::setColorRed()

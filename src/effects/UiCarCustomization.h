@@ -1,8 +1,8 @@
 #pragma once
 // Behind the nine colour buttons: finds the player's car (the object tagged "Player") again on
 // every press, so a press paints whichever car carries the tag at that moment, and asks its
-// CarCustomization for the colour. Without such a car, or without a CarCustomization on it, a
-// press does nothing.
+// CarCustomization for the colour, which that car then keeps in the saved progress. Without such
+// a car, or without a CarCustomization on it, a press does nothing.
 
 #include "effects/PaintColors.h"
 #include "platform/Object.h"

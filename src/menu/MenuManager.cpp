@@ -191,6 +191,8 @@ void MenuManager::OnSceneStart()
 
     SetAvatar(store.GetInt(SaveKeys::kAvatarIndex));
     ChooseUpgrade("engine", false);
+    // With no car chosen (a reset in an earlier run) the shop says so instead of offering a stage.
+    ShowShopWithoutCar();
 
     currentCameraPositions = mainMenuPositions;
     if (IsLive(defaultCamera))
@@ -281,6 +283,11 @@ void MenuManager::OpenMenu(const std::string& type)
 void MenuManager::GoBack()
 {
     const MenuUI& menuUI = currentUIManager->menuUI;
+    if (menuUI.settingsMenu.resetQuestion.IsShown())
+    {
+        CancelResetAllData();
+        return;
+    }
     const auto shown = [](const GameObject* panel)
     {
         return IsLive(panel) && panel->ActiveInHierarchy();

@@ -80,7 +80,8 @@ public:
     // type: "menu", "cars", "profile", "avatars", "upgrade" or "settings"; anything else hides all.
     void OpenMenu(const std::string& type);
     // One screen back: the avatar picker to the profile, every other screen to the main menu;
-    // nothing on the main menu. The escape (back) key calls it.
+    // nothing on the main menu. While the reset question is up it answers Cancel instead. The
+    // escape (back) key calls it: in the garage that key is this controller's alone.
     void GoBack();
     void SetQuality(int index, bool resetButtons);
     void SetName(const std::string& name);
@@ -110,6 +111,13 @@ public:
     void SetAvatar(int index);
     void UpdateProfileMenu();
     void ResetAllData();
+    // The settings screen's reset button: puts up the question "Reset all progress? This cannot
+    // be undone." Only its confirming button resets; Cancel (the default, also Enter and Escape)
+    // takes it down with nothing changed. A settings screen without the question resets at once.
+    void AskResetAllData();
+    void CancelResetAllData();
+    // Takes the question down, resets, and shows the reset values on every readout at once.
+    void ConfirmResetAllData();
 
     // The car component of the shown car, or null when none is shown.
     CarController* ShownCar() const;
@@ -122,6 +130,13 @@ private:
     void RepairStoredLevel();
     // "Required level N (current M)\n$P ($money)" with each bracket green when met, red when not.
     std::string RequirementText(int requiredLevel, int price) const;
+    // Redraws what a reset changed but the reset itself leaves on screen: the header's level, the
+    // profile, the shop and, if it is open, the showroom.
+    void ShowResetValues();
+    // The shop without a car to upgrade (after a reset): no statistics, stage, price or preview of
+    // the car that is gone, and nothing to buy, until a car is chosen and shown again. Nothing
+    // while a car is shown.
+    void ShowShopWithoutCar();
     bool CanAfford(int requiredLevel, int price) const;
 
     // True while the creation step fills the nickname field from the store, so that the fill

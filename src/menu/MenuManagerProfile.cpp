@@ -1,16 +1,18 @@
 // The player's side of the garage: the avatar choice, the profile screen with its level bar, and
-// the full reset of progress and purchases.
+// the full reset of progress and purchases with the question that guards it.
 
 #include "menu/MenuManager.h"
 
 #include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/SaveKeys.h"
+#include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/MathUtil.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
+#include "ui/DatosMenu.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
@@ -128,4 +130,42 @@ void MenuManager::ResetAllData()
     }
 
     Log("All player's data and purchases have been reset.");
+}
+
+void MenuManager::AskResetAllData()
+{
+    ResetQuestion& question = currentUIManager->menuUI.settingsMenu.resetQuestion;
+    if (!IsLive(question.mainObject) || !IsLive(question.confirmButton))
+    {
+        // Panels made without the question (a scene's own): the button does what it always did.
+        LogWarning("The settings screen has no reset question: progress is reset without asking");
+        ConfirmResetAllData();
+        return;
+    }
+    question.ActivateAll();
+}
+
+void MenuManager::CancelResetAllData()
+{
+    currentUIManager->menuUI.settingsMenu.resetQuestion.DisableAll();
+}
+
+void MenuManager::ConfirmResetAllData()
+{
+    CancelResetAllData();
+    ResetAllData();
+    ShowResetValues();
+}
+
+void MenuManager::ShowResetValues()
+{
+    // The header reads the level once per scene start; money and nickname it reads every frame.
+    if (DatosMenu* header = TheWorld().FindObjectOfType<DatosMenu>())
+        header->ReadLevel();
+    UpdateProfileMenu();
+    ShowShopWithoutCar();
+    // The showroom shows the first car again, now to be bought, against the new money and level.
+    const GameObject* showroom = currentUIManager->menuUI.selectCarMenu.mainObject;
+    if (IsLive(showroom) && showroom->ActiveInHierarchy())
+        OpenMenu("cars");
 }

@@ -4,6 +4,7 @@
 
 #include "car/CarController.h"
 #include "data/SaveKeys.h"
+#include "effects/CarCustomization.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
@@ -44,6 +45,8 @@ void MenuManager::LoadCar(int index)
     currentCarInMenu->name = carTemplate.name;
 
     CarController& car = *currentCarInMenu->GetComponent<CarController>();
+    if (CarCustomization* paint = currentCarInMenu->GetComponent<CarCustomization>())
+        paint->ShowStoredPaint();
     UIHelper::Hide(car.avatarPlaceholder);
     UIHelper::Hide(car.nicknamePlaceholder);
 

@@ -168,3 +168,19 @@ void MenuManager::BuyUpgrade()
     upgradeInstallEvent.Invoke();
     AddValues(key, stages);
 }
+
+void MenuManager::ShowShopWithoutCar()
+{
+    if (ShownCar() != nullptr)
+        return;
+    // Emptied rather than hidden: opening the screen shows every label again, and the shop draws
+    // nothing while no car is shown, so what is written here is what the player finds.
+    UpgradeMenu& shop = currentUIManager->menuUI.upgradeMenu;
+    for (Text* label :
+         {shop.maxSpeedText, shop.accelerationText, shop.powerText, shop.nitroTimeText, shop.massText,
+          shop.maxSpeedAdditionalText, shop.accelerationAdditionalText, shop.powerAdditionalText,
+          shop.nitroTimeAdditionalText, shop.massAdditionalText, shop.priceAndLevelText})
+        SetText(label, std::string());
+    SetText(shop.nameText, "Choose a car in the showroom first");
+    SetInteractable(shop.buyButton, false);
+}

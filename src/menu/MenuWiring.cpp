@@ -38,7 +38,10 @@ void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManage
     AddClick(ui.upgradeMenu.weightButton, [menu] { menu->ChooseUpgrade("weight", true); });
     AddClick(ui.upgradeMenu.buyButton, [menu] { menu->BuyUpgrade(); });
     AddClick(ui.settingsMenu.backButton, [menu] { menu->OpenMenu("menu"); });
-    AddClick(ui.settingsMenu.resetButton, [menu] { menu->ResetAllData(); });
+    // The reset button asks first; only the question's confirming button resets.
+    AddClick(ui.settingsMenu.resetButton, [menu] { menu->AskResetAllData(); });
+    AddClick(ui.settingsMenu.resetQuestion.cancelButton, [menu] { menu->CancelResetAllData(); });
+    AddClick(ui.settingsMenu.resetQuestion.confirmButton, [menu] { menu->ConfirmResetAllData(); });
 
     for (GraphicsButtons& option : ui.settingsMenu.graphicsButtons)
     {

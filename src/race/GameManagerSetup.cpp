@@ -9,6 +9,7 @@
 #include "data/GameAssets.h"
 #include "data/SaveKeys.h"
 #include "data/SpawnPoint.h"
+#include "effects/CarCustomization.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MathUtil.h"
@@ -187,6 +188,10 @@ void GameManager::LoadPlayer()
 
     car->drivingDirection = playerSpawnPoint->transform().Forward();
     car->gameManager = this;
+    // The colour the player chose in the garage. Only the player's car: the rival's paint is its
+    // own material, drawn at random when it enters.
+    if (CarCustomization* paint = car->gameObject().GetComponent<CarCustomization>())
+        paint->ShowStoredPaint();
     Hide(car->avatarPlaceholder);
     Hide(car->nicknamePlaceholder);
     GameHelper::LoadCarParameters(*car);

@@ -24,6 +24,11 @@ void DatosMenu::Fields(FieldVisitor& v)
 
 void DatosMenu::OnSceneStart()
 {
+    ReadLevel();
+}
+
+void DatosMenu::ReadLevel()
+{
     // Levels are stored from 0 and shown from 1.
     currentLevelInt = TheStore().GetInt(SaveKeys::kCurrentLevel) + 1;
 }

@@ -4,7 +4,7 @@
 // settings).
 //
 // Nickname and money follow the store every frame; the level is read once per menu scene start,
-// so after a data reset it changes only when the menu is loaded again.
+// and again by ReadLevel when the garage resets the progress.
 //
 // The privacy-policy address is a build setting: the scene builder copies it from the build
 // settings ("privacyPolicyUrl") into privacyPolicyLink, and the header's privacy-policy button
@@ -41,6 +41,8 @@ public:
     void Fields(FieldVisitor& v) override;
     void OnSceneStart() override;
     void OnFrame() override;
+    // Reads the stored level again; the label shows it from the header's next frame step on.
+    void ReadLevel();
 
     // Button operations.
     void setKmh();

@@ -264,15 +264,35 @@ std::span<const PanelField<SettingsMenu>> SettingsMenu::FieldTable()
     using enum PanelShow;
     using P = SettingsMenu;
     // The option buttons inside graphicsButtons are left alone: they follow their parents'
-    // visibility.
+    // visibility. The reset question is not part of the screen's showing: it comes up only when
+    // asked (and HideAllMenuUI hides it).
     static constexpr PanelField<P> rows[] = {
         Row<&P::mainObject>("mainObject", WithParents),
         Row<&P::resetButton>("resetButton", WithParents),
         Row<&P::backButton>("backButton", WithParents),
         Row<&P::currentSelectedGraphicButton>("currentSelectedGraphicButton", WithParents),
         Row<&P::graphicsButtons>("graphicsButtons", Untouched),
+        Row<&P::resetQuestion>("resetQuestion", Untouched),
     };
     return rows;
+}
+
+std::span<const PanelField<ResetQuestion>> ResetQuestion::FieldTable()
+{
+    using enum PanelShow;
+    using P = ResetQuestion;
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::message>("message", WithParents),
+        Row<&P::cancelButton>("cancelButton", WithParents),
+        Row<&P::confirmButton>("confirmButton", WithParents),
+    };
+    return rows;
+}
+
+bool ResetQuestion::IsShown() const
+{
+    return IsLive(mainObject) && mainObject->ActiveInHierarchy();
 }
 
 std::vector<Button*> SettingsMenu::GetAllOptionButtons() const
@@ -338,6 +358,7 @@ template struct PanelRecord<MainMenu>;
 template struct PanelRecord<SelectCarMenu>;
 template struct PanelRecord<ProfileMenu>;
 template struct PanelRecord<SettingsMenu>;
+template struct PanelRecord<ResetQuestion>;
 template struct PanelRecord<UpgradeMenu>;
 template struct PanelRecord<AvatarsMenu>;
 
@@ -381,6 +402,7 @@ void UIManager::HideAllMenuUI()
     menuUI.selectCarMenu.DisableAll();
     menuUI.profileMenu.DisableAll();
     menuUI.settingsMenu.DisableAll();
+    menuUI.settingsMenu.resetQuestion.DisableAll();
     menuUI.upgradeMenu.DisableAll();
     menuUI.avatarsMenu.DisableAll();
 }

@@ -203,13 +203,28 @@ struct GraphicsButtons
     void Fields(FieldVisitor& v);
 };
 
+// The question the settings screen asks before it wipes the player's progress. Its main object
+// lies over the whole screen, so that nothing under it takes the pointer while it is up; it is
+// shown on its own, never with the settings screen, and hidden with every menu screen.
+struct ResetQuestion : PanelRecord<ResetQuestion>
+{
+    GameObject* mainObject = nullptr;
+    Text* message = nullptr;
+    Button* cancelButton = nullptr;    // the default answer
+    Button* confirmButton = nullptr;   // the only way to the reset
+
+    static std::span<const PanelField<ResetQuestion>> FieldTable();
+    bool IsShown() const;
+};
+
 struct SettingsMenu : PanelRecord<SettingsMenu>
 {
     GameObject* mainObject = nullptr;
-    Button* resetButton = nullptr;
+    Button* resetButton = nullptr;   // asks resetQuestion
     Button* backButton = nullptr;
     Button* currentSelectedGraphicButton = nullptr;
     std::vector<GraphicsButtons> graphicsButtons;
+    ResetQuestion resetQuestion;
 
     static std::span<const PanelField<SettingsMenu>> FieldTable();
     // The live button of every option, in list order.

@@ -62,6 +62,13 @@ protected:
         Press(key);
         Release(key);
     }
+    int TotalClicks() const
+    {
+        int total = 0;
+        for (const auto& [name, count] : clicks)
+            total += count;
+        return total;
+    }
 };
 }   // namespace
 
@@ -138,7 +145,7 @@ TEST_F(KeyControlsTest, AKeyNeverReachesAControlThePlayerCannotPress)
     EXPECT_EQ(clicks["up"], 1) << "shown again";
 }
 
-TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndEscapeGoesBack)
+TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndLeavesEscapeToTheGarage)
 {
     MenuUI& menu = ui->menuUI;
     menu.mainMenu.startGameButton = NewButton("start", {640, 600});
@@ -150,15 +157,36 @@ TEST_F(KeyControlsTest, EnterClicksTheMainButtonOfTheScreenShownAndEscapeGoesBac
     Tap(Key::Enter);
     EXPECT_EQ(clicks["select"], 1);
     EXPECT_EQ(clicks["start"], 0);
+    // The garage controller steps back on Escape itself; a click of the back button here as well
+    // would take the player two screens back.
     Tap(Key::Escape);
-    EXPECT_EQ(clicks["showroom back"], 1);
+    EXPECT_EQ(clicks["showroom back"], 0);
 
     showroom->SetActive(false);
     Tap(Key::Enter);
     EXPECT_EQ(clicks["start"], 1);
-    Tap(Key::Escape);
-    EXPECT_EQ(clicks["showroom back"], 1) << "the main menu has no back button";
-    EXPECT_EQ(clicks.size(), 3u);
+    EXPECT_EQ(TotalClicks(), 2);
+}
+
+TEST_F(KeyControlsTest, OnTheResetQuestionEnterAnswersCancelAndNeverReset)
+{
+    SettingsMenu& settings = ui->menuUI.settingsMenu;
+    GameObject* screen = WidgetAt(tw.world, canvas, "Settings", {640, 360}, {1280, 720});
+    settings.backButton = NewButton("settings back", {140, 660}, screen);
+    // The question lies over the whole screen, the settings' own buttons included.
+    GameObject* question = WidgetAt(tw.world, screen, "Reset Question", {640, 360}, {1280, 720});
+    question->AddComponent<Image>();
+    settings.resetQuestion.mainObject = question;
+    settings.resetQuestion.cancelButton = NewButton("cancel", {470, 440}, question);
+    settings.resetQuestion.confirmButton = NewButton("reset", {810, 440}, question);
+
+    Tap(Key::Enter);
+    EXPECT_EQ(clicks["cancel"], 1);
+    question->SetActive(false);   // answered
+    Tap(Key::Enter);
+    EXPECT_EQ(clicks["settings back"], 1) << "without the question Enter is the screen's own again";
+    EXPECT_EQ(clicks["reset"], 0);
+    EXPECT_EQ(TotalClicks(), 2);
 }
 
 TEST_F(KeyControlsTest, EscapeDeclinesPersonalisedAdvertsAndNoKeyAcceptsThem)

@@ -270,3 +270,50 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
     EXPECT_GT(inside, 500) << "the speedometer reads the same in km/h and mph";
     EXPECT_EQ(outside, 0) << "the unit changed the picture outside the speedometer";
 }
+
+// The garage's reset question as the player sees it: over the settings screen, which it dims, with
+// its question in white and the red button that resets beside the default Cancel.
+TEST_F(WindowScreenshot, TheResetQuestionIsDrawnOverTheDimmedSettings)
+{
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
+    const std::filesystem::path script = root / "question.script";
+    WriteFile(script, "wait-visible menuUI.mainMenu.settingsButton\n"
+                      "click menuUI.mainMenu.settingsButton\n"
+                      "click menuUI.settingsMenu.resetButton\n"
+                      "wait-visible menuUI.settingsMenu.resetQuestion.confirmButton\n");
+    const std::filesystem::path shot = root / "question.png";
+    const ProcessResult r =
+        Run(OnVirtualDisplay(xvfbRun, "1280x720x24",
+                             {DRAGSTRIP_EXE, "--data-dir", (root / "data").string(), "--seed", "3", "--scene",
+                              "Menu", "--script", script.string(), "--screenshot", shot.string(),
+                              "--at-frame", "90"}),
+            {"SDL_VIDEODRIVER"}, {{"ALSOFT_DRIVERS", "null"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(picture.Load(shot, error)) << error;
+    ASSERT_EQ(picture.width, 1280);
+    ASSERT_EQ(picture.height, 720);
+    struct Region
+    {
+        const char* what;
+        double x0, y0, x1, y1;
+        bool (*test)(const Rgb&);
+        double atLeast, atMost;
+    };
+    const Region regions[] = {
+        {"the question's words", 0.22, 0.40, 0.78, 0.46, NearWhite, 0.04, 0.6},
+        {"the red reset button", 0.53, 0.57, 0.74, 0.65, Reddish, 0.6, 1.0},
+        {"the settings' back button, dimmed", 0.04, 0.88, 0.18, 0.96, NearWhite, 0.0, 0.01},
+        {"the dark dialog beside its words", 0.21, 0.31, 0.23, 0.69, Dark, 0.9, 1.0},
+    };
+    for (const Region& region : regions)
+    {
+        const double share = picture.Share(region.x0, region.y0, region.x1, region.y1, region.test);
+        EXPECT_GE(share, region.atLeast) << region.what;
+        EXPECT_LE(share, region.atMost) << region.what;
+    }
+}

@@ -58,6 +58,7 @@ protected:
         LoadCarTemplate("Fixture Rocket", "Rocket");
         LoadCarTemplate("Fixture Rocketspeed", "Rocketspeed");
         LoadCarTemplate("Fixture Rocketnitro", "Rocketnitro");
+        LoadCarTemplate("Fixture Rocketpaint", "RocketpaintColor");
         LoadCarTemplate("Fixture Nameless", "");
         LoadCarTemplate("Fixture Bodiless", "bodiless", json::object(), false);
         LoadCarTemplate("Fixture Massless", "massless", {{"carInfo", {{"Mass", 0}}}});
@@ -202,6 +203,11 @@ TEST_F(Catalogue, EachBrokenRuleGivesOneMessageNamingFileEntryAndField)
          "carsList[1]", "carController.carId", "the \"speed\" key of carsList[0]"},
         {"nitro key is another car's ownership key", twoCars("@Fixture Rocketnitro", "@Fixture Rocket"),
          "carsList[1]", "carController.carId", "the ownership key of carsList[0]"},
+        // The paint is kept per car as well.
+        {"ownership key is another car's paint key", twoCars("@Fixture Rocket", "@Fixture Rocketpaint"),
+         "carsList[1]", "carController.carId", "the \"paintColor\" key of carsList[0]"},
+        {"paint key is another car's ownership key", twoCars("@Fixture Rocketpaint", "@Fixture Rocket"),
+         "carsList[1]", "carController.carId", "makes the key \"RocketpaintColor\" (its \"paintColor\" key)"},
         // Level bands.
         {"bands out of order",
          bands({{{"limits", {0, 100}}}, {{"limits", {300, 600}}}, {{"limits", {100, 300}}}}), "levels[1]",

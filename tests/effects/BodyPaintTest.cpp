@@ -3,15 +3,20 @@
 #include "effects/PaintColors.h"
 #include "effects/UiCarCustomization.h"
 
+#include "data/CarInfo.h"
+#include "data/SaveKeys.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
+#include "platform/Store.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,13 @@ void ExpectColor(const Color& actual, const Color& expected)
 
 const Color kUnpainted{0.25f, 0.75f, 0.125f, 1.0f};
 
+// What the paint needs of the car component beside it: the carId its saved keys begin with.
+class PaintedCar : public ComponentOf<PaintedCar>, public CarParameters
+{
+public:
+    static constexpr const char* kKindName = "PaintedCar";
+};
+
 class BodyPaintTest : public ::testing::Test
 {
 protected:
@@ -63,6 +75,22 @@ protected:
         car->tag = tag;
         car->AddComponent<MeshRenderer>()->material = body;
         return car;
+    }
+
+    // A player's car with its own body material and the given carId.
+    CarCustomization* PlayerCar(const std::string& name, const std::string& carId,
+                                const std::string& tag = "")
+    {
+        Material* body = NewMaterial();
+        GameObject* car = Car(name, body, tag);
+        car->AddComponent<PaintedCar>()->carId = carId;
+        CarCustomization* paint = car->AddComponent<CarCustomization>();
+        paint->materialBodyColor = body;
+        return paint;
+    }
+    std::string Stored(const std::string& carId) const
+    {
+        return tw.store.GetString(SaveKeys::CarPaintKey(carId));
     }
 
     std::vector<std::unique_ptr<Material>> materials;
@@ -205,4 +233,78 @@ TEST_F(BodyPaintTest, TheOpponentTakesOneOfTheNineColoursAtRandomWhenItEntersThe
         EXPECT_GT(counts[i], 55) << kExpected[i].name;
         EXPECT_LT(counts[i], 145) << kExpected[i].name;
     }
+}
+
+TEST(PaintColors, EachColourIsNamedAndFoundByItsNameOnly)
+{
+    for (const Expected& e : kExpected)
+    {
+        const std::optional<PaintColor> found = PaintColorNamed(e.name);
+        ASSERT_TRUE(found.has_value()) << e.name;
+        EXPECT_STREQ(PaintColorName(*found), e.name);
+        ExpectColor(PaintColorValue(*found), e.color);
+    }
+    for (const char* other : {"", "red", "Grey", "Yellow ", "Orange", "1"})
+        EXPECT_FALSE(PaintColorNamed(other).has_value()) << '"' << other << '"';
+}
+
+TEST_F(BodyPaintTest, AButtonPressKeepsTheColourUnderThePaintedCarsOwnKey)
+{
+    CarCustomization* player = PlayerCar("Player Car", "dustrunner", "Player");
+    CarCustomization* other = PlayerCar("Other Car", "nightblaze");
+    auto* buttons = tw.world.CreateObject("Colour Buttons")->AddComponent<UiCarCustomization>();
+    for (size_t i = 0; i < kUiPresses.size(); ++i)
+    {
+        (buttons->*kUiPresses[i])();
+        EXPECT_EQ(Stored("dustrunner"), kExpected[i].name);
+        EXPECT_EQ(tw.store.GetString("dustrunnerpaintColor"), kExpected[i].name) << "carId + \"paintColor\"";
+    }
+    EXPECT_FALSE(tw.store.HasKey(SaveKeys::CarPaintKey("nightblaze"))) << "the other car was not painted";
+    ExpectColor(other->materialBodyColor->color, kUnpainted);
+    ExpectColor(player->materialBodyColor->color, kExpected.back().color);
+}
+
+TEST_F(BodyPaintTest, EachCarShowsItsOwnStoredColourAndAnUnpaintedOneKeepsItsDesignersColour)
+{
+    tw.store.SetString(SaveKeys::CarPaintKey("dustrunner"), "Yellow");
+    tw.store.SetString(SaveKeys::CarPaintKey("nightblaze"), "Cyan");
+    CarCustomization* yellow = PlayerCar("Dust Runner", "dustrunner");
+    CarCustomization* cyan = PlayerCar("Night Blaze", "nightblaze");
+    CarCustomization* never = PlayerCar("Apex Halo", "apexhalo");
+    for (CarCustomization* paint : {yellow, cyan, never})
+        paint->ShowStoredPaint();
+    ExpectColor(yellow->materialBodyColor->color, {1.0f, 0.92156863f, 0.015686275f, 1.0f});
+    ExpectColor(cyan->materialBodyColor->color, {0, 1, 1, 1});
+    ExpectColor(never->materialBodyColor->color, kUnpainted);
+    EXPECT_FALSE(tw.store.HasKey(SaveKeys::CarPaintKey("apexhalo"))) << "showing stores nothing";
+}
+
+TEST_F(BodyPaintTest, NothingIsKeptOrShownWithoutACarIdOrABodyAndAnUnknownNameIsIgnored)
+{
+    ClearRecentLog();
+    // No car component beside the paint: no carId, so no key (it would be the bare suffix).
+    GameObject* bare = Car("Bare", NewMaterial());
+    auto* unnamed = bare->AddComponent<CarCustomization>();
+    unnamed->materialBodyColor = bare->GetComponent<MeshRenderer>()->material;
+    unnamed->Paint(PaintColor::Red);
+    ExpectColor(unnamed->materialBodyColor->color, {1, 0, 0, 1});
+    // An empty carId likewise.
+    PlayerCar("Nameless", "")->Paint(PaintColor::Blue);
+    EXPECT_FALSE(tw.store.HasKey(SaveKeys::kPaintColor));
+    EXPECT_FALSE(tw.store.HasKey(""));
+
+    // No body material: nothing painted, so nothing kept.
+    CarCustomization* bodiless = PlayerCar("Bodiless", "bodiless");
+    bodiless->materialBodyColor = nullptr;
+    bodiless->Paint(PaintColor::Green);
+    EXPECT_FALSE(tw.store.HasKey(SaveKeys::CarPaintKey("bodiless")));
+
+    // A stored value that names none of the nine: the car keeps its colour, and the log says why.
+    tw.store.SetString(SaveKeys::CarPaintKey("edited"), "Orange");
+    CarCustomization* edited = PlayerCar("Edited", "edited");
+    edited->ShowStoredPaint();
+    ExpectColor(edited->materialBodyColor->color, kUnpainted);
+    const std::vector<std::string> lines = RecentLogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("\"Orange\"") != l.npos; }));
 }

@@ -1,13 +1,16 @@
-// The profile screen with its level bar, the avatar picker and the full reset.
+// The profile screen with its level bar, the avatar picker, and the full reset with its question.
 
 #include "menu/MenuManager.h"
 
 #include "data/SaveKeys.h"
 #include "menu/MenuScene.h"
+#include "platform/Input.h"
+#include "ui/DatosMenu.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -200,7 +203,13 @@ TEST(MenuProfile, ResetWipesProgressAndPurchasesAndLeavesEverythingElse)
     ClearRecentLog();
     scene.events.clear();
 
-    ASSERT_TRUE(MenuScene::Press(scene.ui->menuUI.settingsMenu.resetButton));
+    // The reset button only asks; the question's confirming button resets.
+    SettingsMenu& settings = scene.ui->menuUI.settingsMenu;
+    ASSERT_TRUE(MenuScene::Press(settings.resetButton));
+    EXPECT_TRUE(settings.resetQuestion.IsShown());
+    EXPECT_EQ(nlohmann::json::parse(store.DumpJson()), before);
+    ASSERT_TRUE(MenuScene::Press(settings.resetQuestion.confirmButton));
+    EXPECT_FALSE(settings.resetQuestion.IsShown());
 
     nlohmann::json expected = before;
     expected[SaveKeys::kCurrentMoney] = 1000;
@@ -250,4 +259,217 @@ TEST(MenuProfile, ResetSkipsListEntriesWithoutATemplate)
     // keys existed already.
     EXPECT_EQ(nlohmann::json::parse(scene.store().DumpJson()).size(), keysBefore + 3 * 6);
     EXPECT_FALSE(scene.store().HasKey(""));
+}
+
+namespace
+{
+// A garage with progress worth keeping: money, score, level 2, the second car owned, chosen and
+// upgraded, and the header bar.
+struct PlayedGarage
+{
+    MenuScene scene;
+    DatosMenu* header = nullptr;
+
+    PlayedGarage()
+    {
+        Store& store = scene.store();
+        store.SetInt(SaveKeys::kCurrentMoney, 4321);
+        store.SetInt(SaveKeys::kCurrentScore, 3000);
+        store.SetInt(SaveKeys::kCurrentLevel, 2);
+        store.SetInt(SaveKeys::kCurrentCarIndex, 1);
+        store.SetInt(SaveKeys::CarOwnedKey("menuCarB"), 1);
+        store.SetInt(SaveKeys::CarStageKey("menuCarB", SaveKeys::kEngineStage), 0);
+        scene.designer.beforeCreate = [this](MenuScene& s)
+        {
+            GameObject* bar = s.world.CreateObject("Header");
+            header = bar->AddComponent<DatosMenu>();
+            header->currentMoneyText = s.world.CreateObject("Money", bar)->AddComponent<Text>();
+            header->currentLevelText = s.world.CreateObject("Level", bar)->AddComponent<Text>();
+        };
+        scene.Open();
+    }
+    SettingsMenu& Settings() { return scene.ui->menuUI.settingsMenu; }
+    nlohmann::json Dump() { return nlohmann::json::parse(scene.store().DumpJson()); }
+};
+}   // namespace
+
+TEST(MenuReset, EveryWayOfSayingNoLeavesEverythingAsItWas)
+{
+    struct Case
+    {
+        const char* answer;
+        std::function<void(PlayedGarage&)> answerNo;
+    };
+    const Case cases[] = {
+        {"Cancel",
+         [](PlayedGarage& g)
+         {
+             ASSERT_TRUE(MenuScene::Press(g.Settings().resetQuestion.cancelButton));
+         }},
+        {"Escape",
+         [](PlayedGarage& g)
+         {
+             g.scene.tw.input.SetKey(Key::Escape, true);
+             g.scene.tw.RunFrames(1);
+             g.scene.tw.input.SetKey(Key::Escape, false);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        PlayedGarage garage;
+        garage.scene.menu->OpenMenu("settings");
+        garage.scene.tw.RunFrames(1);
+        const nlohmann::json before = garage.Dump();
+        const CarController* shown = garage.scene.Shown();
+        ClearRecentLog();
+        garage.scene.events.clear();
+
+        ASSERT_TRUE(MenuScene::Press(garage.Settings().resetButton));
+        const ResetQuestion& question = garage.Settings().resetQuestion;
+        EXPECT_TRUE(question.IsShown());
+        EXPECT_EQ(question.message->gameObject().ActiveInHierarchy(), true);
+        EXPECT_EQ(garage.Dump(), before) << "asking changes nothing";
+
+        c.answerNo(garage);
+        garage.scene.tw.RunFrames(1);
+        EXPECT_FALSE(question.IsShown());
+        EXPECT_FALSE(question.confirmButton->gameObject().ActiveInHierarchy());
+        EXPECT_EQ(garage.scene.VisiblePanels(), std::vector<std::string>{"settings"})
+            << "the answer closes the question only, not the screen under it";
+        EXPECT_EQ(garage.Dump(), before);
+        EXPECT_EQ(garage.scene.Shown(), shown);
+        EXPECT_EQ(garage.scene.menu->_currentMoney, 4321);
+        EXPECT_TRUE(garage.scene.events.empty());
+        EXPECT_EQ(garage.scene.LogCount("All player's data and purchases have been reset."), 0);
+        EXPECT_EQ(garage.header->currentLevelText->text, "3 Lvl");
+    }
+}
+
+TEST(MenuReset, TheQuestionGoesWithItsScreenAndIsNotShownWithItAgain)
+{
+    PlayedGarage garage;
+    garage.scene.menu->OpenMenu("settings");
+    EXPECT_FALSE(garage.Settings().resetQuestion.IsShown()) << "the screen opens without the question";
+    ASSERT_TRUE(MenuScene::Press(garage.Settings().resetButton));
+    garage.scene.menu->OpenMenu("menu");
+    EXPECT_FALSE(garage.Settings().resetQuestion.IsShown());
+    garage.scene.menu->OpenMenu("settings");
+    EXPECT_FALSE(garage.Settings().resetQuestion.IsShown());
+    EXPECT_EQ(garage.scene.store().GetInt(SaveKeys::kCurrentMoney), 4321);
+}
+
+TEST(MenuReset, AfterTheConfirmationEveryReadoutShowsTheResetValuesAtOnce)
+{
+    PlayedGarage garage;
+    MenuScene& scene = garage.scene;
+    MenuUI& m = scene.ui->menuUI;
+    // Every readout drawn with the old values first.
+    scene.menu->OpenMenu("profile");
+    scene.menu->OpenMenu("upgrade");
+    ASSERT_TRUE(m.upgradeMenu.buyButton->interactable);
+    scene.menu->OpenMenu("settings");
+    scene.tw.RunFrames(1);
+    ASSERT_EQ(garage.header->currentLevelText->text, "3 Lvl");
+    ASSERT_EQ(garage.header->currentMoneyText->text, "4321 $");
+    ASSERT_EQ(m.profileMenu.currentMoney->text, "4321 $");
+
+    ASSERT_TRUE(MenuScene::Press(garage.Settings().resetButton));
+    ASSERT_TRUE(MenuScene::Press(garage.Settings().resetQuestion.confirmButton));
+    scene.tw.RunFrames(1);   // the frame of the press: the header's step follows the handlers
+
+    EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), 1000);
+    EXPECT_EQ(scene.events, std::vector<std::string>{"reset"});
+    EXPECT_EQ(garage.header->currentLevelText->text, "1 Lvl");
+    EXPECT_EQ(garage.header->currentMoneyText->text, "1000 $");
+    const ProfileMenu& profile = m.profileMenu;
+    EXPECT_EQ(profile.currentMoney->text, "1000 $");
+    EXPECT_EQ(profile.currentScore->text, "0");
+    EXPECT_EQ(profile.currentLevel->text, "lvl 1\n(0)");
+    EXPECT_EQ(profile.nextLevel->text, "lvl 2\n(1000)");
+    EXPECT_FLOAT_EQ(profile.currentLevelFill->fillAmount, 0.0f);
+    // The shop has no car now: nothing of the car that is gone, nothing to buy.
+    const UpgradeMenu& shop = m.upgradeMenu;
+    EXPECT_EQ(shop.maxSpeedText->text, "");
+    EXPECT_EQ(shop.massText->text, "");
+    EXPECT_EQ(shop.nameText->text, "Choose a car in the showroom first");
+    EXPECT_EQ(shop.priceAndLevelText->text, "");
+    EXPECT_FALSE(shop.buyButton->interactable);
+    EXPECT_EQ(shop.maxSpeedAdditionalText->text, "");
+    EXPECT_EQ(scene.VisiblePanels(), std::vector<std::string>{"settings"});
+
+    // Opened again, the shop stays as the reset left it, and the showroom offers the first car
+    // against the new money and level.
+    scene.menu->OpenMenu("menu");
+    scene.menu->OpenMenu("upgrade");
+    EXPECT_EQ(shop.nameText->text, "Choose a car in the showroom first");
+    EXPECT_EQ(shop.powerText->text, "");
+    EXPECT_EQ(shop.priceAndLevelText->text, "");
+    EXPECT_FALSE(shop.buyButton->interactable);
+    scene.menu->OpenMenu("cars");
+    EXPECT_EQ(m.selectCarMenu.selectButtonText->text, "Buy");
+    EXPECT_NE(m.selectCarMenu.carStatus->text.find("(current 1)"), std::string::npos)
+        << m.selectCarMenu.carStatus->text;
+    EXPECT_NE(m.selectCarMenu.carStatus->text.find("($1000)"), std::string::npos)
+        << m.selectCarMenu.carStatus->text;
+
+    // Once a car is bought and chosen again the shop is the car's once more.
+    ASSERT_TRUE(MenuScene::Press(m.selectCarMenu.selectCarButton));
+    scene.menu->OpenMenu("menu");
+    scene.menu->OpenMenu("upgrade");
+    EXPECT_EQ(shop.nameText->text, "Engine - Stage 1 | 3");
+    EXPECT_EQ(shop.maxSpeedText->text, "Max Speed: 255");
+    EXPECT_NE(shop.priceAndLevelText->text.find("($500)"), std::string::npos) << shop.priceAndLevelText->text;
+    EXPECT_TRUE(shop.buyButton->interactable);
+}
+
+TEST(MenuReset, AShowroomOpenDuringTheResetIsDrawnAgain)
+{
+    PlayedGarage garage;
+    MenuScene& scene = garage.scene;
+    scene.menu->OpenMenu("cars");
+    SelectCarMenu& showroom = scene.ui->menuUI.selectCarMenu;
+    ASSERT_EQ(showroom.selectButtonText->text, "Selected");   // the chosen car, owned
+    scene.menu->ConfirmResetAllData();
+    EXPECT_EQ(scene.VisiblePanels(), std::vector<std::string>{"cars"});
+    ASSERT_NE(scene.Shown(), nullptr);
+    EXPECT_EQ(scene.menu->_currentCarInMenuIndex, 0);
+    EXPECT_EQ(showroom.selectButtonText->text, "Buy");
+    EXPECT_NE(showroom.carStatus->text.find("($1000)"), std::string::npos) << showroom.carStatus->text;
+}
+
+TEST(MenuReset, PanelsWithoutTheQuestionResetAsTheButtonAlwaysDid)
+{
+    MenuScene scene;
+    scene.store().SetInt(SaveKeys::kCurrentMoney, 4321);
+    scene.designer.beforeCreate = [](MenuScene& s)
+    {
+        s.ui->menuUI.settingsMenu.resetQuestion = ResetQuestion{};
+    };
+    scene.Open();
+    scene.menu->OpenMenu("settings");
+    ClearRecentLog();
+    ASSERT_TRUE(MenuScene::Press(scene.ui->menuUI.settingsMenu.resetButton));
+    EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), 1000);
+    EXPECT_EQ(scene.LogCount("All player's data and purchases have been reset."), 1);
+    EXPECT_EQ(scene.LogCount(
+                  "warning: The settings screen has no reset question: progress is reset without asking"),
+              1);
+}
+
+TEST(MenuReset, AGarageOpenedWithNoCarChosenShowsTheShopWithoutOne)
+{
+    // As after a reset and a restart.
+    MenuScene scene;
+    scene.store().SetInt(SaveKeys::kCurrentCarIndex, -1);
+    scene.Open();
+    scene.menu->OpenMenu("upgrade");
+    const UpgradeMenu& shop = scene.ui->menuUI.upgradeMenu;
+    EXPECT_EQ(shop.nameText->text, "Choose a car in the showroom first");
+    EXPECT_FALSE(shop.buyButton->interactable);
+
+    MenuScene chosen;
+    chosen.Open();
+    chosen.menu->OpenMenu("upgrade");
+    EXPECT_EQ(chosen.ui->menuUI.upgradeMenu.nameText->text, "Engine - Stage 1 | 3");
 }

@@ -40,12 +40,14 @@ void PanelWidgets::ComponentField(const char* name, Component*& value, bool (*ac
 bool PanelWidgets::BeginRecord(const char* name)
 {
     parents.push_back(world.CreateObject(name, parents.back()));
+    records.push_back(name);
     return true;
 }
 
 void PanelWidgets::EndRecord()
 {
     parents.pop_back();
+    records.pop_back();
 }
 
 GameObject* PanelWidgets::MakeObject(const std::string& name, GameObject* parent)
@@ -56,6 +58,9 @@ GameObject* PanelWidgets::MakeObject(const std::string& name, GameObject* parent
 GameObject* PanelWidgets::Add(const std::string& name)
 {
     GameObject* object = MakeObject(name, parents.back());
-    objects[name] = object;
+    std::string path;
+    for (const std::string& record : records)
+        path += record + ".";
+    objects[path + name] = object;
     return object;
 }

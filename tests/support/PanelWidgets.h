@@ -5,8 +5,9 @@
 // the quality options and the upgrade shop's look arrays are not widgets of the panel's own.
 //
 //   PanelWidgets widgets(world, canvas);
-//   ui->menuUI.Fields(widgets);            // every menu widget, each panel under its own object
-//   widgets.objects["backButton"];         // the object made for a field, by its name
+//   ui->menuUI.settingsMenu.Fields(widgets);   // every widget of the panel
+//   widgets.objects["backButton"];             // the object made for a field, by its path
+//   widgets.objects["resetQuestion.mainObject"];   // ... inside a nested record
 
 #include "platform/Engine.h"
 #include "platform/Fields.h"
@@ -21,7 +22,8 @@ public:
     // New objects go under parent (none: at the top of the scene).
     explicit PanelWidgets(World& world, GameObject* parent = nullptr);
 
-    // The object made for each field, by field name (the last one where records share a name).
+    // The object made for each field, by its path below the record visited: the field's name,
+    // after the names of the nested records it lies in ("resetQuestion.mainObject").
     std::map<std::string, GameObject*> objects;
 
     void Field(const char* name, GameObject*& value) override;
@@ -42,4 +44,5 @@ private:
     GameObject* Add(const std::string& name);
 
     std::vector<GameObject*> parents;   // the innermost record's object last
+    std::vector<std::string> records;   // the names of the nested records entered, innermost last
 };

@@ -93,7 +93,7 @@ TEST_F(DatosMenuTest, ShowsNicknameMoneyAndLevelFromTheStore)
     SetCurrentWorld(&tw.world);
 }
 
-TEST_F(DatosMenuTest, NicknameAndMoneyFollowTheStoreButTheLevelWaitsForTheNextMenuLoad)
+TEST_F(DatosMenuTest, NicknameAndMoneyFollowTheStoreButTheLevelIsReadAtTheMenuLoadOrWhenAsked)
 {
     tw.store.SetString("Nickname", "Ana");
     tw.store.SetInt("CurrentMoney", 900);
@@ -111,9 +111,15 @@ TEST_F(DatosMenuTest, NicknameAndMoneyFollowTheStoreButTheLevelWaitsForTheNextMe
     EXPECT_EQ(header->currentMoneyText->text, "250 $");
     EXPECT_EQ(header->currentLevelText->text, "3 Lvl");
 
-    LoadMenu();
+    // The garage asks for the level again after its reset.
+    header->ReadLevel();
     tw.RunFrames(1);
     EXPECT_EQ(header->currentLevelText->text, "1 Lvl");
+
+    tw.store.SetInt("CurrentLevel", 4);
+    LoadMenu();
+    tw.RunFrames(1);
+    EXPECT_EQ(header->currentLevelText->text, "5 Lvl");
 }
 
 TEST_F(DatosMenuTest, WorksWithoutItsLabels)

@@ -204,6 +204,11 @@ TEST_F(UIManagerTest, EachPanelShowsAndHidesItsOwnSetOfFields)
           {.kinds = {K::Button, K::Text}, .named = {"mainObject", "currentLevelFill", "nickname"}});
     check("SettingsMenu", menu.settingsMenu, {.kinds = {K::Button}, .named = {"mainObject"}},
           {&option.button->gameObject(), optionParent});
+    // The settings screen's showing left its question alone: it comes up only when asked.
+    ASSERT_NE(menu.settingsMenu.resetQuestion.mainObject, nullptr);
+    EXPECT_FALSE(menu.settingsMenu.resetQuestion.mainObject->ActiveSelf());
+    EXPECT_FALSE(menu.settingsMenu.resetQuestion.confirmButton->gameObject().ActiveSelf());
+    check("ResetQuestion", menu.settingsMenu.resetQuestion, {.kinds = {K::Button, K::Text, K::SceneObject}});
     check("UpgradeMenu", menu.upgradeMenu, {.kinds = {K::Button, K::Text}, .named = {"mainObject"}});
     check("AvatarsMenu", menu.avatarsMenu,
           {.named = {"mainObject", "backButton", "avatarPlaceholder", "content"}});
@@ -393,16 +398,21 @@ TEST_F(UIManagerTest, HideAllHidesEveryPanelOfItsGroupOnly)
     ui->menuUI.settingsMenu.mainObject = menu[3];
     ui->menuUI.upgradeMenu.mainObject = menu[4];
     ui->menuUI.avatarsMenu.mainObject = menu[5];
+    // The reset question, left up when the player leaves the settings, goes with the screens.
+    GameObject* question = Object("reset question");
+    ui->menuUI.settingsMenu.resetQuestion.mainObject = question;
 
     ui->HideAllInGameUI();
     for (GameObject* o : race)
         EXPECT_FALSE(o->ActiveSelf()) << o->name;
     for (GameObject* o : menu)
         EXPECT_TRUE(o->ActiveSelf()) << o->name;
+    EXPECT_TRUE(question->ActiveSelf());
 
     ui->HideAllMenuUI();
     for (GameObject* o : menu)
         EXPECT_FALSE(o->ActiveSelf()) << o->name;
+    EXPECT_FALSE(question->ActiveSelf());
 }
 
 TEST_F(UIManagerTest, ResetGraphicsButtonsRestoresEveryOptionAndMarksTheLastMatch)
