@@ -226,6 +226,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         ->type_name("FILE")
         ->check(ExistingFile())
         ->group(kTools);
+    app.add_flag("--verbose", o.verbose, "Every log line on the terminal too (by default only warnings and errors)")
+        ->group(kTools);
 
     CommandLineResult result;
     try

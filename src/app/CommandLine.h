@@ -27,6 +27,7 @@ struct Options
     std::string configPath;             // "" = the default settings file
     std::string screenshotPath;         // "" = none
     long atFrame = 1;                   // the frame the screenshot is taken of
+    bool verbose = false;   // every log line on the terminal, not only warnings and errors
     bool autoplay = false;
     std::optional<int> races;   // with autoplay: results screens before stopping
     // How this program was started, for messages that suggest a command: the name it was found by

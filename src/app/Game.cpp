@@ -122,6 +122,8 @@ int Game::Start()
 
 int Game::CheckRun(std::vector<SceneDef>& scenes)
 {
+    // The log file keeps every line; the terminal shows warnings and errors unless asked for all.
+    SetLogVerbose(options.verbose);
     std::string error;
     const std::string settingsPath = options.configPath.empty() ? DefaultSettingsPath() : options.configPath;
     if (!LoadSettings(settingsPath, settings, error))

@@ -14,6 +14,7 @@ struct LogState
     std::mutex mutex;
     std::FILE* file = nullptr;
     bool quiet = false;
+    bool verbose = false;
     std::deque<std::string> recent;
 };
 
@@ -39,11 +40,18 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-void Write(const std::string& line)
+// A plain line is for the log file; the terminal shows it only when verbose.
+enum class Reach
+{
+    LogFile,
+    Terminal
+};
+
+void Write(const std::string& line, Reach reach)
 {
     LogState& s = State();
     const std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.quiet)
+    if (!s.quiet && (reach == Reach::Terminal || s.verbose))
         std::fprintf(stderr, "[dragstrip] %s\n", line.c_str());
     if (s.file != nullptr)
     {
@@ -59,22 +67,22 @@ void Write(const std::string& line)
 
 void Log(const std::string& line)
 {
-    Write(OneLine(line));
+    Write(OneLine(line), Reach::LogFile);
 }
 
 void LogNotice(const std::string& line)
 {
-    Write(OneLine(line));
+    Write(OneLine(line), Reach::Terminal);
 }
 
 void LogWarning(const std::string& line)
 {
-    Write("warning: " + OneLine(line));
+    Write("warning: " + OneLine(line), Reach::Terminal);
 }
 
 void LogError(const std::string& line)
 {
-    Write("error: " + OneLine(line));
+    Write("error: " + OneLine(line), Reach::Terminal);
 }
 
 bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt)
@@ -108,6 +116,13 @@ void SetLogQuiet(bool quiet)
     LogState& s = State();
     const std::lock_guard<std::mutex> lock(s.mutex);
     s.quiet = quiet;
+}
+
+void SetLogVerbose(bool verbose)
+{
+    LogState& s = State();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.verbose = verbose;
 }
 
 std::vector<std::string> RecentLogLines()

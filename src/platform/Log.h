@@ -1,9 +1,10 @@
 #pragma once
 // The diagnostic log: plain-text lines for developers, never shown to the player.
 //
-// Each line goes to stderr as "[dragstrip] <line>" (unless quiet) and, when a log file is open,
-// to that file as "<line>". Warnings and errors carry "warning: " and "error: " in front of the
-// line. Safe to call from any thread: the advert SDK reports from its own.
+// Every line goes to the log file, when one is open, as "<line>". The terminal (stderr) gets
+// "[dragstrip] <line>" for warnings, errors and notices only, unless verbose (then every line) or
+// quiet (then none). Warnings and errors carry "warning: " and "error: " in front of the line.
+// Safe to call from any thread: the advert SDK reports from its own.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt = kLogRotateBy
 void CloseLogFile();
 // Stops (or resumes) the copy on stderr, for tests.
 void SetLogQuiet(bool quiet);
+// Every line on stderr too, not only warnings, errors and notices (--verbose).
+void SetLogVerbose(bool verbose);
 
 // The last 1000 lines logged, oldest first, as written to the log file ("warning: ..."), so
 // tests and the headless driver can read what was logged.

@@ -68,7 +68,7 @@ TEST(FirstRaceBalance, APerfectPlayerWithTheFirstCarWinsMostFirstRaces)
             fs::create_directories(dir / "data");
             ProcessOptions options;
             options.outputDirectory = dir.string();
-            const pid_t pid = StartProcess({DRAGSTRIP_EXE, "--headless", "--autoplay", "--races", "1", "--seed",
+            const pid_t pid = StartProcess({DRAGSTRIP_EXE, "--headless", "--verbose", "--autoplay", "--races", "1", "--seed",
                                             std::to_string(seed), "--data-dir", (dir / "data").string()},
                                            options);
             ASSERT_GT(pid, 0) << "seed " << seed;

@@ -35,7 +35,8 @@ protected:
     ProcessResult Run(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {})
     {
-        std::vector<std::string> argv = {DRAGSTRIP_EXE};
+        // Every log line on stderr, where these tests read them.
+        std::vector<std::string> argv = {DRAGSTRIP_EXE, "--verbose"};
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessOptions options;
         options.env = env;
@@ -287,6 +288,60 @@ TEST_F(GameEndToEnd, TheHeadersQuitButtonEndsTheRun)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "Salimos del juego")) << r.err;
     EXPECT_TRUE(Contains(r.err, "run ended after 1 frames")) << r.err;
+}
+
+// A player who starts the game from a terminal sees its warnings and errors there, not the log's
+// plain lines (the consent value, rival names, the quit line); the log file keeps every line, and
+// --verbose shows them all on the terminal too.
+TEST_F(GameEndToEnd, TheTerminalShowsWarningsAndErrorsAndEveryLineOnlyWhenVerbose)
+{
+    const std::string script = WriteScript("race-and-quit.script", R"(wait 0.5
+key escape
+wait-scene Menu
+wait 0.5
+click menuUI.mainMenu.startGameButton
+wait-visible inGameUI.gameUI.gasButton
+key escape
+click inGameUI.pauseMenu.exitButton
+wait-scene Menu
+wait 0.5
+click "/Header/Quit Button"
+wait 60
+)");
+    struct Case
+    {
+        bool verbose;
+        bool plainLinesOnTheTerminal;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}})
+    {
+        const std::filesystem::path dir = root / (c.verbose ? "verbose" : "quiet");
+        std::vector<std::string> argv = {DRAGSTRIP_EXE, "--headless", "--data-dir", dir.string(),
+                                         "--seed",      "4",          "--script",   script};
+        if (c.verbose)
+            argv.push_back("--verbose");
+        ProcessOptions options;
+        options.outputDirectory = root.string();
+        const ProcessResult r = RunProcess(argv, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string log = ReadFile(dir / "dragstrip.log");
+        for (const char* line : {"\n0\n", "\nSalimos del juego\n", "\nrun ended after "})
+        {
+            EXPECT_TRUE(Contains(log, line)) << "the log file keeps " << line;
+            const std::string onTerminal = std::string("\n[dragstrip] ") + (line + 1);
+            EXPECT_EQ(Contains("\n" + r.err, onTerminal), c.plainLinesOnTheTerminal)
+                << (c.verbose ? "verbose: " : "quiet: ") << line << "\n"
+                << r.err;
+        }
+        if (!c.verbose)
+        {
+            std::istringstream lines(r.err);
+            for (std::string l; std::getline(lines, l);)
+                EXPECT_TRUE(l.rfind("[dragstrip] warning: ", 0) == 0 ||
+                            l.rfind("[dragstrip] error: ", 0) == 0)
+                    << "a plain line on the terminal: " << l;
+        }
+    }
 }
 
 TEST_F(GameEndToEnd, DefaultDataDirectory)

@@ -30,7 +30,7 @@ protected:
         WriteFile(path, script);
         ProcessOptions options;
         options.outputDirectory = root.string();
-        return RunProcess({DRAGSTRIP_EXE, "--headless", "--data-dir", data.string(), "--seed", "3", "--scene",
+        return RunProcess({DRAGSTRIP_EXE, "--headless", "--verbose", "--data-dir", data.string(), "--seed", "3", "--scene",
                            "Menu", "--script", path.string(), "--dump-store", "-"},
                           options);
     }

@@ -45,7 +45,7 @@ struct GameRun
 // Starts the game (no shell) with its output going to files in `dir`, and waits for it.
 GameRun RunGame(const fs::path& dir, const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv = {DRAGSTRIP_EXE};
+    std::vector<std::string> argv = {DRAGSTRIP_EXE, "--verbose"};   // every log line on stderr
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions options;
     options.outputDirectory = dir.string();

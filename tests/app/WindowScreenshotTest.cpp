@@ -80,7 +80,7 @@ TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
     // The tests run with SDL's dummy video driver; the game must find the virtual display itself.
     const ProcessResult r =
         Run(OnVirtualDisplay(xvfbRun, "1280x720x24",
-                             {DRAGSTRIP_EXE, "--data-dir", (root / "data").string(), "--seed", "1", "--screenshot",
+                             {DRAGSTRIP_EXE, "--verbose", "--data-dir", (root / "data").string(), "--seed", "1", "--screenshot",
                               shot.string(), "--at-frame", "20"}),
             {"SDL_VIDEODRIVER"});
     ASSERT_EQ(r.status, 0) << r.err;

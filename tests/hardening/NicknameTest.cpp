@@ -162,7 +162,7 @@ TEST(WindowNickname, AStoredNameOfAnyBytesIsKeptAndDrawnInTheHeaderAndTheResults
         {
             SCOPED_TRACE(shot.what);
             const fs::path png = scratch.Out() / (std::string(shot.what) + ".png");
-            std::vector<std::string> game = {DRAGSTRIP_EXE, "--data-dir", scratch.Data().string(), "--seed", "3",
+            std::vector<std::string> game = {DRAGSTRIP_EXE, "--verbose", "--data-dir", scratch.Data().string(), "--seed", "3",
                                              "--screenshot", png.string()};
             game.insert(game.end(), shot.args.begin(), shot.args.end());
             ProcessOptions options = scratch.Options(shot.what);

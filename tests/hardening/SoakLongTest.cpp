@@ -69,7 +69,7 @@ TEST(SoakLong, AThousandRacesWithoutALeakUndefinedBehaviourOrGrowingMemory)
     const char* asan = std::getenv("ASAN_OPTIONS");
     options.env["ASAN_OPTIONS"] =
         std::string(asan ? asan : "") + ":detect_leaks=1:quarantine_size_mb=16:strict_string_checks=0";
-    const std::vector<std::string> args = {DRAGSTRIP_EXE, "--headless", "--autoplay", "--races",
+    const std::vector<std::string> args = {DRAGSTRIP_EXE, "--headless", "--verbose", "--autoplay", "--races",
                                            std::to_string(kRaces), "--seed", "4242", "--data-dir",
                                            data.path.string()};
     const pid_t pid = StartProcess(args, options);

@@ -71,12 +71,24 @@ TEST_F(LogTest, EveryCallIsOneLine)
     EXPECT_EQ(RecentLogLines(), (std::vector<std::string>{"first second  third", "warning: tab here"}));
 }
 
-TEST_F(LogTest, WritesStderrWithPrefixUnlessQuiet)
+TEST_F(LogTest, TheTerminalGetsWarningsErrorsAndNoticesOrEveryLineWhenVerbose)
 {
     SetLogQuiet(false);
     ::testing::internal::CaptureStderr();
+    Log("0");   // a plain line, such as the advert manager's consent value, is for the file
+    LogNotice("playing on a fresh data directory");
+    LogWarning("careful");
+    LogError("bad");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[dragstrip] playing on a fresh data directory\n[dragstrip] warning: careful\n"
+              "[dragstrip] error: bad\n");
+    EXPECT_EQ(RecentLogLines().front(), "0") << "kept all the same";
+
+    SetLogVerbose(true);
+    ::testing::internal::CaptureStderr();
     Log("hello");
     LogError("bad");
+    SetLogVerbose(false);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[dragstrip] hello\n[dragstrip] error: bad\n");
 
     SetLogQuiet(true);

@@ -60,7 +60,8 @@ public:
     // The game binary, headless, on this data directory, with the given options after those.
     std::vector<std::string> Args(const std::vector<std::string>& more) const
     {
-        std::vector<std::string> args = {DRAGSTRIP_EXE, "--headless", "--data-dir", Data().string()};
+        // Every log line on stderr, where the tests read them.
+        std::vector<std::string> args = {DRAGSTRIP_EXE, "--headless", "--verbose", "--data-dir", Data().string()};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
