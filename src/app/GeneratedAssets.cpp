@@ -203,8 +203,11 @@ void GeneratedAssets::MarkSpeedometerFaces()
         if (!face)
             continue;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
-        const auto [lowest, highest] =
-            std::minmax(display->minSpeed * s.perSpeedFigure, display->maxSpeed * s.perSpeedFigure);
+        // By value: std::minmax of two temporaries would hand back references to them.
+        const float atMin = display->minSpeed * s.perSpeedFigure;
+        const float atMax = display->maxSpeed * s.perSpeedFigure;
+        const float lowest = std::min(atMin, atMax);
+        const float highest = std::max(atMin, atMax);
         // The arrow's own arithmetic, so the arrow stands on the number of the speed it shows.
         const auto arrowAngle = [display, &s](float reading)
         {
