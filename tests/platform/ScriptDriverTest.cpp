@@ -160,6 +160,8 @@ protected:
         Script script;
         std::string error;
         EXPECT_TRUE(ParseScript(text, "test.script", script, error)) << error;
+        // A second run in one test replaces the driver: the old one's hook must go with it.
+        world.frameStartHooks.clear();
         driver = std::make_unique<ScriptDriver>(world, *TheUISystem(), script);
         driver->Install();
         InstallUISystem(world);
