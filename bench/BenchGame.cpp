@@ -105,13 +105,13 @@ BenchGame::BenchGame(Renderer& renderer, int sceneIndex, uint32_t seed, std::opt
     world.renderer = &renderer;
     world.audio = audio.get();
     world.resources = &TheResources();
-    TheUISystem()->Reset();
+    world.ui = &ui;
     if (autoplay)
     {
-        driver = std::make_unique<Autoplay>(world, *TheUISystem(), *autoplay);
+        driver = std::make_unique<Autoplay>(world, ui, *autoplay);
         driver->Install();
     }
-    InstallUISystem(world);
+    InstallUISystem(world, ui);
     world.SetBuildList(BuildList());
     world.LoadSceneNow(sceneIndex);
 }

@@ -12,6 +12,7 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
+#include "platform/UI.h"
 #include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +59,7 @@ struct BenchGame
     Input input;
     Random random;
     std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
+    UISystem ui;
     World world;   // the current world from here on
     std::unique_ptr<Autoplay> driver;
 

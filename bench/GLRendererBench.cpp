@@ -60,6 +60,7 @@ Material* MakeMaterial(Resources& resources, const char* name, Color color)
 struct SimpleScene
 {
     Resources resources;
+    UISystem ui;
     World world;
     Input input;
 
@@ -116,7 +117,7 @@ struct SimpleScene
         br->sizeDelta = {300, 80};
         button->AddComponent<Image>()->color = {0.2f, 0.4f, 0.8f, 1};
         button->AddComponent<Button>();
-        InstallUISystem(world);
+        InstallUISystem(world, ui);
     }
     ~SimpleScene()
     {

@@ -309,6 +309,7 @@ int Game::OpenRenderer()
 
 void Game::BuildWorld()
 {
+    ui = std::make_unique<UISystem>();
     world = std::make_unique<World>();
     world->store = store.get();
     world->random = &random;
@@ -323,7 +324,7 @@ void Game::InstallDrivers()
     // The driver's hook comes first, so what it presses is seen by the UI in the same frame.
     if (hasScript)
     {
-        driver = std::make_unique<ScriptDriver>(*world, *TheUISystem(), script);
+        driver = std::make_unique<ScriptDriver>(*world, *ui, script);
         driver->Install();
         Log("running script " + script.name + " (" + std::to_string(script.commands.size()) + " commands)");
     }
@@ -338,12 +339,12 @@ void Game::InstallDrivers()
             ads.loadDelaySeconds = 0.0;
             SetAdsSimulation(ads);
         }
-        autoplay = std::make_unique<Autoplay>(*world, *TheUISystem(), AutoplayOptions{options.races});
+        autoplay = std::make_unique<Autoplay>(*world, *ui, AutoplayOptions{options.races});
         autoplay->Install();
         Log("autoplay: playing" +
             (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
     }
-    InstallUISystem(*world);
+    InstallUISystem(*world, *ui);
     // Keys act on the on-screen controls after the pointer has acted in the same frame.
     keyControls = std::make_unique<KeyControls>(*world);
     keyControls->Install();

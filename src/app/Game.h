@@ -18,6 +18,7 @@
 #include <vector>
 
 class World;
+class UISystem;
 struct SceneDef;
 class Store;
 class Renderer;
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<Input> input;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<UISystem> ui;   // before the world: the world's frames use it
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;

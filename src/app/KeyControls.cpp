@@ -55,7 +55,7 @@ bool ReachableByPointer(World& world, const Component& widget)
     Rect rect;
     if (!UIScreenRect(widget.gameObject(), rect))
         return false;
-    const Component* hit = TheUISystem()->HitTest(world, rect.Center());
+    const Component* hit = world.ui ? world.ui->HitTest(world, rect.Center()) : nullptr;
     for (const GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->Parent())
         if (o == &widget.gameObject())
             return true;

@@ -25,6 +25,7 @@ class Renderer;
 class AudioDevice;
 class Input;
 class Resources;
+class UISystem;
 
 struct TimeState
 {
@@ -125,6 +126,7 @@ public:
     AudioDevice* audio = nullptr;
     Input* input = nullptr;
     Resources* resources = nullptr;
+    UISystem* ui = nullptr;   // pointer hit testing and widget events, when installed
     // Called at the start of every frame before anything else; the UI and drivers hook in here.
     std::vector<std::function<void()>> frameStartHooks;
     // Called after a scene has been built and its objects created.

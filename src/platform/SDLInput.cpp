@@ -133,7 +133,8 @@ void SDLInput::ReleaseAll()
 
 void SDLInput::FollowFocus()
 {
-    InputField* field = TheUISystem()->FocusedInputField();
+    const UISystem* ui = TheUISystem();
+    InputField* field = ui ? ui->FocusedInputField() : nullptr;
     if (field && !(IsLive(field) && field->interactable && field->IsActiveAndEnabled()))
         field = nullptr;
     if (field == focused)
@@ -172,12 +173,13 @@ void SDLInput::OpenClickedDropdown(World& world)
     releaseToCheck = false;
     if (!overlay)
         return;
-    GameObject* selected = TheUISystem()->SelectedObject();
+    const UISystem* ui = world.ui;
+    GameObject* selected = ui ? ui->SelectedObject() : nullptr;
     Dropdown* dropdown = selected ? selected->GetComponent<Dropdown>() : nullptr;
     if (!dropdown || !dropdown->interactable || !dropdown->IsActiveAndEnabled() || dropdown->options.empty())
         return;
     // A click: the press made it the selected widget, and the release was over it as well.
-    const Component* hit = TheUISystem()->HitTest(world, releasePoint);
+    const Component* hit = ui->HitTest(world, releasePoint);
     for (const GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->Parent())
         if (o == selected)
         {

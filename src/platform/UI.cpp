@@ -666,18 +666,17 @@ void UISystem::Reset()
 
 UISystem* TheUISystem()
 {
-    static std::unique_ptr<UISystem> system = std::make_unique<UISystem>();
-    return system.get();
+    return HasWorld() ? TheWorld().ui : nullptr;
 }
 
-void InstallUISystem(World& world)
+void InstallUISystem(World& world, UISystem& ui)
 {
-    UISystem* ui = TheUISystem();
-    ui->Reset();
+    ui.Reset();
+    world.ui = &ui;
     world.frameStartHooks.push_back(
-        [&world, ui]
+        [&world, &ui]
         {
             if (world.input)
-                ui->ProcessPointer(world, *world.input);
+                ui.ProcessPointer(world, *world.input);
         });
 }

@@ -368,8 +368,8 @@ private:
     GameObject* selected = nullptr;
 };
 
-// The one UI system of the run (created on first use, never null).
+// The current world's UI system (World::ui), or null when it has none.
 UISystem* TheUISystem();
-// Hooks the UI system into a world's frame start (pointer events from world.input when set).
-// Call once per world.
-void InstallUISystem(World& world);
+// Makes ui the world's UI system and hooks it into the world's frame start (pointer events from
+// world.input when set). Call once per world; ui must outlive the world's frames.
+void InstallUISystem(World& world, UISystem& ui);

@@ -400,7 +400,7 @@ void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool pa
         }
         if (const InputField* field = object.GetComponent<InputField>();
             !worldRoot && field && field->enabled && field->interactable &&
-            TheUISystem()->FocusedInputField() == field)
+            TheUISystem() && TheUISystem()->FocusedInputField() == field)
         {
             focusedField = field;
             AddInputFieldSelection(*field, where);

@@ -74,6 +74,7 @@ public:
 class ScriptDriverTest : public ::testing::Test
 {
 protected:
+    UISystem ui;
     World world;
     Input input;
     Store store;   // in memory
@@ -160,17 +161,20 @@ protected:
         Script script;
         std::string error;
         EXPECT_TRUE(ParseScript(text, "test.script", script, error)) << error;
-        // A second run in one test replaces the driver: the old one's hook must go with it.
-        world.frameStartHooks.clear();
-        driver = std::make_unique<ScriptDriver>(world, *TheUISystem(), script);
+        // A second run in one test brings a new driver; the old one's hook stays installed, so
+        // the old driver is kept (it has finished and does nothing) rather than freed under it.
+        if (driver)
+            retired.push_back(std::move(driver));
+        driver = std::make_unique<ScriptDriver>(world, ui, script);
         driver->Install();
-        InstallUISystem(world);
+        InstallUISystem(world, ui);
         world.LoadSceneNow(0);
         for (long i = 0; i < maxFrames && !driver->Done(); ++i)
             world.RunFrame(1.0f / 60.0f);
         return driver->GetState();
     }
     std::unique_ptr<ScriptDriver> driver;
+    std::vector<std::unique_ptr<ScriptDriver>> retired;
 };
 
 std::string Describe(const WidgetTarget& t)
@@ -385,7 +389,7 @@ TEST_F(ScriptDriverTest, WaitSceneFollowsSceneLoads)
 TEST_F(ScriptDriverTest, AnEmptyScriptIsFinishedAtOnce)
 {
     Script script;
-    ScriptDriver empty(world, *TheUISystem(), script);
+    ScriptDriver empty(world, ui, script);
     EXPECT_TRUE(empty.Done());
     EXPECT_EQ(empty.GetState(), ScriptDriver::State::Finished);
 }

@@ -27,13 +27,13 @@ class UITest : public ::testing::Test
 protected:
     World world;
     Input input;
-    UISystem& ui = *TheUISystem();
+    UISystem ui;
     std::vector<std::string> log;   // what the widgets raised, in order
 
     void SetUp() override
     {
         world.input = &input;
-        InstallUISystem(world);
+        InstallUISystem(world, ui);
     }
 
     // An object placed by its top-left corner relative to its parent's rectangle.

@@ -11,6 +11,7 @@ TestWorld::TestWorld()
     world.renderer = renderer.get();
     world.audio = audio.get();
     world.resources = &TheResources();
+    world.ui = &ui;
 }
 
 TestWorld::~TestWorld()
@@ -27,6 +28,6 @@ void TestWorld::RunFrames(int n, float dt)
 
 UISystem& TestWorld::InstallUI()
 {
-    InstallUISystem(world);
-    return *TheUISystem();
+    InstallUISystem(world, ui);
+    return ui;
 }

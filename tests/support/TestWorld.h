@@ -26,10 +26,10 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
+#include "platform/UI.h"
 
 #include <memory>
 
-class UISystem;
 
 class TestWorld
 {
@@ -55,5 +55,6 @@ public:
     Random random{12345};
     std::unique_ptr<Renderer> renderer = CreateNullRenderer();
     std::unique_ptr<AudioDevice> audio = CreateNullAudioDevice();
+    UISystem ui;   // the world's; InstallUI hooks it into the frame
     World world;
 };
