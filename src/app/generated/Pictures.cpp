@@ -59,6 +59,16 @@ public:
     void FillShape(float x0, float y0, float x1, float y1, const std::function<float(float, float)>& distance,
                    const Rgba& c)
     {
+        // Only the part of the box on the canvas is visited (Put drops the rest anyway), so a box
+        // of any size converts to int safely; a box that is not a number draws nothing.
+        if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+            return;
+        const auto onCanvas = [](float v, int size)
+        {
+            return std::clamp(v, -1.0f, float(size));
+        };
+        x0 = onCanvas(x0, width), x1 = onCanvas(x1, width), y0 = onCanvas(y0, height),
+        y1 = onCanvas(y1, height);
         for (int y = int(std::floor(y0)) - 1; y <= int(std::ceil(y1)) + 1; ++y)
             for (int x = int(std::floor(x0)) - 1; x <= int(std::ceil(x1)) + 1; ++x)
             {
@@ -899,7 +909,12 @@ std::unique_ptr<Texture> TachometerFace(const TachometerMarks& marks)
     const float span = limits.x - limits.y;
     // Share of the scale, 0 at rest and 1 at full revs, of an arrow angle.
     const auto share = [&](float degrees) { return span == 0.0f ? 0.0f : (degrees - limits.y) / span; };
-    const auto at = [&](float s) { return FaceAngle(limits.y + span * s); };
+    // Limits so far apart that their difference overflows are weighed end by end, as the arrow's
+    // own arithmetic does, so the scale still has finite ends.
+    const auto at = [&](float s)
+    {
+        return FaceAngle(std::isfinite(span) ? limits.y + span * s : limits.y * (1.0f - s) + limits.x * s);
+    };
 
     std::vector<DialArc> arcs;
     float redFrom = 1.0f;
