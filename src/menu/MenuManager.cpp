@@ -448,6 +448,13 @@ std::string MenuManager::RequirementText(int requiredLevel, int price) const
     return text;
 }
 
+std::string MenuManager::ShortfallText(int requiredLevel, int price) const
+{
+    return "it costs $" + std::to_string(price) + " and needs level " + std::to_string(requiredLevel) +
+           ", with $" + std::to_string(_currentMoney) + " at level " +
+           std::to_string(SaturatingAdd(currentLevel, 1));
+}
+
 bool MenuManager::CanAfford(int requiredLevel, int price) const
 {
     return _currentMoney >= price && SaturatingAdd(currentLevel, 1) >= requiredLevel;

@@ -138,6 +138,8 @@ private:
     // while a car is shown.
     void ShowShopWithoutCar();
     bool CanAfford(int requiredLevel, int price) const;
+    // "it costs $P and needs level N, with $money at level M": why a purchase is refused.
+    std::string ShortfallText(int requiredLevel, int price) const;
     // The entry of parameters that the shown car would get next under the stage key, or -1 when
     // there is none, no car is shown, or the money or level fall short (then the refusal is
     // logged and the shop redrawn).

@@ -134,11 +134,7 @@ void MenuManager::BuyCar()
     if (store.GetInt(ownedKey) != 0 || !CanAfford(entry.level, entry.price))
     {
         Log(shown->carId + " is not bought: " +
-            (store.GetInt(ownedKey) != 0
-                 ? std::string("it is bought already")
-                 : "it costs $" + std::to_string(entry.price) + " and needs level " +
-                       std::to_string(entry.level) + ", with $" + std::to_string(_currentMoney) +
-                       " at level " + std::to_string(SaturatingAdd(currentLevel, 1))));
+            (store.GetInt(ownedKey) != 0 ? "it is bought already" : ShortfallText(entry.level, entry.price)));
         UpdateCarMenu();
         return;
     }

@@ -182,9 +182,8 @@ int MenuManager::StageForSale(const std::string& key,
     // drawn for another car or none (in the garage's first frame): the purchase checks for itself.
     if (!CanAfford(stage.level, stage.price))
     {
-        Log("Stage " + std::to_string(next + 1) + " under " + key + " is not bought: it costs $" +
-            std::to_string(stage.price) + " and needs level " + std::to_string(stage.level) + ", with $" +
-            std::to_string(_currentMoney) + " at level " + std::to_string(SaturatingAdd(currentLevel, 1)));
+        Log("Stage " + std::to_string(next + 1) + " under " + key +
+            " is not bought: " + ShortfallText(stage.level, stage.price));
         UpdateUpgradeMenu();
         return -1;
     }
