@@ -954,8 +954,16 @@ std::unique_ptr<Texture> SpeedometerFace(const SpeedometerScale& scale)
     if (scale.arrowAngle && scale.tick > 0)
     {
         // Whole readings only, so that the long ticks and the numbers fall on exact multiples.
-        const int first = int(std::ceil(scale.lowest / float(scale.tick)));
-        const int last = int(std::floor(scale.highest / float(scale.tick)));
+        const float firstTick = std::ceil(scale.lowest / float(scale.tick));
+        const float lastTick = std::floor(scale.highest / float(scale.tick));
+        // A range of more ticks than a face can show, or of readings past a million, is no scale a
+        // designer meant: the face stays blank rather than count it out in int.
+        constexpr float kMostTicks = 1000.0f, kHighestReading = 1e6f;
+        const bool drawable = lastTick - firstTick <= kMostTicks &&
+                              std::abs(firstTick) * float(scale.tick) <= kHighestReading &&
+                              std::abs(lastTick) * float(scale.tick) <= kHighestReading;
+        const int first = drawable ? int(firstTick) : 1;
+        const int last = drawable ? int(lastTick) : 0;
         for (int i = first; i <= last; ++i)
         {
             const int reading = i * scale.tick;
