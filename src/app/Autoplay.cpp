@@ -96,6 +96,18 @@ int CheapestAffordable(const std::vector<UpgradeOffer>& offers)
     return best;
 }
 
+int CarToChoose(const std::vector<CarOffer>& offers)
+{
+    for (size_t i = 0; i < offers.size(); ++i)
+        if (offers[i].owned && offers[i].pressable)
+            return int(i);
+    // Otherwise a purchase: the cheapest car whose Buy can be pressed.
+    std::vector<UpgradeOffer> forSale;
+    for (const CarOffer& offer : offers)
+        forSale.push_back({!offer.owned && offer.pressable, offer.price});
+    return CheapestAffordable(forSale);
+}
+
 int PriceOnLabel(const std::string& text)
 {
     for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1))
@@ -297,6 +309,134 @@ void Autoplay::StepConsent(double now)
     WarnOnce("the consent dialog shows no button for personalised adverts");
 }
 
+void Autoplay::Fail(const std::string& reason)
+{
+    failure = "autoplay: " + reason;
+    done = true;
+}
+
+// One case per state of the showroom visit, in the order they follow each other (open the
+// showroom, read every car's offer, step to the chosen car and press its button, leave, check).
+bool Autoplay::StepShowroom()
+{
+    using Showroom = SceneMemory::Showroom;
+    MenuUI& menu = scene.panels->menuUI;
+    SelectCarMenu& room = menu.selectCarMenu;
+    Button* start = menu.mainMenu.startGameButton;
+    // A list longer than this is not read to its end: the choice is made among the cars read.
+    constexpr size_t kMostCarsRead = 64;
+
+    switch (scene.showroom)
+    {
+    case Showroom::Done:
+        return false;
+
+    case Showroom::Closed:
+        // Start is disabled exactly while no car is chosen; a menu without start is left as it was.
+        if (!Shown(start) || start->interactable)
+        {
+            scene.showroom = Showroom::Done;
+            return false;
+        }
+        if (!Press(menu.mainMenu.selectCarButton, "menuUI.mainMenu.selectCarButton"))
+        {
+            Fail("no car is chosen, and the showroom cannot be opened to choose one");
+            return true;
+        }
+        Log("autoplay: no car is chosen; looking for one in the showroom");
+        scene.showroom = Showroom::Surveying;
+        return true;
+
+    case Showroom::Surveying:
+    {
+        if (IsLive(room.mainObject) && !Shown(room.mainObject))
+        {
+            Fail("no car is chosen, and the showroom did not open");
+            return true;
+        }
+        const std::string name = Label(room.nameText);
+        const bool backAtFirst = !scene.carNames.empty() && name == scene.carNames.front();
+        if (!backAtFirst && scene.cars.size() < kMostCarsRead)
+        {
+            const std::string status = Label(room.carStatus);
+            scene.carNames.push_back(name);
+            scene.cars.push_back({status == "Purchased",
+                                  Shown(room.selectCarButton) && room.selectCarButton->interactable,
+                                  AutoplayPolicy::PriceOnLabel(status)});
+            if (Press(room.nextCar, "menuUI.selectCarMenu.nextCar"))
+            {
+                ++scene.carPosition;
+                return true;   // the next car is read in the next frame
+            }
+        }
+        if (backAtFirst)
+            scene.carPosition = 0;
+        scene.chosenCar = AutoplayPolicy::CarToChoose(scene.cars);
+        if (scene.chosenCar < 0)
+        {
+            int cheapest = -1;
+            for (const AutoplayPolicy::CarOffer& offer : scene.cars)
+                if (!offer.owned && offer.price >= 0 && (cheapest < 0 || offer.price < cheapest))
+                    cheapest = offer.price;
+            Fail("no car is chosen, and none of the " + std::to_string(scene.cars.size()) +
+                 " cars of the showroom can be bought with the money and level the player has" +
+                 (cheapest >= 0 ? " (the cheapest costs $" + std::to_string(cheapest) + ")" : std::string()));
+            return true;
+        }
+        scene.showroom = Showroom::Choosing;
+        return true;
+    }
+
+    case Showroom::Choosing:
+    {
+        const size_t chosen = size_t(scene.chosenCar);
+        const std::string& name = scene.carNames[chosen];
+        if (scene.carPosition != scene.chosenCar)
+        {
+            const bool forward = scene.carPosition < scene.chosenCar;
+            if (!Press(forward ? room.nextCar : room.previousCar,
+                       forward ? "menuUI.selectCarMenu.nextCar" : "menuUI.selectCarMenu.previousCar"))
+            {
+                Fail("the showroom cannot step to " + name);
+                return true;
+            }
+            scene.carPosition += forward ? 1 : -1;
+            return true;
+        }
+        if (Label(room.nameText) != name)
+        {
+            Fail("the showroom shows " + Label(room.nameText) + " where it showed " + name);
+            return true;
+        }
+        if (!Press(room.selectCarButton, "menuUI.selectCarMenu.selectCarButton"))
+        {
+            Fail("the showroom's button for " + name + " cannot be pressed");
+            return true;
+        }
+        const AutoplayPolicy::CarOffer& offer = scene.cars[chosen];
+        Log(offer.owned ? "autoplay: chose " + name
+                        : "autoplay: bought " + name + " for $" + std::to_string(offer.price));
+        scene.showroom = Showroom::Leaving;
+        return true;
+    }
+
+    case Showroom::Leaving:
+        scene.showroom = Showroom::Checking;
+        Press(room.exitButton, "menuUI.selectCarMenu.exitButton");
+        return true;
+
+    case Showroom::Checking:
+        if (!Shown(start) || !start->interactable)
+        {
+            Fail("a car was chosen in the showroom, but the main menu's start cannot be pressed");
+            return true;
+        }
+        scene.showroom = Showroom::Done;
+        return false;
+    }
+    return false;
+}
+
 // One case per state of the garage visit, in the order they follow each other (open the shop,
 // read every tab's offer, buy the cheapest affordable one, leave): the whole visit reads top to
 // bottom here, which splitting it by state would lose.
@@ -397,7 +537,7 @@ void Autoplay::StepMenu(double now)
 {
     if (now - scene.enteredAt < kReadSeconds || world.SceneLoadPending())
         return;
-    if (StepGarage())
+    if (StepShowroom() || StepGarage())
         return;
     Button* start = scene.panels->menuUI.mainMenu.startGameButton;
     if (!Shown(start))

@@ -2,13 +2,16 @@
 // The built-in player of --autoplay: plays the game headless (or in the window) the way a good
 // player would, through the same widgets a player uses.
 //
-// It answers the consent dialog (personalised adverts); in the menu it buys the cheapest upgrade
-// stage it can afford, if any, and presses start; in the race it holds the gas during the
-// countdown so that the tachometer sits in the middle of the perfect-start window at "GO!"
-// (releasing and pressing again to stay there), shifts up when the revs reach the middle of the
-// perfect-shift window and fires nitro once in a high gear; it closes an interstitial advert
-// after a moment, and on the results screen presses restart and exit in turn. After --races
-// results screens it asks the run to stop.
+// It answers the consent dialog (personalised adverts); in the menu it chooses a car in the
+// showroom when none is chosen (after a reset of all progress: it buys the one it can afford),
+// buys the cheapest upgrade stage it can afford, if any, and presses start; in the race it holds
+// the gas during the countdown so that the tachometer sits in the middle of the perfect-start
+// window at "GO!" (releasing and pressing again to stay there), shifts up when the revs reach the
+// middle of the perfect-shift window and fires nitro once in a high gear; it closes an
+// interstitial advert after a moment, and on the results screen presses restart and exit in turn.
+// After --races results screens it asks the run to stop. When it cannot go on, where a player
+// could not either (no car it can have, a start that stays disabled), it stops the run with the
+// reason (Failure).
 //
 // Like the script driver it hooks into the world's frame start, before the UI system, and acts
 // at most once a frame, so the game answers each press before the next decision. It reads what
@@ -77,6 +80,19 @@ struct UpgradeOffer
 };
 // The offer to buy: the cheapest affordable one, the first of equal prices; -1 when none is.
 int CheapestAffordable(const std::vector<UpgradeOffer>& offers);
+
+// What the showroom offers for one car: whether it is bought already ("Purchased"), whether its
+// action button (Select, or Buy when money and level suffice) can be pressed, and the price on
+// its status line (-1 when none is shown).
+struct CarOffer
+{
+    bool owned = false;
+    bool pressable = false;
+    int price = -1;
+};
+// The car to choose when none is: the first one bought already (it costs nothing more), else the
+// cheapest one that can be bought, the first of equal prices; -1 when no car can be had.
+int CarToChoose(const std::vector<CarOffer>& offers);
 // The price on the shop's price line ("Required level 2 (current 1)\n$250 ($360)"): the first
 // dollar amount; -1 without one.
 int PriceOnLabel(const std::string& text);
@@ -120,8 +136,12 @@ public:
     // (its memory of the race starts afresh whenever the record changes).
     void PlayRace(GameManager& race);
 
-    // True once --races results screens have been seen (their rewards are stored by then).
+    // True once --races results screens have been seen (their rewards are stored by then), or
+    // once the game cannot be played on (then Failure says why).
     bool Done() const { return done; }
+    // Why the autoplayer stopped before its races were played; empty while it plays or when it
+    // stopped after them.
+    const std::string& Failure() const { return failure; }
     int ResultsScreens() const { return resultsScreens; }
     int RacesStarted() const { return racesStarted; }
 
@@ -151,6 +171,22 @@ private:
         double resultsAt = 0.0;
         std::string lastWarning;   // the last warning logged, so it is not repeated
 
+        // The visit to the showroom when no car is chosen, before anything else in the menu.
+        enum class Showroom
+        {
+            Closed,      // not needed yet, or not opened yet
+            Surveying,   // reading each car's offer, stepping with "next" until back at the first
+            Choosing,    // stepping to the chosen car and pressing its action button
+            Leaving,     // back to the main menu
+            Checking,    // start must now be pressable
+            Done
+        };
+        Showroom showroom = Showroom::Closed;
+        std::vector<AutoplayPolicy::CarOffer> cars;
+        std::vector<std::string> carNames;
+        int carPosition = 0;   // the shown car, counted in "next" presses from the first one read
+        int chosenCar = -1;
+
         // The visit to the upgrade shop before start is pressed.
         enum class Garage
         {
@@ -178,6 +214,13 @@ private:
     // "autoplay: bought <the stage's name line> for $<price>": the end-to-end test takes the
     // money spent from those lines.
     bool StepGarage();
+    // Before the upgrade shop: with no car chosen (start disabled), a visit to the showroom that
+    // reads every car's offer, buys (or selects) the car CarToChoose picks and goes back to the
+    // main menu. Returns true while the visit goes on. A purchase is logged as "autoplay: bought
+    // <the car's name> for $<price>", like a stage's. With no car to be had it stops the run.
+    bool StepShowroom();
+    // Stops the run: the game cannot be played on from here.
+    void Fail(const std::string& reason);
     void StepCountdown(GameManager& race);
     void StepDriving(GameManager& race, double now);
     void StepResults(GameManager& race, double now);
@@ -193,6 +236,7 @@ private:
     AutoplayOptions options;
     SceneMemory scene;
     bool done = false;
+    std::string failure;
     int resultsScreens = 0;
     int racesStarted = 0;
     bool advertNoted = false;

@@ -510,6 +510,11 @@ int Game::Finish()
         LogError(driver->Failure());
         status = 1;
     }
+    if (autoplay && !autoplay->Failure().empty())
+    {
+        LogError(autoplay->Failure());
+        status = 1;
+    }
     store->Commit();
 
     if (!options.dumpStore.empty())

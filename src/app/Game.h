@@ -42,7 +42,8 @@ public:
     // Everything before the first frame. Returns 0 when the game can run; otherwise the reason has
     // been printed and the result is the exit status (2).
     int Start();
-    // Runs frames until the run ends and returns the exit status: 0, or 1 when a script failed.
+    // Runs frames until the run ends and returns the exit status: 0, or 1 when a script failed or
+    // the autoplayer could not play on.
     int Run();
 
     // Frames on a simulated clock of 60 per second of game time, as fast as the machine allows.

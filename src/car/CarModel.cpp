@@ -5,15 +5,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace CarModel
 {
+namespace
+{
+// A dial's angle at share t of its scale, from the rest angle (y) towards the full one (x).
+// Limits so far apart that their difference overflows are weighed end by end instead, so the
+// arrow still points somewhere on the face.
+float DialAngle(float t, const glm::vec2& limits)
+{
+    const float span = limits.x - limits.y;
+    if (std::isfinite(span))
+        return limits.y + span * t;
+    return limits.y * (1.0f - t) + limits.x * t;
+}
+}   // namespace
+
 float BaseGain(const CarInfo& carInfo, int gear)
 {
     const int mass = std::max(carInfo.Mass, 1);
     const int powerPerMass = carInfo.Power / mass;
+    // The weight's product is taken wide: a Power near the limit of int would wrap it.
     return (static_cast<float>(carInfo.Acceleration) / kAccelerationDivisor +
-            static_cast<float>(powerPerMass * kPowerPerMassWeight)) /
+            static_cast<float>(std::int64_t{powerPerMass} * kPowerPerMassWeight)) /
            (static_cast<float>(gear) * kGearDivisor);
 }
 
@@ -105,8 +121,7 @@ float TachometerRevs(float speed, float estimatedSpeed, int maxSpeed, float dt)
 
 float TachometerAngle(float revs, float maxTransferSpeed, const glm::vec2& limits)
 {
-    const float t = InverseLerp(0.0f, maxTransferSpeed, revs);
-    return limits.y + (limits.x - limits.y) * t;
+    return DialAngle(InverseLerp(0.0f, maxTransferSpeed, revs), limits);
 }
 
 float FoldAngle(float angle)
@@ -121,16 +136,14 @@ bool NearFullRevs(float angle, const glm::vec2& limits)
 
 float SpeedometerAngle(float speed, float minSpeed, float maxSpeed, const glm::vec2& limits)
 {
-    const float t = InverseLerp(minSpeed, maxSpeed, speed);
-    return limits.y + (limits.x - limits.y) * t;
+    return DialAngle(InverseLerp(minSpeed, maxSpeed, speed), limits);
 }
 
 float NitroArrowAngle(float currentNitro, int nitroTime, const glm::vec2& limits)
 {
     // An empty store size has no full position: the arrow rests at the empty angle.
     const float capacity = static_cast<float>(nitroTime);
-    const float t = capacity > 0.0f ? InverseLerp(0.0f, capacity, currentNitro) : 0.0f;
-    return limits.y + (limits.x - limits.y) * t;
+    return DialAngle(capacity > 0.0f ? InverseLerp(0.0f, capacity, currentNitro) : 0.0f, limits);
 }
 
 float BoostTarget(float speed, bool opponent)

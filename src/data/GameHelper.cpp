@@ -1,6 +1,7 @@
 #include "data/GameHelper.h"
 
 #include "data/GameAssets.h"
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
 #include "platform/Store.h"
 
@@ -127,7 +128,7 @@ void GameHelper::ApplyUpgrade(CarInfo& carInfo, const UpgradeParameter& upgrade,
     {
         int& statistic = carInfo.*kStatistics[i];
         if (upgradeType == UpgradesType::AddValue)
-            statistic += adds[i];
+            statistic = SaturatingAdd(statistic, adds[i]);
         else
             AddPercent(statistic, adds[i]);
     }
@@ -140,7 +141,8 @@ void GameHelper::AddPercent(int& currentValue, int upgradeValue)
     // below 105).
     const float factor = static_cast<float>(upgradeValue) / 100.0f + 1.0f;
     const float raised = factor * static_cast<float>(currentValue);
-    currentValue = static_cast<int>(raised);
+    // A product beyond int's range stops at its limit.
+    currentValue = TruncateToInt(raised);
 }
 
 void GameHelper::SaveCarParameters(const CarParameters& carController)

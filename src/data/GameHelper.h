@@ -155,9 +155,10 @@ void LoadCarParameters(CarParameters& carController, const AllUpgradeParameters&
 void addParameters(const std::string& type, CarParameters& carController,
                    const std::vector<UpgradeParameter>& upgradesParameters, UpgradesType upgradeType);
 // Applies one stage entry to a set of statistics, in the order speed, acceleration, power,
-// nitro, mass.
+// nitro, mass. A statistic stops at the limits of int rather than wrapping.
 void ApplyUpgrade(CarInfo& carInfo, const UpgradeParameter& upgrade, UpgradesType upgradeType);
-// Raises a value by a percentage, in single precision, dropping the fraction.
+// Raises a value by a percentage, in single precision, dropping the fraction; a result beyond
+// int's range is its nearest limit.
 void AddPercent(int& currentValue, int upgradeValue);
 void SaveCarParameters(const CarParameters& carController);
 // Raises every statistic below 1 to 1.

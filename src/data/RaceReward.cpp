@@ -1,5 +1,7 @@
 #include "data/RaceReward.h"
 
+#include "data/Saturating.h"
+
 RaceReward ComputeReward(const RaceOutcome& outcome, const RewardTables& tables)
 {
     const GameHelper::ScoreAndMoneyValues& score = tables.score;
@@ -12,17 +14,21 @@ RaceReward ComputeReward(const RaceOutcome& outcome, const RewardTables& tables)
     else if (outcome.start == StartQuality::Good)
         r.start = {score.goodStart, money.goodStart};
     if (outcome.perfectShifts > 0)
-        r.shifts = {score.perfectShift * outcome.perfectShifts, money.perfectShift * outcome.perfectShifts};
+        r.shifts = {SaturatingMul(score.perfectShift, outcome.perfectShifts),
+                    SaturatingMul(money.perfectShift, outcome.perfectShifts)};
     if (outcome.won)
     {
         // Single precision, as the lead is measured: a bonus of 24.8 points pays 24.
         r.distancePoints = outcome.lead * static_cast<float>(score.distanceBonus);
         r.distanceMoney = outcome.lead * static_cast<float>(money.distanceBonus);
-        r.distance = {static_cast<int>(r.distancePoints), static_cast<int>(r.distanceMoney)};
+        r.distance = {TruncateToInt(r.distancePoints), TruncateToInt(r.distanceMoney)};
     }
 
-    r.total.points = r.start.points + r.shifts.points + r.race.points + r.distance.points;
-    r.total.money = r.start.money + r.shifts.money + r.race.money + r.distance.money;
+    // Summed wide and held in int once, so a line at a limit cannot wrap the total.
+    r.total.points =
+        ClampToInt(std::int64_t{r.start.points} + r.shifts.points + r.race.points + r.distance.points);
+    r.total.money =
+        ClampToInt(std::int64_t{r.start.money} + r.shifts.money + r.race.money + r.distance.money);
     return r;
 }
 

@@ -6,7 +6,7 @@
 //   RaceReward reward = ComputeReward({.won = true, .start = StartQuality::Perfect,
 //                                      .perfectShifts = 3, .lead = 12.4f},
 //                                     {*gameAssets->scoreValues, *gameAssets->moneyValues});
-//   store.SetInt("CurrentMoney", store.GetInt("CurrentMoney") + reward.total.money);
+//   store.SetInt("CurrentMoney", SaturatingAdd(store.GetInt("CurrentMoney"), reward.total.money));
 
 #include "data/GameHelper.h"
 
@@ -54,6 +54,8 @@ struct RaceReward
     Reward distance;
     Reward total;   // what is paid into the saved progress
 };
+// Every figure stops at the limits of int (data/Saturating.h) rather than wrapping: tables at the
+// top of int pay the top, not a debt.
 
 RaceReward ComputeReward(const RaceOutcome& outcome, const RewardTables& tables);
 

@@ -5,6 +5,7 @@
 
 #include "car/CarController.h"
 #include "data/GameAssets.h"
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -36,6 +37,11 @@ glm::quat UsableRotation(const glm::quat& rotation)
 {
     const float length = glm::length(rotation);
     return length > 0.0f ? rotation / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+bool PanelShown(const GameObject* panel)
+{
+    return IsLive(panel) && panel->ActiveInHierarchy();
 }
 
 // Per-frame fractions of the camera glide: of the remaining distance and of the remaining turn.
@@ -184,7 +190,10 @@ void MenuManager::OnSceneStart()
     if (!store.HasKey(SaveKeys::kAvatarIndex))
         store.SetInt(SaveKeys::kAvatarIndex, 0);
 
+    // A car that a screen opened in this first frame put on the spot goes with its index: the
+    // chosen car is shown now.
     _currentCarInMenuIndex = -1;
+    DestroyShownCar();
     const int chosenCar = store.GetInt(SaveKeys::kCurrentCarIndex);
     if (chosenCar != -1)
         LoadCar(chosenCar);
@@ -205,6 +214,8 @@ void MenuManager::OnSceneStart()
     MainMenu& mainMenu = currentUIManager->menuUI.mainMenu;
     Hide(mainMenu.connectionStatus);
     Hide(mainMenu.regionsDropdown);
+
+    ReopenScreenOfFirstFrame();
 }
 
 void MenuManager::OnFrame()
@@ -222,6 +233,18 @@ void MenuManager::OnFrame()
 }
 
 // ---------------------------------------------------------------- navigation
+
+void MenuManager::ReopenScreenOfFirstFrame()
+{
+    // A press in the scene's first frame comes before its start: the showroom or the shop opened
+    // then was drawn for no car, or for car 0 rather than the chosen one. Opened again now, its
+    // buttons are right before the frame is drawn.
+    const MenuUI& menuUI = currentUIManager->menuUI;
+    if (PanelShown(menuUI.selectCarMenu.mainObject))
+        OpenMenu("cars");
+    else if (PanelShown(menuUI.upgradeMenu.mainObject))
+        OpenMenu("upgrade");
+}
 
 void MenuManager::OpenMenu(const std::string& type)
 {
@@ -288,13 +311,9 @@ void MenuManager::GoBack()
         CancelResetAllData();
         return;
     }
-    const auto shown = [](const GameObject* panel)
-    {
-        return IsLive(panel) && panel->ActiveInHierarchy();
-    };
-    if (shown(menuUI.mainMenu.mainObject))
+    if (PanelShown(menuUI.mainMenu.mainObject))
         return;
-    OpenMenu(shown(menuUI.avatarsMenu.mainObject) ? "profile" : "menu");
+    OpenMenu(PanelShown(menuUI.avatarsMenu.mainObject) ? "profile" : "menu");
 }
 
 // ---------------------------------------------------------------- settings
@@ -419,7 +438,7 @@ void MenuManager::RepairStoredLevel()
 
 std::string MenuManager::RequirementText(int requiredLevel, int price) const
 {
-    const int shownLevel = currentLevel + 1;
+    const int shownLevel = SaturatingAdd(currentLevel, 1);
     std::string text = "Required level " + std::to_string(requiredLevel);
     text += shownLevel < requiredLevel ? " <color=red>(current " : " <color=#00FF21FF>(current ";
     text += std::to_string(shownLevel) + ")</color>";
@@ -429,7 +448,14 @@ std::string MenuManager::RequirementText(int requiredLevel, int price) const
     return text;
 }
 
+std::string MenuManager::ShortfallText(int requiredLevel, int price) const
+{
+    return "it costs $" + std::to_string(price) + " and needs level " + std::to_string(requiredLevel) +
+           ", with $" + std::to_string(_currentMoney) + " at level " +
+           std::to_string(SaturatingAdd(currentLevel, 1));
+}
+
 bool MenuManager::CanAfford(int requiredLevel, int price) const
 {
-    return _currentMoney >= price && currentLevel + 1 >= requiredLevel;
+    return _currentMoney >= price && SaturatingAdd(currentLevel, 1) >= requiredLevel;
 }

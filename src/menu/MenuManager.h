@@ -138,6 +138,15 @@ private:
     // while a car is shown.
     void ShowShopWithoutCar();
     bool CanAfford(int requiredLevel, int price) const;
+    // "it costs $P and needs level N, with $money at level M": why a purchase is refused.
+    std::string ShortfallText(int requiredLevel, int price) const;
+    // The entry of parameters that the shown car would get next under the stage key, or -1 when
+    // there is none, no car is shown, or the money or level fall short (then the refusal is
+    // logged and the shop redrawn).
+    int StageForSale(const std::string& key, const std::vector<GameHelper::UpgradeParameter>& parameters);
+    // Opens again the showroom or the shop when a press of the scene's first frame opened it
+    // before the scene start showed the chosen car.
+    void ReopenScreenOfFirstFrame();
 
     // True while the creation step fills the nickname field from the store, so that the fill
     // (which raises the field's change event) is not taken for a player's edit.

@@ -3,6 +3,7 @@
 #include "menu/MenuManager.h"
 
 #include "car/CarController.h"
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
 #include "effects/CarCustomization.h"
 #include "platform/Engine.h"
@@ -124,10 +125,21 @@ void MenuManager::BuyCar()
     CarController* shown = ShownCar();
     if (shown == nullptr)
         return;
-    // Money and level are not tested again: the disabled button is the guard.
-    _currentMoney -= cars[static_cast<size_t>(_currentCarInMenuIndex)].price;
+    const GameHelper::Car& entry = cars[static_cast<size_t>(_currentCarInMenuIndex)];
     Store& store = TheStore();
-    store.SetInt(SaveKeys::CarOwnedKey(shown->carId), 1);
+    const std::string ownedKey = SaveKeys::CarOwnedKey(shown->carId);
+    // The action button offers Buy only while the car is for sale and is disabled while it is out
+    // of reach, but a press may meet a button drawn for another car (in the garage's first
+    // frame): the purchase checks for itself, and a car is paid for once.
+    if (store.GetInt(ownedKey) != 0 || !CanAfford(entry.level, entry.price))
+    {
+        Log(shown->carId + " is not bought: " +
+            (store.GetInt(ownedKey) != 0 ? "it is bought already" : ShortfallText(entry.level, entry.price)));
+        UpdateCarMenu();
+        return;
+    }
+    _currentMoney = SaturatingSub(_currentMoney, entry.price);
+    store.SetInt(ownedKey, 1);
     store.SetInt(SaveKeys::kCurrentMoney, _currentMoney);
     carPurchaseEvent.Invoke();
     SelectCar();

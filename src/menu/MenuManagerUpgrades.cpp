@@ -4,7 +4,9 @@
 #include "menu/MenuManager.h"
 
 #include "car/CarController.h"
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
+#include "platform/Log.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
 #include "ui/UIHelper.h"
@@ -45,7 +47,8 @@ constexpr UpgradeKind kKinds[] = {
 // stored beyond the list (the designer shortened it after it was bought) counts as all installed.
 int NextStage(int stored, size_t stageCount)
 {
-    const int next = stored < 0 ? 0 : stored + 1;
+    // A stage stored at the limit of int stays there instead of wrapping to the first entry.
+    const int next = stored < 0 ? 0 : SaturatingAdd(stored, 1);
     return next < static_cast<int>(stageCount) ? next : -1;
 }
 }   // namespace
@@ -112,8 +115,8 @@ void MenuManager::SetStage(const std::string& name, const std::string& key,
 
     if (next < 0)
     {
-        SetText(shop.nameText,
-                name + " - Stage " + std::to_string(stored + 1) + " | " + std::to_string(count));
+        SetText(shop.nameText, name + " - Stage " + std::to_string(SaturatingAdd(stored, 1)) + " | " +
+                                   std::to_string(count));
         if (priceLine)
             UIHelper::EnableAllParents(priceLine->gameObject());
         SetText(priceLine, "All stages are installed");
@@ -136,20 +139,18 @@ void MenuManager::SetStage(const std::string& name, const std::string& key,
 void MenuManager::AddValues(const std::string& key,
                             const std::vector<GameHelper::UpgradeParameter>& parameters)
 {
-    CarController* shown = ShownCar();
-    Store& store = TheStore();
-    const int next = NextStage(store.GetInt(key, SaveKeys::kNoStage), parameters.size());
-    // Nothing left to install (or no car to install it on): nothing is stored and nothing is paid.
-    if (shown == nullptr || next < 0)
+    const int next = StageForSale(key, parameters);
+    if (next < 0)
         return;
-
-    store.SetInt(key, next);
+    CarController& shown = *ShownCar();
     const GameHelper::UpgradeParameter& stage = parameters[static_cast<size_t>(next)];
-    GameHelper::ApplyUpgrade(shown->carInfo, stage, upgradesType);
-    GameHelper::CheckCarParameters(*shown);
 
-    // Money and level are not tested again: the disabled buy button is the guard.
-    _currentMoney -= stage.price;
+    Store& store = TheStore();
+    store.SetInt(key, next);
+    GameHelper::ApplyUpgrade(shown.carInfo, stage, upgradesType);
+    GameHelper::CheckCarParameters(shown);
+
+    _currentMoney = SaturatingSub(_currentMoney, stage.price);
     store.SetInt(SaveKeys::kCurrentMoney, _currentMoney);
     UpdateUpgradeMenu();
 }
@@ -162,11 +163,31 @@ void MenuManager::BuyUpgrade()
     const UpgradeKind& kind = kKinds[static_cast<size_t>(_currentUpgradeSlot)];
     const std::string key = SaveKeys::CarStageKey(shown->carId, kind.keySuffix);
     const std::vector<GameHelper::UpgradeParameter>& stages = upgradeParameters.*kind.stages;
-    // The hook announces an installation, so it stays quiet when there is nothing to install.
-    if (NextStage(TheStore().GetInt(key, SaveKeys::kNoStage), stages.size()) < 0)
+    // The hook announces an installation, so it stays quiet when nothing is installed.
+    if (StageForSale(key, stages) < 0)
         return;
     upgradeInstallEvent.Invoke();
     AddValues(key, stages);
+}
+
+int MenuManager::StageForSale(const std::string& key,
+                              const std::vector<GameHelper::UpgradeParameter>& parameters)
+{
+    const int next = NextStage(TheStore().GetInt(key, SaveKeys::kNoStage), parameters.size());
+    // Nothing left to install, or no car to install it on.
+    if (ShownCar() == nullptr || next < 0)
+        return -1;
+    const GameHelper::UpgradeParameter& stage = parameters[static_cast<size_t>(next)];
+    // The buy button is disabled while the stage is out of reach, but a press may meet a button
+    // drawn for another car or none (in the garage's first frame): the purchase checks for itself.
+    if (!CanAfford(stage.level, stage.price))
+    {
+        Log("Stage " + std::to_string(next + 1) + " under " + key +
+            " is not bought: " + ShortfallText(stage.level, stage.price));
+        UpdateUpgradeMenu();
+        return -1;
+    }
+    return next;
 }
 
 void MenuManager::ShowShopWithoutCar()

@@ -7,6 +7,7 @@
 #include "car/CarController.h"
 #include "car/CarHelper.h"
 #include "car/CarModel.h"
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
 #include "data/SpeedUnits.h"
 #include "data/SpawnPoint.h"
@@ -118,7 +119,7 @@ void GameManager::OnFrame()
 
     if (gameStarted)
     {
-        TheStore().SetInt(SaveKeys::kCurrentSpeed, static_cast<int>(player.currentSpeed * kKmhPerSpeed));
+        TheStore().SetInt(SaveKeys::kCurrentSpeed, TruncateToInt(player.currentSpeed * kKmhPerSpeed));
         if (!hasPlayerFinished)
             playerTime += dt;
         if (!hasOpponentFinished)

@@ -7,6 +7,7 @@
 #include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/RaceReward.h"
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -153,8 +154,11 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
     SetText(gameOver.perfectShifts, ShiftsLabel(outcome.perfectShifts, reward.shifts));
     SetText(gameOver.distanceBonus, DistanceLabel(outcome.won, reward));
 
-    store.SetInt(SaveKeys::kCurrentScore, store.GetInt(SaveKeys::kCurrentScore) + reward.total.points);
-    store.SetInt(SaveKeys::kCurrentMoney, store.GetInt(SaveKeys::kCurrentMoney) + reward.total.money);
+    // Score and money stop at the limits of int: a fortune that large stays a fortune.
+    store.SetInt(SaveKeys::kCurrentScore,
+                 SaturatingAdd(store.GetInt(SaveKeys::kCurrentScore), reward.total.points));
+    store.SetInt(SaveKeys::kCurrentMoney,
+                 SaturatingAdd(store.GetInt(SaveKeys::kCurrentMoney), reward.total.money));
     store.SetInt(SaveKeys::kGeneralMoneyFinal, reward.total.money);
     SetText(gameOver.generalRaceProfit, TotalLabel(reward.total));
 
@@ -175,7 +179,8 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
     if (IsLive(gameOver.newLevelPopup))
     {
         UIHelper::EnableAllParents(gameOver.newLevelPopup->gameObject());
-        gameOver.newLevelPopup->text = "New Level - " + std::to_string(store.GetInt(SaveKeys::kCurrentLevel) + 1) + "!";
+        gameOver.newLevelPopup->text =
+            "New Level - " + std::to_string(SaturatingAdd(store.GetInt(SaveKeys::kCurrentLevel), 1)) + "!";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/DatosMenu.h"
 
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -30,7 +31,7 @@ void DatosMenu::OnSceneStart()
 void DatosMenu::ReadLevel()
 {
     // Levels are stored from 0 and shown from 1.
-    currentLevelInt = TheStore().GetInt(SaveKeys::kCurrentLevel) + 1;
+    currentLevelInt = SaturatingAdd(TheStore().GetInt(SaveKeys::kCurrentLevel), 1);
 }
 
 void DatosMenu::OnFrame()

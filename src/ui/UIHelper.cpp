@@ -4,6 +4,7 @@
 
 #include "ui/UIHelper.h"
 
+#include "data/Saturating.h"
 #include "platform/Object.h"
 #include "platform/UI.h"
 #include "ui/UIManager.h"
@@ -73,12 +74,13 @@ constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // The change a stage value makes, as previewed: a percentage is taken of the current value in
-// single precision and truncated. It may differ by one from what AddPercent then installs.
+// single precision and truncated (a change beyond int's range shows its limit). It may differ by
+// one from what AddPercent then installs.
 int PreviewValue(int upgradeValue, float currentValue, GameHelper::UpgradesType upgradesType)
 {
     if (upgradesType == GameHelper::UpgradesType::AddValue)
         return upgradeValue;
-    return static_cast<int>(static_cast<float>(upgradeValue) / 100.0f * currentValue);
+    return TruncateToInt(static_cast<float>(upgradeValue) / 100.0f * currentValue);
 }
 
 // Runs action on each preview label that is present, in statistic order.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -369,13 +370,41 @@ TEST(AutoplayPolicy, TheCheapestAffordableUpgradeIsBoughtAndPricesAreReadOffTheL
     EXPECT_EQ(PriceOnLabel("$ free ($12)"), 12);
 }
 
+TEST(AutoplayPolicy, TheCarChosenIsOneBoughtAlreadyElseTheCheapestThatCanBeBought)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<CarOffer> offers;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a bought car costs nothing more", {{false, true, 0}, {true, true, -1}}, 1},
+        {"the cheapest that can be bought, the first of equals",
+         {{false, false, 100}, {false, true, 300}, {false, true, 200}, {false, true, 200}},
+         2},
+        {"the first car is free", {{false, true, 0}, {false, false, 1800}}, 0},
+        {"nothing can be pressed", {{true, false, -1}, {false, false, 50}}, -1},
+        {"an empty showroom", {}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CarToChoose(c.offers), c.expected) << c.what;
+}
+
 namespace
 {
-// A main menu and an upgrade shop with five kinds, worked by a small stand-in for the garage:
-// the tabs, the buy button and the back button do what the menu controller's would.
+// A main menu, a showroom and an upgrade shop with five kinds, worked by a small stand-in for the
+// garage: the showroom's buttons, the tabs, the buy button and the back buttons do what the menu
+// controller's would, and start is disabled while no car is chosen.
 class GarageScene
 {
 public:
+    struct Car
+    {
+        std::string name;
+        int price = 0;
+        bool owned = false;
+    };
     TestWorld tw;
     World& world = tw.world;
     UISystem& ui = tw.InstallUI();
@@ -388,9 +417,14 @@ public:
     int kind = 0;   // the open tab
     int startPresses = 0;
     int stagesBoughtBeforeStart = -1;
+    std::vector<Car> cars;
+    int chosenCar = 0;   // -1: none, as after a reset of all progress
+    int shownCar = 0;
+    int carAtStart = -2;
 
-    GarageScene(std::vector<int> stagePrices, int startMoney)
-        : prices(std::move(stagePrices)), money(startMoney)
+    GarageScene(std::vector<int> stagePrices, int startMoney, std::vector<Car> showroomCars = {},
+                int chosen = 0)
+        : prices(std::move(stagePrices)), money(startMoney), cars(std::move(showroomCars)), chosenCar(chosen)
     {
         auto* panels = world.CreateObject("UI Manager")->AddComponent<UIManager>();
         menu = &panels->menuUI;
@@ -400,6 +434,21 @@ public:
         main.mainObject = StretchedWidget(world, canvas, "Main Menu");
         main.startGameButton = MakeButton(*main.mainObject, "Start", {640, 600}, [this] { Start(); });
         main.upgradeButton = MakeButton(*main.mainObject, "Upgrades", {640, 450}, [this] { OpenShop(); });
+        main.selectCarButton = MakeButton(*main.mainObject, "Cars", {640, 300}, [this] { OpenShowroom(); });
+        main.startGameButton->interactable = chosenCar != -1;
+
+        SelectCarMenu& room = menu->selectCarMenu;
+        room.mainObject = StretchedWidget(world, canvas, "Showroom");
+        room.previousCar = MakeButton(*room.mainObject, "Previous", {100, 360}, [this] { Step(-1); });
+        room.nextCar = MakeButton(*room.mainObject, "Next", {1180, 360}, [this] { Step(1); });
+        room.selectCarButton = MakeButton(*room.mainObject, "Action", {640, 600}, [this] { Act(); });
+        room.exitButton = MakeButton(*room.mainObject, "Exit", {100, 600}, [this] { Back(); });
+        room.nameText = world.CreateObject("Car Name", room.mainObject)->AddComponent<Text>();
+        room.carStatus = world.CreateObject("Car Status", room.mainObject)->AddComponent<Text>();
+        room.selectButtonText = world.CreateObject("Caption", room.mainObject)->AddComponent<Text>();
+        room.nameText->raycastTarget = room.carStatus->raycastTarget = room.selectButtonText->raycastTarget =
+            false;
+        room.mainObject->SetActive(false);
 
         UpgradeMenu& shop = menu->upgradeMenu;
         shop.mainObject = StretchedWidget(world, canvas, "Upgrade Menu");
@@ -458,11 +507,48 @@ public:
     void Back()
     {
         menu->upgradeMenu.mainObject->SetActive(false);
+        menu->selectCarMenu.mainObject->SetActive(false);
         menu->mainMenu.mainObject->SetActive(true);
+        menu->mainMenu.startGameButton->interactable = chosenCar != -1;
+    }
+    void OpenShowroom()
+    {
+        menu->mainMenu.mainObject->SetActive(false);
+        menu->selectCarMenu.mainObject->SetActive(true);
+        shownCar = chosenCar >= 0 ? chosenCar : 0;
+        DrawCar();
+    }
+    void Step(int by)
+    {
+        const int n = int(cars.size());
+        shownCar = ((shownCar + by) % n + n) % n;
+        DrawCar();
+    }
+    void DrawCar()
+    {
+        SelectCarMenu& room = menu->selectCarMenu;
+        const Car& car = cars[size_t(shownCar)];
+        room.nameText->text = car.name;
+        room.carStatus->text = car.owned ? "Purchased"
+                                         : "Required level 1 <color=#00FF21FF>(current 1)</color>\n$" +
+                                               std::to_string(car.price) + " <color=red>($" +
+                                               std::to_string(money) + ")</color>";
+        room.selectButtonText->text = !car.owned ? "Buy" : shownCar == chosenCar ? "Selected" : "Select";
+        room.selectCarButton->interactable = car.owned ? shownCar != chosenCar : money >= car.price;
+    }
+    void Act()
+    {
+        Car& car = cars[size_t(shownCar)];
+        if (!car.owned)
+            money -= car.price;
+        car.owned = true;
+        chosenCar = shownCar;
+        DrawCar();
     }
     void Start()
     {
         ++startPresses;
+        carAtStart = chosenCar;
         stagesBoughtBeforeStart = 0;
         for (int s : stages)
             stagesBoughtBeforeStart += s;
@@ -511,4 +597,66 @@ TEST(AutoplayGarage, BuysTheCheapestStageTheMoneyCoversThenStarts)
             EXPECT_EQ(line.rfind("warning: ", 0), std::string::npos) << "a press missed: " << line;
         EXPECT_EQ(purchaseLines, bought);
     }
+}
+
+TEST(AutoplayShowroom, WithNoCarChosenItBuysOrSelectsTheCarItCanHaveThenStarts)
+{
+    using Car = GarageScene::Car;
+    struct Case
+    {
+        const char* what;
+        std::vector<Car> cars;
+        int money, chosen, moneyAfter;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the first car is free",
+         {{"Dust", 0}, {"Blaze", 1800}},
+         1000,
+         0,
+         1000,
+         "autoplay: bought Dust for $0"},
+        {"the cheapest, the first of equals",
+         {{"A", 500}, {"B", 300}, {"C", 300}},
+         400,
+         1,
+         100,
+         "autoplay: bought B for $300"},
+        {"a bought car before any purchase", {{"A", 0}, {"B", 900, true}}, 0, 1, 0, "autoplay: chose B"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetLogQuiet(true);
+        ClearRecentLog();
+        // Every stage costs more than the money left: only the car is bought.
+        GarageScene garage({5000, 5000, 5000, 5000, 5000}, c.money, c.cars, -1);
+        garage.tw.RunFrames(120);
+        SetLogQuiet(false);
+
+        EXPECT_EQ(garage.startPresses, 1);
+        EXPECT_EQ(garage.carAtStart, c.chosen);
+        EXPECT_EQ(garage.money, c.moneyAfter);
+        EXPECT_TRUE(garage.driver.Failure().empty()) << garage.driver.Failure();
+        const std::vector<std::string> lines = RecentLogLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("warning: ", 0), std::string::npos) << "a press missed: " << line;
+    }
+}
+
+TEST(AutoplayShowroom, WithNoCarItCanHaveItStopsAndSaysWhy)
+{
+    SetLogQuiet(true);
+    GarageScene garage({100, 100, 100, 100, 100}, 1000, {{"A", 5000}, {"B", 8000}, {"C", 6000, false}}, -1);
+    garage.tw.RunFrames(120);
+    SetLogQuiet(false);
+
+    EXPECT_TRUE(garage.driver.Done());
+    EXPECT_EQ(garage.driver.Failure(),
+              "autoplay: no car is chosen, and none of the 3 cars of the showroom can be "
+              "bought with the money and level the player has (the cheapest costs $5000)");
+    EXPECT_EQ(garage.startPresses, 0);
+    EXPECT_EQ(garage.money, 1000);
+    EXPECT_EQ(garage.stages, std::vector<int>(5, 0)) << "nothing is upgraded for a car it does not have";
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace CarModel;
 
 namespace
@@ -27,6 +29,8 @@ TEST(CarModelSpeed, TheGainShrinksWithTheGearAndGrowsWithWholeMultiplesOfMass)
         {{250, 100, 2200, 3, 1100}, 1, 20.5f / 1.5f},   // Power twice Mass adds 20
         {{250, 100, 2199, 3, 1100}, 1, 10.5f / 1.5f},   // 1.999 multiples count as one
         {{250, 100, 100, 3, 0}, 2, 1000.5f / 3.0f},     // a Mass of 0 counts as 1
+        // Power at the limit of int: ten times it is taken wide, not wrapped to a loss.
+        {{250, 0, 2147483647, 3, 1}, 1, 21474836470.0f / 1.5f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(BaseGain(c.info, c.gear), c.expected)
@@ -185,6 +189,22 @@ TEST(CarModelDials, TheTachometerFollowsTheSpeedThenCreepsNearTopSpeed)
     EXPECT_FLOAT_EQ(NitroArrowAngle(3.0f, 3, kLimits), -100.0f) << "a full store";
     EXPECT_FLOAT_EQ(NitroArrowAngle(0.0f, 3, kLimits), 100.0f) << "an empty store";
     EXPECT_FLOAT_EQ(NitroArrowAngle(2.0f, 0, kLimits), 100.0f) << "no store at all rests at empty";
+}
+
+TEST(CarModelDials, LimitsTooFarApartToSubtractStillGiveAnAngleOnTheScale)
+{
+    // 3e38 - (-3e38) overflows a float: the arrow is weighed from its two ends instead.
+    for (const glm::vec2 limits : {glm::vec2{-3e38f, 3e38f}, glm::vec2{3e38f, -3e38f}})
+    {
+        for (const float share : {0.0f, 0.25f, 0.5f, 1.0f})
+        {
+            const float expected = limits.y * (1.0f - share) + limits.x * share;
+            EXPECT_FLOAT_EQ(TachometerAngle(share * 40.0f, 40.0f, limits), expected) << share;
+            EXPECT_FLOAT_EQ(SpeedometerAngle(share * 200.0f, 0.0f, 200.0f, limits), expected) << share;
+            EXPECT_FLOAT_EQ(NitroArrowAngle(share * 4.0f, 4, limits), expected) << share;
+        }
+        EXPECT_TRUE(std::isfinite(FoldAngle(TachometerAngle(10.0f, 40.0f, limits))));
+    }
 }
 
 TEST(CarModelBoost, AimsATenthAboveForThePlayerAndTwelvePercentForTheOpponent)

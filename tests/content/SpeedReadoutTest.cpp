@@ -118,6 +118,25 @@ TEST(SpeedometerFace, PutsEveryTickAndNumberUnderTheArrowAtItsReading)
         EXPECT_FALSE(ScaleColoured(PixelUnderArrow(*plain, float(degrees), 99.0f))) << degrees;
 }
 
+TEST(SpeedometerFace, ARangeOfMoreTicksThanAFaceHoldsLeavesItBlank)
+{
+    // Readings up to 3e38 (a display range no designer means) cannot be counted out tick by tick:
+    // the face is drawn, plain, instead of converting them to int or drawing for ever.
+    const auto arrow = [](float reading)
+    {
+        return CarModel::SpeedometerAngle(reading, 0.0f, 3e38f, {-100, 100});
+    };
+    for (const Generated::SpeedometerScale& scale :
+         {Generated::SpeedometerScale{arrow, 0.0f, 3e38f, 10, 50, 100},
+          Generated::SpeedometerScale{arrow, -3e38f, 3e38f, 1, 5, 10},
+          Generated::SpeedometerScale{arrow, 0.0f, std::nanf(""), 10, 50, 100}})
+    {
+        const auto face = Generated::SpeedometerFace(scale);
+        for (int degrees = -100; degrees <= 100; ++degrees)
+            EXPECT_FALSE(ScaleColoured(PixelUnderArrow(*face, float(degrees), 99.0f))) << degrees;
+    }
+}
+
 using PackagedSpeedReadout = PackagedContent;
 
 TEST_F(PackagedSpeedReadout, EachFaceReadsInItsUnitUnderTheArrowOfTheRaceDisplay)

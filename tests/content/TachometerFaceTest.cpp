@@ -125,6 +125,18 @@ TEST(TachometerFace, RevsPastTheShiftWindowAreRedAndAWindowUpToFullRevsLeavesNoR
         EXPECT_FALSE(Red(PixelUnderArrow(*full, float(degrees), kShiftRadius))) << degrees;
 }
 
+TEST(TachometerFace, LimitsTooFarApartToSubtractStillGiveAFaceWithItsScale)
+{
+    // 3e38 - (-3e38) overflows a float: the scale's ends are weighed as the arrow's are, so the
+    // face has finite angles to draw at, and its ticks and numbers are drawn.
+    const auto face = Generated::TachometerFace({{-3e38f, 3e38f}, glm::vec2(-60, -100), glm::vec2(-50, 50)});
+    ASSERT_EQ(face->width, 256);
+    int drawn = 0;
+    for (size_t i = 0; i + 3 < face->pixels.size(); i += 4)
+        drawn += face->pixels[i] > 200 && face->pixels[i + 1] > 200 && face->pixels[i + 2] > 200 ? 1 : 0;
+    EXPECT_GT(drawn, 50) << "the scale's light ticks and numbers";
+}
+
 using PackagedTachometerFace = PackagedContent;
 
 TEST_F(PackagedTachometerFace, ShowsTheWindowsTheRaceJudgesBy)

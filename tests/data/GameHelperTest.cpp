@@ -3,6 +3,7 @@
 #include "data/GameHelper.h"
 #include "car/CarController.h"
 #include "data/GameAssets.h"
+#include "data/Saturating.h"
 #include "data/SaveKeys.h"
 #include "support/TestWorld.h"
 
@@ -151,6 +152,44 @@ TEST(AddPercent, CompoundsInSinglePrecisionAndTruncates)
     }
 }
 
+TEST(AddPercent, AProductBeyondIntStopsAtItsLimit)
+{
+    struct Case
+    {
+        int value, percent, expected;
+    };
+    const Case cases[] = {
+        {100, kIntMax, kIntMax},  {kIntMax, 1, kIntMax},   {kIntMax, kIntMax, kIntMax},
+        {-100, kIntMax, kIntMin}, {kIntMin, 100, kIntMin}, {1000, kIntMin, kIntMin},
+        {kIntMax, -100, 0},       {kIntMax, 0, kIntMax},   // float(INT_MAX) is 2^31: the limit again
+    };
+    for (const Case& c : cases)
+    {
+        int v = c.value;
+        GameHelper::AddPercent(v, c.percent);
+        EXPECT_EQ(v, c.expected) << c.value << " raised by " << c.percent;
+    }
+}
+
+TEST(ApplyUpgrade, StatisticsStopAtTheLimitsOfIntWithEitherKindOfStage)
+{
+    const Stage huge = MakeStage(kIntMax, kIntMax, kIntMax, kIntMax, kIntMax);
+    const Stage negative = MakeStage(kIntMin, kIntMin, kIntMin, kIntMin, kIntMin);
+    for (const GameHelper::UpgradesType type : {kValue, kPercent})
+    {
+        Info info = MakeInfo(250, 100, 100, 3, 1100);
+        // Twice: 2^31 % of a nitro time of 3 is still inside int, of that result no longer.
+        GameHelper::ApplyUpgrade(info, huge, type);
+        GameHelper::ApplyUpgrade(info, huge, type);
+        ExpectInfo(info, MakeInfo(kIntMax, kIntMax, kIntMax, kIntMax, kIntMax), "raised past the top");
+        // Whole values fall to -1; a percentage of -2^31 is far below -100 % and turns every
+        // statistic to the bottom of int. Either way the check then holds every statistic at 1.
+        GameHelper::ApplyUpgrade(info, negative, type);
+        GameHelper::CheckCarParameters(info);
+        ExpectInfo(info, MakeInfo(1, 1, 1, 1, 1), "lowered past the bottom");
+    }
+}
+
 TEST_F(GameHelperTest, BoughtStagesApplyOnceEachInKindThenStageOrder)
 {
     GameHelper::AllUpgradeParameters stages;
@@ -223,6 +262,16 @@ TEST_F(GameHelperTest, StageBeyondItsListAppliesOnlyWhatTheListHas)
     CarController car = MakeCar("short");
     GameHelper::LoadCarParameters(car, stages, kValue);
     EXPECT_EQ(car.carInfo.MaxSpeed, 260);
+}
+
+TEST_F(GameHelperTest, AStageKeyAtTheLimitOfIntAppliesTheWholeListOnce)
+{
+    GameHelper::AllUpgradeParameters stages;
+    stages.engineUpgrades = {MakeStage(5, 0, 0, 0, 0), MakeStage(7, 0, 0, 0, 0)};
+    tw.store.SetInt("edited" + std::string(SaveKeys::kEngineStage), kIntMax);
+    CarController car = MakeCar("edited");
+    GameHelper::LoadCarParameters(car, stages, kValue);
+    EXPECT_EQ(car.carInfo.MaxSpeed, 262);
 }
 
 TEST_F(GameHelperTest, SavedStatisticsLoadBackIntoTheCarAndTheOpponent)

@@ -3,6 +3,8 @@
 
 #include "data/RaceReward.h"
 
+#include "data/Saturating.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -84,6 +86,47 @@ TEST(ComputeReward, EmptyTablesPayNothing)
 {
     const RaceReward r = ComputeReward({true, StartQuality::Perfect, 5, 40.0f}, RewardTables{});
     ExpectReward(r.total, {0, 0}, "total", "empty tables");
+}
+
+TEST(ComputeReward, LinesAndTotalsStopAtTheLimitsOfIntInsteadOfWrapping)
+{
+    constexpr int M = kIntMax;
+    const RewardTables top{{M, M, M, M, M, M}, {M, M, M, M, M, M}};
+    const RewardTables bottom{{kIntMin, kIntMin, kIntMin, kIntMin, kIntMin, kIntMin},
+                              {kIntMin, kIntMin, kIntMin, kIntMin, kIntMin, kIntMin}};
+    struct Case
+    {
+        const char* name;
+        RaceOutcome outcome;
+        RewardTables tables;
+        Reward shifts, distance, total;
+    };
+    const Case cases[] = {
+        {"every value at the top", {true, StartQuality::Perfect, 3, 12.4f}, top, {M, M}, {M, M}, {M, M}},
+        {"every value at the bottom",
+         {true, StartQuality::Good, 6, 5.0f},
+         bottom,
+         {kIntMin, kIntMin},
+         {kIntMin, kIntMin},
+         {kIntMin, kIntMin}},
+        // A lead that far beyond any strip times an ordinary bonus is still a number the
+        // payment holds.
+        {"a lead of 3e38", {true, StartQuality::None, 0, 3e38f}, kTables, {0, 0}, {M, M}, {M, M}},
+        // The lines at opposite limits: summed wide, so the total is what it truly is.
+        {"a win at the top and shifts at the bottom",
+         {true, StartQuality::None, 2, 0.0f},
+         {{M, 0, 0, 0, kIntMin / 2, 0}, {M, 0, 0, 0, kIntMin / 2, 0}},
+         {kIntMin, kIntMin},
+         {0, 0},
+         {-1, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        const RaceReward r = ComputeReward(c.outcome, c.tables);
+        ExpectReward(r.shifts, c.shifts, "shifts", c.name);
+        ExpectReward(r.distance, c.distance, "distance", c.name);
+        ExpectReward(r.total, c.total, "total", c.name);
+    }
 }
 
 TEST(NextOpponentIndex, ClimbsTheLadderUntilEveryOpponentIsBeaten)

@@ -236,3 +236,84 @@ TEST(MenuShowroom, AnEntryWithoutATemplateOrAMissingSpotIsRefusedAndThePreviousC
     scene.menu->LoadCar(2);
     EXPECT_EQ(scene.menu->currentCarInMenu, shown);
 }
+
+TEST(MenuShowroom, ABuyPressChecksMoneyLevelAndOwnershipItself)
+{
+    struct Case
+    {
+        const char* what;
+        int money, levelIndex, car;
+        bool owned;
+        int moneyAfter;
+    };
+    // Car B: 700 money, level 2 (index 1).
+    const Case cases[] = {
+        {"too little money", 699, 1, 1, false, 699},
+        {"too low a level", 5000, 0, 1, false, 5000},
+        {"bought already", 5000, 1, 1, true, 5000},
+        {"both enough", 700, 1, 1, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        MenuScene scene;
+        scene.store().SetInt(SaveKeys::kCurrentMoney, c.money);
+        scene.store().SetInt(SaveKeys::kCurrentLevel, c.levelIndex);
+        scene.store().SetInt(SaveKeys::kCurrentScore, c.levelIndex == 1 ? 1500 : 0);
+        scene.store().SetInt(SaveKeys::CarOwnedKey("menuCarB"), c.owned ? 1 : 0);
+        scene.store().SetInt(SaveKeys::kCurrentCarIndex, 0);
+        scene.Open();
+        scene.menu->OpenMenu("cars");
+        ASSERT_TRUE(MenuScene::Press(Showroom(scene).nextCar));
+        scene.events.clear();
+
+        scene.menu->BuyCar();   // as a press meeting a button drawn for another state would
+        Store& store = scene.store();
+        EXPECT_EQ(store.GetInt(SaveKeys::kCurrentMoney), c.moneyAfter) << c.what;
+        EXPECT_EQ(scene.menu->_currentMoney, c.moneyAfter) << c.what;
+        const bool bought = c.moneyAfter != c.money;
+        EXPECT_EQ(store.GetInt(SaveKeys::CarOwnedKey("menuCarB")), c.owned || bought ? 1 : 0) << c.what;
+        EXPECT_EQ(store.GetInt(SaveKeys::kCurrentCarIndex), bought ? 1 : 0) << c.what;
+        const std::vector<std::string> events =
+            bought ? std::vector<std::string>{"purchase", "select"} : std::vector<std::string>{};
+        EXPECT_EQ(scene.events, events) << c.what;
+    }
+}
+
+TEST(MenuShowroom, TheShowroomOpenedInTheGaragesFirstFrameShowsTheChosenCarWithItsButton)
+{
+    struct Case
+    {
+        int chosen;   // -1: none, as after a reset
+        const char* carId;
+        const char* button;
+        bool enabled;
+    };
+    // Car A is bought; B and C are not, and 600 money buys neither.
+    for (const Case& c : {Case{2, "menuCarC", "Buy", false}, Case{0, "menuCarA", "Selected", false},
+                          Case{-1, "menuCarA", "Select", true}})
+    {
+        MenuScene scene;
+        scene.store().SetInt(SaveKeys::kCurrentMoney, 600);
+        scene.store().SetInt(SaveKeys::CarOwnedKey("menuCarA"), 1);
+        scene.store().SetInt(SaveKeys::kCurrentCarIndex, c.chosen);
+        scene.Create();
+        // Pressed before the scene start: the showroom puts car 0 up, then the start shows the
+        // chosen car.
+        ASSERT_TRUE(MenuScene::Press(scene.ui->menuUI.mainMenu.selectCarButton));
+        scene.Start();
+
+        const SelectCarMenu& showroom = Showroom(scene);
+        ASSERT_NE(scene.Shown(), nullptr) << c.chosen;
+        EXPECT_EQ(scene.Shown()->carId, c.carId) << c.chosen;
+        EXPECT_EQ(showroom.nameText->text, scene.menu->currentCarInMenu->name) << c.chosen;
+        EXPECT_EQ(showroom.selectButtonText->text, c.button) << c.chosen;
+        EXPECT_EQ(showroom.selectCarButton->interactable, c.enabled) << c.chosen;
+        // The action acts on the car shown: Select chooses car A; nothing else is pressable.
+        if (c.enabled)
+        {
+            ASSERT_TRUE(MenuScene::Press(showroom.selectCarButton));
+            EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentCarIndex), 0);
+        }
+        EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), 600);
+    }
+}

@@ -201,6 +201,10 @@ TEST(MenuUpgrade, SetValueWritesTheSignAndColourOfEachValue)
         {-10, 3.0f, GameHelper::UpgradesType::AddPercent, "0"},
         {-10, 1100.0f, GameHelper::UpgradesType::AddPercent, "-110"},
         {10, 255.0f, GameHelper::UpgradesType::AddValue, "+10"},
+        // A change beyond int shows its limit.
+        {2147483647, 1100.0f, GameHelper::UpgradesType::AddPercent, "+2147483647"},
+        {-2147483647 - 1, 1100.0f, GameHelper::UpgradesType::AddPercent, "-2147483648"},
+        {10, 3e38f, GameHelper::UpgradesType::AddPercent, "+2147483647"},
     };
     for (const StageCase& c : stageCases)
     {
@@ -242,7 +246,21 @@ TEST(MenuUpgrade, ThePriceLineMarksUnmetRequirementsInRedAndBuyingExactlyLeavesN
         {
             ASSERT_TRUE(MenuScene::Press(Shop(scene).buyButton));
             EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney, -1), 0);
+            continue;
         }
+        // Forced past the disabled button (as a press meeting a button drawn for another state
+        // would be), the purchase refuses by itself and announces nothing.
+        const std::string key = SaveKeys::CarStageKey("menuCarA", SaveKeys::kTransmissionStage);
+        const int speed = scene.Shown()->carInfo.MaxSpeed;
+        scene.events.clear();
+        scene.menu->BuyUpgrade();
+        scene.menu->AddValues(key, scene.menu->upgradeParameters.transmissionUpgrades);
+        EXPECT_EQ(scene.store().GetInt(key), 0) << c.money;
+        EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), c.money);
+        EXPECT_EQ(scene.menu->_currentMoney, c.money);
+        EXPECT_EQ(scene.Shown()->carInfo.MaxSpeed, speed);
+        EXPECT_TRUE(scene.events.empty());
+        EXPECT_EQ(Shop(scene).priceAndLevelText->text, c.price) << "the shop is drawn again as it was";
     }
 }
 
@@ -351,4 +369,61 @@ TEST(MenuUpgrade, WithNoCarShownTheShopDrawsNothing)
     EXPECT_EQ(Shop(scene).nameText->text, "untouched");
     scene.menu->BuyUpgrade();
     EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), 0);
+}
+
+TEST(MenuUpgrade, TheShopOpenedInTheGaragesFirstFrameIsDrawnForTheCarBeforeTheFrameEnds)
+{
+    // A press of the first frame comes before the scene start that shows the chosen car.
+    struct Case
+    {
+        int money;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0, false}, Case{100, true}})
+    {
+        MenuScene scene;
+        scene.store().SetInt(SaveKeys::kCurrentMoney, c.money);
+        scene.Create();
+        ASSERT_TRUE(MenuScene::Press(scene.ui->menuUI.mainMenu.upgradeButton));
+        scene.Start();
+        UpgradeMenu& shop = Shop(scene);
+        EXPECT_EQ(scene.VisiblePanels(), std::vector<std::string>{"upgrade"});
+        EXPECT_EQ(shop.nameText->text, "Engine - Stage 1 | 3") << c.money;
+        EXPECT_EQ(shop.maxSpeedText->text, "Max Speed: 255");
+        EXPECT_EQ(shop.buyButton->interactable, c.enabled) << c.money;
+        EXPECT_EQ(MenuScene::Press(shop.buyButton), c.enabled);
+        EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), c.enabled ? 0 : c.money);
+    }
+}
+
+TEST(MenuUpgrade, StoredStagesAndMoneyAtTheLimitsOfIntStayThere)
+{
+    // An edited stage at the top of int counts as every stage installed; its number does not wrap.
+    {
+        MenuScene scene;
+        scene.store().SetInt(SaveKeys::kCurrentMoney, 1000);
+        scene.store().SetInt(SaveKeys::CarStageKey("menuCarA", SaveKeys::kEngineStage), 2147483647);
+        scene.Open();
+        scene.menu->OpenMenu("upgrade");
+        EXPECT_EQ(Shop(scene).nameText->text, "Engine - Stage 2147483647 | 3");
+        EXPECT_EQ(Shop(scene).priceAndLevelText->text, "All stages are installed");
+        scene.menu->BuyUpgrade();
+        EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), 1000);
+    }
+    // A negative price (the content check refuses it; the arithmetic must hold regardless) does not
+    // carry the richest player past the top; a level index at the top still reads as a level.
+    {
+        MenuScene scene;
+        scene.designer.levels.clear();   // nothing to repair the stored level against
+        scene.designer.upgrades.engineUpgrades = {MenuScene::Stage(-5, 1, 10)};
+        scene.store().SetInt(SaveKeys::kCurrentMoney, 2147483647);
+        scene.store().SetInt(SaveKeys::kCurrentLevel, 2147483647);
+        scene.Open();
+        scene.menu->OpenMenu("upgrade");
+        EXPECT_EQ(Shop(scene).priceAndLevelText->text,
+                  "Required level 1 <color=#00FF21FF>(current 2147483647)</color>\n$-5 "
+                  "<color=#00FF21FF>($2147483647)</color>");
+        ASSERT_TRUE(MenuScene::Press(Shop(scene).buyButton));
+        EXPECT_EQ(scene.store().GetInt(SaveKeys::kCurrentMoney), 2147483647);
+    }
 }

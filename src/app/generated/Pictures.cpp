@@ -59,6 +59,16 @@ public:
     void FillShape(float x0, float y0, float x1, float y1, const std::function<float(float, float)>& distance,
                    const Rgba& c)
     {
+        // Only the part of the box on the canvas is visited (Put drops the rest anyway), so a box
+        // of any size converts to int safely; a box that is not a number draws nothing.
+        if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+            return;
+        const auto onCanvas = [](float v, int size)
+        {
+            return std::clamp(v, -1.0f, float(size));
+        };
+        x0 = onCanvas(x0, width), x1 = onCanvas(x1, width), y0 = onCanvas(y0, height),
+        y1 = onCanvas(y1, height);
         for (int y = int(std::floor(y0)) - 1; y <= int(std::ceil(y1)) + 1; ++y)
             for (int x = int(std::floor(x0)) - 1; x <= int(std::ceil(x1)) + 1; ++x)
             {
@@ -899,7 +909,12 @@ std::unique_ptr<Texture> TachometerFace(const TachometerMarks& marks)
     const float span = limits.x - limits.y;
     // Share of the scale, 0 at rest and 1 at full revs, of an arrow angle.
     const auto share = [&](float degrees) { return span == 0.0f ? 0.0f : (degrees - limits.y) / span; };
-    const auto at = [&](float s) { return FaceAngle(limits.y + span * s); };
+    // Limits so far apart that their difference overflows are weighed end by end, as the arrow's
+    // own arithmetic does, so the scale still has finite ends.
+    const auto at = [&](float s)
+    {
+        return FaceAngle(std::isfinite(span) ? limits.y + span * s : limits.y * (1.0f - s) + limits.x * s);
+    };
 
     std::vector<DialArc> arcs;
     float redFrom = 1.0f;
@@ -939,8 +954,16 @@ std::unique_ptr<Texture> SpeedometerFace(const SpeedometerScale& scale)
     if (scale.arrowAngle && scale.tick > 0)
     {
         // Whole readings only, so that the long ticks and the numbers fall on exact multiples.
-        const int first = int(std::ceil(scale.lowest / float(scale.tick)));
-        const int last = int(std::floor(scale.highest / float(scale.tick)));
+        const float firstTick = std::ceil(scale.lowest / float(scale.tick));
+        const float lastTick = std::floor(scale.highest / float(scale.tick));
+        // A range of more ticks than a face can show, or of readings past a million, is no scale a
+        // designer meant: the face stays blank rather than count it out in int.
+        constexpr float kMostTicks = 1000.0f, kHighestReading = 1e6f;
+        const bool drawable = lastTick - firstTick <= kMostTicks &&
+                              std::abs(firstTick) * float(scale.tick) <= kHighestReading &&
+                              std::abs(lastTick) * float(scale.tick) <= kHighestReading;
+        const int first = drawable ? int(firstTick) : 1;
+        const int last = drawable ? int(lastTick) : 0;
         for (int i = first; i <= last; ++i)
         {
             const int reading = i * scale.tick;
