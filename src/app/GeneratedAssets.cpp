@@ -203,8 +203,9 @@ void GeneratedAssets::MarkSpeedometerFaces()
         if (!face)
             continue;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
+        // The list form returns the two values, not references to the products, which end here.
         const auto [lowest, highest] =
-            std::minmax(display->minSpeed * s.perSpeedFigure, display->maxSpeed * s.perSpeedFigure);
+            std::minmax({display->minSpeed * s.perSpeedFigure, display->maxSpeed * s.perSpeedFigure});
         // The arrow's own arithmetic, so the arrow stands on the number of the speed it shows.
         const auto arrowAngle = [display, &s](float reading)
         {
