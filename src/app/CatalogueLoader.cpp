@@ -66,6 +66,11 @@ struct Reader
             Add(kTopEntry, name, "expected an array, found " + JsonTypeName(value));
             return;
         }
+        if (value.size() > kMaxContentListLength)
+        {
+            Add(kTopEntry, name, ListTooLong(value.size()));
+            return;
+        }
         list.assign(value.size(), Record{});
         for (size_t i = 0; i < value.size(); ++i)
         {
@@ -185,10 +190,6 @@ struct Checker
         {
             const GameHelper::Car& car = cars[i];
             const std::string entry = ElementEntry(list, i);
-            if (car.price < 0)
-                Add(entry, "price", std::to_string(car.price) + "; a price is 0 or more");
-            if (car.level < 1)
-                Add(entry, "level", std::to_string(car.level) + "; required levels count from 1");
             if (!car.carController)
             {
                 Add(entry, "carController", "empty; every car needs the template it is made from");

@@ -24,8 +24,9 @@ namespace CatalogueLoader
 inline constexpr const char* kFile = "catalogue.json";
 
 // Reads a catalogue into `out`: the file's shape, the fields every entry must give, their types
-// and the resources and templates they name. False when anything is wrong; `out` is then partly
-// filled and must not be used.
+// and ranges (prices 0 or more, required levels from 1, rewards 0 or more, ...; each record's
+// Fields() gives them) and the resources and templates they name. False when anything is wrong;
+// `out` is then partly filled and must not be used.
 bool Read(const std::string& file, GameAssets& out, ContentErrors& errors);
 bool ReadText(const std::string& text, const std::string& file, GameAssets& out, ContentErrors& errors);
 
@@ -35,7 +36,6 @@ bool ReadText(const std::string& text, const std::string& file, GameAssets& out,
 //   exhaust, and statistics of at least 1;
 // - player cars have non-empty, distinct carIds, and no per-car key (the carId followed by a
 //   stage or statistics suffix, or the carId alone) equals a global key or another car's key;
-// - prices are 0 or more, required levels 1 or more;
 // - level bands run upwards: the first starts at 0, each ends above its start and the next starts
 //   where it ends (only the first break is reported: the bands after it cannot be judged).
 void Validate(const std::string& file, const GameAssets& catalogue, ContentErrors& errors);

@@ -21,8 +21,13 @@ std::vector<std::string> TemplateFiles()
     const fs::path root = AssetPath("templates");
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == ".json")
-            files.push_back("templates/" + fs::relative(it->path(), root, ec).generic_string());
+    {
+        // Everything named .json but a directory is a template file: one that is no regular file
+        // (a named pipe, a device, a broken link) is refused by its reader rather than left out.
+        std::error_code kind;
+        if (it->path().extension() == ".json" && !it->is_directory(kind))
+            files.push_back("templates/" + it->path().lexically_relative(root).generic_string());
+    }
     // The same order on every machine, whatever the directory listing gives.
     std::sort(files.begin(), files.end());
     return files;

@@ -38,6 +38,11 @@ void ReadStages(const std::string& file, const char* kind, const json& value,
         errors.push_back({file, "upgradeParameters", kind, "expected an array of stages, found " + JsonTypeName(value)});
         return;
     }
+    if (value.size() > kMaxContentListLength)
+    {
+        errors.push_back({file, "upgradeParameters", kind, ListTooLong(value.size())});
+        return;
+    }
     stages.assign(value.size(), GameHelper::UpgradeParameter{});
     for (size_t i = 0; i < value.size(); ++i)
     {
@@ -94,14 +99,9 @@ bool ReadJson(const json& doc, const std::string& file, GarageDesign& out, Conte
                 ReadStages(file, known->name, *k, out.upgradeParameters.*(known->stages), errors);
         }
     }
-    LoadRecord(
-        file, kTopEntry, rest,
-        [&out](FieldVisitor& v)
-        {
-            v.Field("levelsNames", out.levelsNames);
-            v.Field("upgradesType", out.upgradesType);
-        },
-        errors);
+    // The stage lists are read above, so `rest` leaves them out and the record's own list of
+    // fields reads the rest.
+    LoadRecord(file, kTopEntry, rest, out, errors);
     return errors.size() == before;
 }
 }   // namespace
@@ -109,7 +109,7 @@ bool ReadJson(const json& doc, const std::string& file, GarageDesign& out, Conte
 void GarageDesign::Fields(FieldVisitor& v)
 {
     v.Field("levelsNames", levelsNames);
-    v.Field("upgradesType", upgradesType);
+    v.Field("upgradesType", upgradesType, GameHelper::kUpgradesTypeRange);
     v.Field("upgradeParameters", upgradeParameters);
 }
 
@@ -149,10 +149,6 @@ void GarageDesignLoader::Validate(const std::string& file, const GarageDesign& d
         if (design.levelsNames[i].empty())
             add(kTopEntry, ElementEntry("levelsNames", i), "empty; every race scene needs its name");
 
-    const int type = static_cast<int>(design.upgradesType);
-    if (type != static_cast<int>(GameHelper::UpgradesType::AddPercent) &&
-        type != static_cast<int>(GameHelper::UpgradesType::AddValue))
-        add(kTopEntry, "upgradesType", std::to_string(type) + "; 0 adds percentages, 1 adds whole values");
     const bool percent = design.upgradesType == GameHelper::UpgradesType::AddPercent;
 
     const int lastLevel = static_cast<int>(catalogue.levels.size());
@@ -165,9 +161,7 @@ void GarageDesignLoader::Validate(const std::string& file, const GarageDesign& d
         {
             const GameHelper::UpgradeParameter& stage = stages[i];
             const std::string entry = ElementEntry(kind.name, i);
-            if (stage.price < 0)
-                add(entry, "price", std::to_string(stage.price) + "; a price is 0 or more");
-            if (stage.level < 1 || stage.level > lastLevel)
+            if (stage.level > lastLevel)
                 add(entry, "level",
                     std::to_string(stage.level) + "; required levels run from 1 to " + std::to_string(lastLevel) +
                         ", the catalogue's last level");

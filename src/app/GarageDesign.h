@@ -47,12 +47,12 @@ inline constexpr const char* kFile = "garage.json";
 bool Read(const std::string& file, GarageDesign& out, ContentErrors& errors);
 bool ReadText(const std::string& text, const std::string& file, GarageDesign& out, ContentErrors& errors);
 
-// The rules a read design must keep, one error per broken rule:
+// The rules a read design must keep beyond the ranges of its fields (checked by Read), one error
+// per broken rule:
 // - one non-empty entry in levelsNames per race scene (raceScenes of them);
-// - upgradesType is 0 (AddPercent) or 1 (AddValue);
-// - every kind has at least one stage; prices are 0 or more; required levels run from 1 to the
-//   catalogue's last level (a stage that needs a level nobody reaches can never be bought), and
-//   neither the price nor the required level falls from one stage to the next;
+// - every kind has at least one stage; required levels go up to the catalogue's last level (a
+//   stage that needs a level nobody reaches can never be bought), and neither the price nor the
+//   required level falls from one stage to the next;
 // - with AddPercent no add value is -100 or less, which would wipe the statistic out.
 void Validate(const std::string& file, const GarageDesign& design, size_t raceScenes, const GameAssets& catalogue,
               ContentErrors& errors);

@@ -1,12 +1,9 @@
 #include "app/Settings.h"
 
 #include "platform/Content.h"
+#include "platform/FileRead.h"
 
 #include <nlohmann/json.hpp>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -49,6 +46,12 @@ std::string DefaultSettingsPath()
 bool ParseSettings(const std::string& text, const std::string& source, Settings& out, std::string& error)
 {
     const std::string where = "settings " + source + ": ";
+    std::string tooDeep;
+    if (!WithinContentNesting(text, tooDeep))
+    {
+        error = where + tooDeep;
+        return false;
+    }
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded())
     {
@@ -109,18 +112,16 @@ bool ParseSettings(const std::string& text, const std::string& source, Settings&
 
 bool LoadSettings(const std::string& path, Settings& out, std::string& error)
 {
-    std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in.is_open())
+    // A settings file is held to the size of a content file.
+    std::string text, problem;
+    const FileReadStatus status = ReadRegularFile(path, kMaxContentFileBytes, text, problem);
+    if (status != FileReadStatus::Read)
     {
-        error = "settings " + path + ": cannot be read";
+        error = "settings " + path + ": cannot be read" +
+                (status == FileReadStatus::TooLarge ? ": " + problem : "");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSettings(text.str(), path, out, error);
+    return ParseSettings(text, path, out, error);
 }
 
 const Settings& BuildSettings()

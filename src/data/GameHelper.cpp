@@ -34,22 +34,26 @@ void LoadStatistics(const std::string& carId, CarInfo& carInfo)
 
 void CarInfo::Fields(FieldVisitor& v)
 {
-    v.Field("MaxSpeed", MaxSpeed);
-    v.Field("Acceleration", Acceleration);
-    v.Field("Power", Power);
-    v.Field("nitroTime", nitroTime);
-    v.Field("Mass", Mass);
+    // From 0: a template may leave a statistic at 0 (it counts as 1); the catalogue wants at least 1
+    // of every car it names.
+    v.Field("MaxSpeed", MaxSpeed, {0, 1000});
+    v.Field("Acceleration", Acceleration, {0, 10000});
+    v.Field("Power", Power, {0, 100000});
+    v.Field("nitroTime", nitroTime, {0, 100});
+    v.Field("Mass", Mass, {0, 100000});
 }
 
 void GameHelper::UpgradeParameter::Fields(FieldVisitor& v)
 {
-    v.Field("price", price);
-    v.Field("level", level);
-    v.Field("addSpeedValue", addSpeedValue);
-    v.Field("addAccelerationValue", addAccelerationValue);
-    v.Field("addPowerValue", addPowerValue);
-    v.Field("addNitroValue", addNitroValue);
-    v.Field("addMassValue", addMassValue);
+    // A whole amount or a percentage, whichever the upgrades type says.
+    constexpr Range kAddRange{-1000, 1000};
+    v.Field("price", price, kPriceRange);
+    v.Field("level", level, kRequiredLevelRange);
+    v.Field("addSpeedValue", addSpeedValue, kAddRange);
+    v.Field("addAccelerationValue", addAccelerationValue, kAddRange);
+    v.Field("addPowerValue", addPowerValue, kAddRange);
+    v.Field("addNitroValue", addNitroValue, kAddRange);
+    v.Field("addMassValue", addMassValue, kAddRange);
     v.Field("purchased", purchased);
 }
 
@@ -64,22 +68,25 @@ void GameHelper::AllUpgradeParameters::Fields(FieldVisitor& v)
 
 void GameHelper::ScoreAndMoneyValues::Fields(FieldVisitor& v)
 {
-    v.Field("winRace", winRace);
-    v.Field("loseRace", loseRace);
-    v.Field("perfectStart", perfectStart);
-    v.Field("goodStart", goodStart);
-    v.Field("perfectShift", perfectShift);
-    v.Field("distanceBonus", distanceBonus);
+    // The distance bonus is paid per world unit of the lead, a race being at most 10000 long.
+    constexpr Range kRewardRange{0, 100000, "a reward is 0 or more"};
+    v.Field("winRace", winRace, kRewardRange);
+    v.Field("loseRace", loseRace, kRewardRange);
+    v.Field("perfectStart", perfectStart, kRewardRange);
+    v.Field("goodStart", goodStart, kRewardRange);
+    v.Field("perfectShift", perfectShift, kRewardRange);
+    v.Field("distanceBonus", distanceBonus, {0, 1000, "a reward is 0 or more"});
 }
 
 void GameHelper::LevelParameters::Fields(FieldVisitor& v)
 {
-    v.Field("limits", limits);
+    // Scores are whole numbers the store keeps in 32 bits.
+    v.Field("limits", limits, {0, 1000000000});
 }
 
 void GameHelper::CameraPosition::Fields(FieldVisitor& v)
 {
-    v.Field("position", position);
+    v.Field("position", position, kPositionRange);
     v.Field("rotation", rotation);
 }
 

@@ -23,6 +23,10 @@ class Texture;
 
 namespace GameHelper
 {
+// The ranges of what a car or a stage costs and the level it needs (counted from 1).
+inline constexpr Range kPriceRange{0, 100000000, "a price is 0 or more"};
+inline constexpr Range kRequiredLevelRange{1, 1000, "required levels count from 1"};
+
 // One entry of a car list.
 struct Car
 {
@@ -38,8 +42,8 @@ struct Car
     void Fields(Visitor& v)
     {
         v.Field("carController", carController);
-        v.Field("price", price);
-        v.Field("level", level);
+        v.Field("price", price, kPriceRange);
+        v.Field("level", level, kRequiredLevelRange);
         v.Field("name", name);
         v.Field("avatar", avatar);
     }
@@ -78,6 +82,8 @@ enum class UpgradesType
     AddPercent = 0,
     AddValue = 1
 };
+inline constexpr Range kUpgradesTypeRange =
+    Between(UpgradesType::AddPercent, UpgradesType::AddValue, "0 adds percentages, 1 adds whole values");
 
 // What one race event pays (points or money).
 struct ScoreAndMoneyValues

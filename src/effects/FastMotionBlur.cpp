@@ -80,8 +80,8 @@ bool FastMotionBlur::QualityWantsBlur(const Renderer& renderer)
 
 void FastMotionBlur::Fields(FieldVisitor& v)
 {
-    v.Field("Distance", Distance);
-    v.Field("FastFilter", FastFilter);
+    v.Field("Distance", Distance, {0, 1});
+    v.Field("FastFilter", FastFilter, {1, 16});
     v.Field("cam", cam);
     v.Field("motionBlurMaterial", motionBlurMaterial);
     v.Field("mask", mask);

@@ -8,8 +8,8 @@
 
 void FlameFlicker::Fields(FieldVisitor& v)
 {
-    v.Field("shortest", shortest);
-    v.Field("longest", longest);
+    v.Field("shortest", shortest, {0, 2});   // shares of the modelled length
+    v.Field("longest", longest, {0, 2});
 }
 
 void FlameFlicker::OnCreate()

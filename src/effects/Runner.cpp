@@ -26,15 +26,16 @@ constexpr float kMaxFieldOfView = 80.0f;
 
 void Runner::Fields(FieldVisitor& v)
 {
-    v.Field("speed", speed);
-    v.Field("acceleration", acceleration);
+    v.Field("speed", speed, {0, 1});
+    v.Field("acceleration", acceleration, {-10, 10});
     v.Field("cam", cam);
     v.Field("aud", aud);
     v.Field("Tiles", Tiles);
-    v.Field("zPos", zPos);
-    v.Field("starTiles", starTiles);
-    v.Field("prevRand", prevRand);
-    v.Field("num", num);
+    v.Field("zPos", zPos, kPositionRange);
+    v.Field("starTiles", starTiles, {0, 100});
+    // Keys of tile templates, handed out from 1 as the scene runs; 0 is none.
+    v.Field("prevRand", prevRand, {0, 2147483647});
+    v.Field("num", num, {0, 2147483647});
 }
 
 void Runner::OnSceneStart()

@@ -4,7 +4,7 @@
 
 void ShadowDistance::Fields(FieldVisitor& v)
 {
-    v.Field("shadowDistance", shadowDistance);
+    v.Field("shadowDistance", shadowDistance, {0, 100000});
 }
 
 void ShadowDistance::OnCreate()

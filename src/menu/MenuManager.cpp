@@ -64,7 +64,7 @@ void MenuManager::Fields(FieldVisitor& v)
         v.Field("scoreValues", *scoreValues);
     if (moneyValues)
         v.Field("moneyValues", *moneyValues);
-    v.Field("upgradesType", upgradesType);
+    v.Field("upgradesType", upgradesType, GameHelper::kUpgradesTypeRange);
     v.Field("carSpawnPoint", carSpawnPoint);
     v.Field("defaultCamera", defaultCamera);
     v.Field("mainMenuPositions", mainMenuPositions);

@@ -63,9 +63,9 @@ void AudioSource::Fields(FieldVisitor& v)
 {
     v.Field("clip", clip);
     v.Field("loop", loop);
-    v.Field("volume", volume);
-    v.Field("pitch", pitch);
-    v.Field("priority", priority);
+    v.Field("volume", volume, {0, 1});
+    v.Field("pitch", pitch, {0.1, 3});   // a playback speed: never 0 or backwards
+    v.Field("priority", priority, {0, 256});
     v.Field("playOnCreate", playOnCreate);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/FileRead.h"
 #include "platform/GridLayout.h"
 #include "platform/Log.h"
 #include "platform/MathUtil.h"
@@ -17,12 +18,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #ifndef DRAGSTRIP_SOURCE_ASSETS_DIR
@@ -61,8 +61,6 @@ namespace
 {
 // A garbage file can hold thousands of mistakes; the first ones are enough to fix it.
 constexpr size_t kMaxErrors = 100;
-// Real trees are a dozen levels deep; the limit keeps a hostile file from exhausting the stack.
-constexpr int kMaxTreeDepth = 64;
 
 // Collects the errors of one load, all in one file.
 class Reporter
@@ -123,6 +121,48 @@ std::string Expected(const std::string& what, const json& found)
 std::string Join(const std::string& path, const std::string& name)
 {
     return path.empty() ? name : path + "." + name;
+}
+
+// A number as the guide and the messages write it: whole numbers without a fraction, and no
+// exponent below ten billion.
+std::string RangeNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// A value read from `found` against its field's range; false with the message when outside.
+bool CheckRange(const json& found, double value, const Range& range, const char* what, std::string& error)
+{
+    if (range.Contains(value))
+        return true;
+    if (range.rule)
+        error = Describe(found) + "; " + range.rule + " (" + DescribeRange(range) + ")";
+    else
+        error =
+            std::string("expected ") + what + " from " + DescribeRange(range) + ", found " + Describe(found);
+    return false;
+}
+
+bool CheckRange(const json& found, int value, const Range& range, std::string& error)
+{
+    return CheckRange(found, value, range, "a whole number", error);
+}
+
+bool CheckRange(const json& found, float value, const Range& range, std::string& error)
+{
+    return CheckRange(found, value, range, "a number", error);
+}
+
+// A vector was read from an array of its numbers; the message names the one outside.
+template<int N>
+bool CheckRange(const json& found, const glm::vec<N, float>& value, const Range& range, std::string& error)
+{
+    for (int i = 0; i < N; ++i)
+        if (!CheckRange(found[size_t(i)], value[i], range, "numbers", error))
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- values
@@ -238,7 +278,7 @@ bool ReadQuat(const json& j, glm::quat& out, std::string& error)
             return false;
         }
         glm::vec3 degrees;
-        if (!ReadVec3(*euler, degrees, error))
+        if (!ReadVec3(*euler, degrees, error) || !CheckRange(*euler, degrees, kEulerRange, error))
         {
             error = "euler: " + error;
             return false;
@@ -262,6 +302,18 @@ bool ReadQuat(const json& j, glm::quat& out, std::string& error)
         return false;
     }
     out = q / length;
+    return true;
+}
+
+// Reads with `read`, then holds the value to its range; `out` changes only when both pass.
+template<class T>
+bool ReadInRange(const json& j, T& out, bool (*read)(const json&, T&, std::string&), const Range& range,
+                 std::string& error)
+{
+    T parsed = out;
+    if (!read(j, parsed, error) || !CheckRange(j, parsed, range, error))
+        return false;
+    out = parsed;
     return true;
 }
 
@@ -372,6 +424,14 @@ bool IsComponentKindRegistered(const std::string& kindName)
     return Kinds().count(kindName) != 0;
 }
 
+std::vector<std::string> ComponentKindNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Kinds())
+        names.push_back(entry.first);
+    return names;
+}
+
 std::unique_ptr<Component> MakeComponent(const std::string& kindName)
 {
     const auto it = Kinds().find(kindName);
@@ -404,10 +464,31 @@ std::string AssetPath(const std::string& relative)
 
 namespace
 {
-// Only listens for the syntax error, to learn where it is; the document itself is built by parse().
-struct SyntaxErrorFinder : nlohmann::json_sax<json>
+// Reads the text once before the document is built, without building anything: it finds where a
+// syntax error is, and stops at the first array or object nested past the limit. The parser itself
+// keeps no recursion, but copying, comparing and printing a document do, so a deep one must never
+// be built at all.
+struct ShapeChecker : nlohmann::json_sax<json>
 {
     std::string message;
+    int depth = 0;
+    bool tooDeep = false;
+
+    bool Open()
+    {
+        if (++depth <= kMaxContentNesting)
+            return true;
+        tooDeep = true;
+        message = "arrays and objects nest more than " + std::to_string(kMaxContentNesting) +
+                  " levels deep; a content file nests at most " + std::to_string(kMaxContentNesting);
+        return false;
+    }
+    bool Close()
+    {
+        --depth;
+        return true;
+    }
+
     bool null() override { return true; }
     bool boolean(bool) override { return true; }
     bool number_integer(number_integer_t) override { return true; }
@@ -415,49 +496,64 @@ struct SyntaxErrorFinder : nlohmann::json_sax<json>
     bool number_float(number_float_t, const string_t&) override { return true; }
     bool string(string_t&) override { return true; }
     bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
+    bool start_object(std::size_t) override { return Open(); }
     bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
     {
         // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ...".
         const std::string what = ex.what();
         const std::string marker = "parse error ";
         const size_t at = what.find(marker);
-        message = at == std::string::npos ? "at byte " + std::to_string(position) + ": " + what
-                                          : what.substr(at + marker.size());
+        message =
+            "invalid JSON " + (at == std::string::npos ? "at byte " + std::to_string(position) + ": " + what
+                                                       : what.substr(at + marker.size()));
         return false;
     }
 };
 }   // namespace
 
+bool WithinContentNesting(const std::string& text, std::string& error)
+{
+    ShapeChecker checker;
+    json::sax_parse(text, &checker);
+    if (checker.tooDeep)
+        error = checker.message;
+    return !checker.tooDeep;
+}
+
 bool ParseContent(const std::string& text, const std::string& file, json& out, ContentErrors& errors)
 {
-    out = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!out.is_discarded())
-        return true;
-    SyntaxErrorFinder finder;
-    json::sax_parse(text, &finder);
+    ShapeChecker checker;
+    if (json::sax_parse(text, &checker))
+    {
+        out = json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (!out.is_discarded())
+            return true;
+    }
     errors.push_back(
-        {file, "", "", "invalid JSON " + (finder.message.empty() ? std::string("text") : finder.message)});
+        {file, "", "", checker.message.empty() ? std::string("invalid JSON text") : checker.message});
     out = nullptr;
     return false;
 }
 
 bool ReadContentFile(const std::string& file, json& out, ContentErrors& errors)
 {
-    std::ifstream in(AssetPath(file), std::ios::binary);
-    std::ostringstream text;
-    if (in)
-        text << in.rdbuf();
-    if (!in)
+    const std::string path = AssetPath(file);
+    std::string text, problem;
+    switch (ReadRegularFile(path, kMaxContentFileBytes, text, problem))
     {
-        errors.push_back({file, "", "", "cannot read the file " + AssetPath(file)});
+    case FileReadStatus::Read:
+        return ParseContent(text, file, out, errors);
+    case FileReadStatus::CannotOpen:
+        errors.push_back({file, "", "", "cannot read the file " + path});
+        return false;
+    default:
+        errors.push_back({file, "", "", "cannot read the file " + path + ": " + problem});
         return false;
     }
-    return ParseContent(text.str(), file, out, errors);
 }
 
 // ---------------------------------------------------------------- the field reader
@@ -585,6 +681,16 @@ public:
     void Field(const char* name, glm::vec3& value) override { Read(name, value, ReadVec3); }
     void Field(const char* name, glm::quat& value) override { Read(name, value, ReadQuat); }
     void Field(const char* name, Color& value) override { Read(name, value, ReadColor); }
+    void Field(const char* name, int& value, Range range) override { Read(name, value, ReadInt, range); }
+    void Field(const char* name, float& value, Range range) override { Read(name, value, ReadFloat, range); }
+    void Field(const char* name, glm::vec2& value, Range range) override
+    {
+        Read(name, value, ReadVec2, range);
+    }
+    void Field(const char* name, glm::vec3& value, Range range) override
+    {
+        Read(name, value, ReadVec3, range);
+    }
 
     void Field(const char* name, bool& value) override
     {
@@ -680,6 +786,11 @@ public:
             Fail(Expected("an array", *j));
             return false;
         }
+        if (j->size() > kMaxContentListLength)
+        {
+            Fail(ListTooLong(j->size()));
+            return false;
+        }
         frames.emplace_back(j, here, true);
         count = j->size();
         return true;
@@ -752,6 +863,16 @@ private:
         if (read(*j, parsed, error))
             value = parsed;
         else
+            Fail(error);
+    }
+
+    // A value outside the range is refused and the field keeps its value.
+    template<class T>
+    void Read(const char* name, T& value, bool (*read)(const json&, T&, std::string&), const Range& range)
+    {
+        const json* j = Take(name);
+        std::string error;
+        if (j && !ReadInRange(*j, value, read, range, error))
             Fail(error);
     }
 
@@ -879,6 +1000,15 @@ private:
             report.Add(unnamed, "", "objects nest deeper than " + std::to_string(kMaxTreeDepth) + " levels");
             return nullptr;
         }
+        if (++objects > kMaxTreeObjects)
+        {
+            if (objects == kMaxTreeObjects + 1)
+                report.Add(unnamed, "",
+                           "more than " + std::to_string(kMaxTreeObjects) +
+                               " objects; a template or scene file holds at most " +
+                               std::to_string(kMaxTreeObjects));
+            return nullptr;
+        }
 
         std::string name;
         std::string entry = unnamed;
@@ -921,11 +1051,11 @@ private:
                     error = Expected("true or false", v);
             }
             else if (key == "position")
-                ReadVec3(v, object->transform.localPosition, error);
+                ReadInRange(v, object->transform.localPosition, ReadVec3, kPositionRange, error);
             else if (key == "rotation")
                 ReadQuat(v, object->transform.localRotation, error);
             else if (key == "scale")
-                ReadVec3(v, object->transform.localScale, error);
+                ReadInRange(v, object->transform.localScale, ReadVec3, kScaleRange, error);
             else
                 error = "unknown field";
             if (!error.empty())
@@ -937,6 +1067,8 @@ private:
         {
             if (!components->is_array())
                 report.Add(entry, "components", Expected("an array", *components));
+            else if (components->size() > kMaxContentListLength)
+                report.Add(entry, "components", ListTooLong(components->size()));
             else
                 for (size_t i = 0; i < components->size(); ++i)
                     BuildComponent((*components)[i], object, root, entry, i);
@@ -945,6 +1077,8 @@ private:
         {
             if (!children->is_array())
                 report.Add(entry, "children", Expected("an array", *children));
+            else if (children->size() > kMaxContentListLength)
+                report.Add(entry, "children", ListTooLong(children->size()));
             else
                 for (size_t i = 0; i < children->size(); ++i)
                     BuildObject((*children)[i], object, root, entry, "children[" + std::to_string(i) + "]",
@@ -995,6 +1129,7 @@ private:
     MakeObject make;
     std::vector<Pending> pending;
     PendingComponents byObject;
+    size_t objects = 0;
 };
 
 // Builds the trees with `make`. Nothing is attached when there are errors.
@@ -1065,6 +1200,11 @@ bool LoadSceneJson(const json& doc, World& world, Reporter& report)
     if (!objects->is_array())
     {
         report.Add("", "objects", Expected("an array", *objects));
+        return false;
+    }
+    if (objects->size() > kMaxContentListLength)
+    {
+        report.Add("", "objects", ListTooLong(objects->size()));
         return false;
     }
     if (report.Failed())
@@ -1182,6 +1322,12 @@ std::string ElementEntry(const std::string& list, size_t index)
     return list + "[" + std::to_string(index) + "]";
 }
 
+std::string ListTooLong(size_t elements)
+{
+    return std::to_string(elements) + " elements; a list holds at most " +
+           std::to_string(kMaxContentListLength);
+}
+
 std::string JsonTypeName(const json& j)
 {
     switch (j.type())
@@ -1199,4 +1345,88 @@ std::string JsonTypeName(const json& j)
     default:
         return "a number";
     }
+}
+
+// ---------------------------------------------------------------- ranges
+
+std::string DescribeRange(const Range& range)
+{
+    return RangeNumber(range.min) + " to " + RangeNumber(range.max);
+}
+
+namespace
+{
+// Walks a Fields() list and keeps every field that states a range, with its path.
+class RangeCollector final : public FieldVisitor
+{
+public:
+    std::vector<RangedField> found;
+
+    using FieldVisitor::Field;
+
+    void Field(const char* name, int&, Range range) override { Add(name, range, RangedField::Kind::Whole); }
+    void Field(const char* name, float&, Range range) override
+    {
+        Add(name, range, RangedField::Kind::Number);
+    }
+    void Field(const char* name, glm::vec2&, Range range) override
+    {
+        Add(name, range, RangedField::Kind::Vector);
+    }
+    void Field(const char* name, glm::vec3&, Range range) override
+    {
+        Add(name, range, RangedField::Kind::Vector);
+    }
+
+    bool BeginRecord(const char* name) override
+    {
+        parts.push_back(InList() ? "" : name);
+        lists.push_back(false);
+        return true;
+    }
+    void EndRecord() override { Pop(); }
+    bool BeginList(const char* name, size_t& count) override
+    {
+        parts.push_back(InList() ? "[]" : std::string(name) + "[]");
+        lists.push_back(true);
+        if (count == 0)
+            count = 1;
+        return true;
+    }
+    void EndList() override { Pop(); }
+
+private:
+    // Inside a list its elements are visited under the list's own name, which the path already has.
+    bool InList() const { return !lists.empty() && lists.back(); }
+
+    void Pop()
+    {
+        parts.pop_back();
+        lists.pop_back();
+    }
+
+    void Add(const char* name, const Range& range, RangedField::Kind kind)
+    {
+        std::string path;
+        for (const std::string& part : parts)
+            if (!part.empty())
+                path += (path.empty() || part == "[]" ? "" : ".") + part;
+        if (!InList())
+            path += (path.empty() ? "" : ".") + std::string(name);
+        for (const RangedField& seen : found)
+            if (seen.path == path)
+                return;   // the same field of another element of a fixed-size array
+        found.push_back({path, range, kind});
+    }
+
+    std::vector<std::string> parts;
+    std::vector<bool> lists;
+};
+}   // namespace
+
+std::vector<RangedField> RangedFields(const std::function<void(FieldVisitor&)>& fields)
+{
+    RangeCollector collector;
+    fields(collector);
+    return std::move(collector.found);
 }

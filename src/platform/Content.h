@@ -24,6 +24,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,38 @@ std::string FormatContentErrors(const ContentErrors& errors);
 // Writes each error as one error line of the diagnostic log.
 void LogContentErrors(const ContentErrors& errors);
 
+// ---------------------------------------------------------------- limits
+
+// What one content file may hold at most (docs/designing.md lists them). A file past a limit is
+// refused before anything is built from it, so a hostile file can neither exhaust the stack or the
+// memory nor keep the start busy for ever.
+inline constexpr size_t kMaxContentFileBytes = 1024 * 1024;
+inline constexpr int kMaxContentNesting = 256;          // levels of arrays and objects inside each other
+inline constexpr size_t kMaxContentListLength = 1000;   // elements of one list
+inline constexpr int kMaxTreeDepth = 64;                // levels of objects below a root
+inline constexpr size_t kMaxTreeObjects = 10000;        // objects of one template or scene file
+
+// "0.1 to 2": a range in the words of messages and of the designer's guide.
+std::string DescribeRange(const Range& range);
+
+// A number field with its range, as a Fields() function lists it.
+struct RangedField
+{
+    enum class Kind
+    {
+        Whole,    // an integer or an enumeration
+        Number,   // a float
+        Vector,   // each number of a vector
+    };
+    std::string path;   // below the record: "carInfo.MaxSpeed", "graphicsButtons[].qualityIndex"
+    Range range;
+    Kind kind = Kind::Number;
+};
+// Every ranged field that `fields` lists, those of nested records and of list elements included,
+// each once, in the order listed. The fields are visited on the target as it stands; an empty
+// list of records gets one element, so its elements' fields are found too.
+std::vector<RangedField> RangedFields(const std::function<void(FieldVisitor&)>& fields);
+
 // ---------------------------------------------------------------- component kinds
 
 // Content files name a component by its kind. Registering a name again replaces the maker.
@@ -64,6 +97,8 @@ void RegisterComponentKind()
 // holds them from its first use; calling this again is harmless.
 void RegisterEngineKinds();
 bool IsComponentKindRegistered(const std::string& kindName);
+// The names of the registered kinds, in alphabetical order.
+std::vector<std::string> ComponentKindNames();
 // A new component of the kind, or null when the kind is unknown.
 std::unique_ptr<Component> MakeComponent(const std::string& kindName);
 
@@ -75,23 +110,33 @@ std::string AssetsDir();
 // A path under AssetsDir(); an absolute path is returned as it is.
 std::string AssetPath(const std::string& relative);
 
-// Reads a file (through AssetPath) and parses it. Errors name `file` as given.
+// Reads a file (through AssetPath) and parses it. Errors name `file` as given. Only a regular file
+// of at most kMaxContentFileBytes is read: a named pipe, a device or a directory is refused without
+// reading from it.
 bool ReadContentFile(const std::string& file, nlohmann::json& out, ContentErrors& errors);
 // For messages of content readers: the entry of a list's element ("carsList[2]"), the kind of a
 // JSON value in words ("a string", "an array", "true or false", "a number", ...), and a text in
 // JSON's quotes and escapes (bytes that are not UTF-8 shown as U+FFFD).
 std::string ElementEntry(const std::string& list, size_t index);
+// The message for a list of more than kMaxContentListLength elements.
+std::string ListTooLong(size_t elements);
 std::string JsonTypeName(const nlohmann::json& j);
 std::string Quote(const std::string& text);
 
-// Parses JSON text; a syntax error is reported with its line and column.
+// Parses JSON text; a syntax error is reported with its line and column, and text that nests
+// arrays and objects deeper than kMaxContentNesting is refused before any of it is built.
 bool ParseContent(const std::string& text, const std::string& file, nlohmann::json& out,
                   ContentErrors& errors);
+// The nesting check of ParseContent on its own, for readers of JSON that is not content (the
+// settings): false with the message when the text nests deeper than kMaxContentNesting. Text that
+// is not JSON passes; its parser says what is wrong with it.
+bool WithinContentNesting(const std::string& text, std::string& error);
 
 // ---------------------------------------------------------------- records
 
 // Applies a JSON object to the fields listed by `fields`. Keys that no field has are errors; fields
-// the JSON leaves out keep their values. References may only name templates ("@Name/path").
+// the JSON leaves out keep their values; a number outside the range its field states, and a list
+// longer than kMaxContentListLength, are errors. References may only name templates ("@Name/path").
 // On failure the target may be partly filled: the caller refuses it.
 bool LoadRecord(const std::string& file, const std::string& entry, const nlohmann::json& value,
                 const std::function<void(FieldVisitor&)>& fields, ContentErrors& errors);

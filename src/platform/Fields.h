@@ -26,6 +26,36 @@ struct Color
 
 class FieldVisitor;
 
+// The values a content file may give a number, both ends included. A Fields() function states it
+// where it lists the field, so the one line is what the content reader checks and what the
+// designer's guide lists; for a vector it holds for each of its numbers, for an enumeration it is
+// the first and last stored number. Every other visitor ignores it.
+struct Range
+{
+    double min = 0.0;
+    double max = 0.0;
+    // What the range stands for, for the message about a value outside it: "a price is 0 or more".
+    // Without one the message gives the two ends only.
+    const char* rule = nullptr;
+
+    constexpr bool Contains(double value) const { return value >= min && value <= max; }
+};
+
+// The ranges of a placement's numbers, an object's own and those of records that place things:
+// each coordinate of a position (world units) and of a scale, and each angle of a rotation given
+// as {"euler": [x, y, z]} (degrees; a rotation given as a quaternion is made unit length instead).
+inline constexpr Range kPositionRange{-100000, 100000};
+inline constexpr Range kScaleRange{-1000, 1000};
+inline constexpr Range kEulerRange{-360, 360};
+
+// The range of an enumeration's stored values, from its first to its last.
+template <class E>
+    requires std::is_enum_v<E>
+constexpr Range Between(E first, E last, const char* rule = nullptr)
+{
+    return {double(static_cast<int>(first)), double(static_cast<int>(last)), rule};
+}
+
 // Liveness of a component reference (Object.h has the whole story).
 bool IsLive(const Component* component);
 
@@ -59,6 +89,13 @@ public:
     // A reference to a component of a known kind. `accepts` tells whether a candidate is of that kind.
     virtual void ComponentField(const char* /*name*/, Component*& /*value*/, bool (*/*accepts*/)(const Component*)) {}
 
+    // Numbers with the range content may give them. A visitor that does not check ranges
+    // sees them as plain values.
+    virtual void Field(const char* name, int& value, Range /*range*/) { Field(name, value); }
+    virtual void Field(const char* name, float& value, Range /*range*/) { Field(name, value); }
+    virtual void Field(const char* name, glm::vec2& value, Range /*range*/) { Field(name, value); }
+    virtual void Field(const char* name, glm::vec3& value, Range /*range*/) { Field(name, value); }
+
     // Enumerations travel as their stored 32-bit value.
     template <class E>
         requires std::is_enum_v<E>
@@ -66,6 +103,15 @@ public:
     {
         int stored = static_cast<int>(value);
         Field(name, stored);
+        value = static_cast<E>(stored);
+    }
+    // An enumeration with the range of its stored values: Field("axis", axis, Between(X, Z)).
+    template <class E>
+        requires std::is_enum_v<E>
+    void Field(const char* name, E& value, Range range)
+    {
+        int stored = static_cast<int>(value);
+        Field(name, stored, range);
         value = static_cast<E>(stored);
     }
 

@@ -1,13 +1,12 @@
 #include "platform/GLShader.h"
 
 #include "platform/Content.h"
+#include "platform/FileRead.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -141,17 +140,14 @@ int GLProgram::Location(const std::string& uniform)
 
 bool ReadShaderFile(const std::string& file, std::string& text, std::string& error)
 {
+    // Held to the content files' rules: a named pipe or a device is refused, not waited on.
     const std::string path = AssetPath("shaders/" + file);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = "cannot read the shader file " + path;
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    std::string problem;
+    const FileReadStatus status = ReadRegularFile(path, kMaxContentFileBytes, text, problem);
+    if (status != FileReadStatus::Read)
+        error = "cannot read the shader file " + path +
+                (status == FileReadStatus::CannotOpen ? "" : ": " + problem);
+    return status == FileReadStatus::Read;
 }
 
 bool ShaderFileExists(const std::string& file)

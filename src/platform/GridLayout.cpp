@@ -6,10 +6,10 @@
 
 void GridLayout::Fields(FieldVisitor& v)
 {
-    v.Field("cellSize", cellSize);
-    v.Field("spacing", spacing);
-    v.Field("padding", padding);
-    v.Field("columns", columns);
+    v.Field("cellSize", cellSize, {0, 10000});
+    v.Field("spacing", spacing, {-10000, 10000});
+    v.Field("padding", padding, {-10000, 10000});
+    v.Field("columns", columns, {1, 100});
 }
 
 void GridLayout::OnSceneStart()

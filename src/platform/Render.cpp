@@ -23,9 +23,10 @@ glm::mat4 Camera::WorldToCameraMatrix() const
 
 void Camera::Fields(FieldVisitor& v)
 {
-    v.Field("fieldOfView", fieldOfView);
-    v.Field("nearClip", nearClip);
-    v.Field("farClip", farClip);
+    // Degrees, and world units: the far plane always lies beyond the near one.
+    v.Field("fieldOfView", fieldOfView, {1, 179});
+    v.Field("nearClip", nearClip, {0.01, 5});
+    v.Field("farClip", farClip, {10, 100000});
     v.Field("background", background);
 }
 
@@ -39,7 +40,7 @@ void MeshRenderer::Fields(FieldVisitor& v)
 void Light::Fields(FieldVisitor& v)
 {
     v.Field("color", color);
-    v.Field("intensity", intensity);
+    v.Field("intensity", intensity, {0, 8});
 }
 
 void Renderer::SetQualityLevel(int index)

@@ -1,10 +1,10 @@
 #include "platform/Script.h"
 
+#include "platform/FileRead.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -429,16 +429,13 @@ bool ParseScript(const std::string& text, const std::string& name, Script& out, 
 
 bool LoadScript(const std::string& path, Script& out, std::string& error)
 {
-    std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in.is_open())
+    std::string text, problem;
+    const FileReadStatus status = ReadRegularFile(path, kMaxScriptBytes, text, problem);
+    if (status != FileReadStatus::Read)
     {
-        error = "script " + path + ": cannot be read";
+        error = "script " + path + ": cannot be read" +
+                (status == FileReadStatus::TooLarge ? ": " + problem : "");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), path, out, error);
+    return ParseScript(text, path, out, error);
 }

@@ -26,10 +26,13 @@
 
 #include "platform/Input.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 inline constexpr double kDefaultScriptTimeout = 30.0;
+// A script file is a regular file of at most this many bytes; anything else is refused unread.
+inline constexpr size_t kMaxScriptBytes = 1024 * 1024;
 
 enum class ScriptOp
 {

@@ -1,5 +1,6 @@
 #include "platform/UI.h"
 
+#include "platform/Content.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Render.h"
@@ -61,11 +62,12 @@ bool UIScreenRect(const GameObject& object, Rect& out)
 
 void RectTransform::Fields(FieldVisitor& v)
 {
-    v.Field("anchorMin", anchorMin);
-    v.Field("anchorMax", anchorMax);
-    v.Field("anchoredPosition", anchoredPosition);
-    v.Field("sizeDelta", sizeDelta);
-    v.Field("pivot", pivot);
+    // Fractions of a rectangle, and reference pixels (the canvas is 1280 x 720).
+    v.Field("anchorMin", anchorMin, {0, 1});
+    v.Field("anchorMax", anchorMax, {0, 1});
+    v.Field("anchoredPosition", anchoredPosition, {-10000, 10000});
+    v.Field("sizeDelta", sizeDelta, {-10000, 10000});
+    v.Field("pivot", pivot, {0, 1});
 }
 
 // ---------------------------------------------------------------- drawable widgets
@@ -77,8 +79,8 @@ void ColorBlock::Fields(FieldVisitor& v)
     v.Field("pressedColor", pressedColor);
     v.Field("selectedColor", selectedColor);
     v.Field("disabledColor", disabledColor);
-    v.Field("colorMultiplier", colorMultiplier);
-    v.Field("fadeDuration", fadeDuration);
+    v.Field("colorMultiplier", colorMultiplier, {1, 5});
+    v.Field("fadeDuration", fadeDuration, {0, 10});
 }
 
 void SpriteState::Fields(FieldVisitor& v)
@@ -99,8 +101,8 @@ void Image::Fields(FieldVisitor& v)
 {
     Graphic::Fields(v);
     v.Field("sprite", sprite);
-    v.Field("type", type);
-    v.Field("fillAmount", fillAmount);
+    v.Field("type", type, Between(Type::Simple, Type::Filled));
+    v.Field("fillAmount", fillAmount, {0, 1});
 }
 
 void RawImage::Fields(FieldVisitor& v)
@@ -118,9 +120,9 @@ void Text::Fields(FieldVisitor& v)
 {
     Graphic::Fields(v);
     v.Field("text", text);
-    v.Field("fontSize", fontSize);
+    v.Field("fontSize", fontSize, {1, 300});   // pixels of the reference canvas
     v.Field("richText", richText);
-    v.Field("alignment", alignment);
+    v.Field("alignment", alignment, Between(Align::UpperLeft, Align::LowerRight));
 }
 
 // ---------------------------------------------------------------- button
@@ -206,7 +208,7 @@ Texture* Button::CurrentSprite() const
 void Button::Fields(FieldVisitor& v)
 {
     v.Field("interactable", interactable);
-    v.Field("transition", transition);
+    v.Field("transition", transition, Between(Transition::None, Transition::SpriteSwap));
     v.Field("colors", colors);
     v.Field("spriteState", spriteState);
     v.Field("targetGraphic", targetGraphic);
@@ -359,7 +361,7 @@ void InputField::OnCreate()
 void InputField::Fields(FieldVisitor& v)
 {
     v.Field("text", text);
-    v.Field("characterLimit", characterLimit);
+    v.Field("characterLimit", characterLimit, {0, 1000});
     v.Field("textComponent", textComponent);
     v.Field("placeholder", placeholder);
     v.Field("interactable", interactable);
@@ -392,7 +394,7 @@ void Dropdown::SetValue(int newValue)
 void Dropdown::Fields(FieldVisitor& v)
 {
     v.Field("options", options);
-    v.Field("value", value);
+    v.Field("value", value, {0, double(kMaxContentListLength - 1)});   // an index into the options
     v.Field("interactable", interactable);
     v.Field("captionText", captionText);
 }

@@ -2,7 +2,7 @@
 
 void WorldSpaceCanvas::Fields(FieldVisitor& v)
 {
-    v.Field("pixelsPerUnit", pixelsPerUnit);
+    v.Field("pixelsPerUnit", pixelsPerUnit, {1, 10000});
     v.Field("faceCamera", faceCamera);
 }
 

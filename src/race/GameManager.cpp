@@ -13,7 +13,8 @@ void GameManager::Fields(FieldVisitor& v)
     v.Field("playerSpawnPoint", playerSpawnPoint);
     v.Field("opponentSpawnPoint", opponentSpawnPoint);
     v.Field("mainCamera", mainCamera);
-    v.Field("roadType", roadType);
+    v.Field("roadType", roadType,
+            Between(GameHelper::RoadType::AutoGeneration, GameHelper::RoadType::SetManually));
     // gameAssets is a packaged asset looked up by name when the controller is created, not a
     // scene reference: there is nothing for a visitor to load or re-point.
     v.Field("currentUIManager", currentUIManager);
@@ -22,12 +23,14 @@ void GameManager::Fields(FieldVisitor& v)
     v.Field("finishFlag", finishFlag);
     v.Field("playerCar", playerCar);
     v.Field("opponentCar", opponentCar);
-    v.Field("perfectShifts", perfectShifts);
-    v.Field("finishFlagDistance", finishFlagDistance);
-    v.Field("startPlayerDistance", startPlayerDistance);
-    v.Field("startOpponentDistance", startOpponentDistance);
-    v.Field("roadLength", roadLength);
-    v.Field("raceTrackLenght", raceTrackLenght);
+    v.Field("perfectShifts", perfectShifts, {0, 1000});
+    // A race of at least two car lengths (none at all would be won at the start), and road pieces
+    // long enough that laying them keeps up with the cars.
+    v.Field("finishFlagDistance", finishFlagDistance, {10, 10000});
+    v.Field("startPlayerDistance", startPlayerDistance, {0, 100000});
+    v.Field("startOpponentDistance", startOpponentDistance, {0, 100000});
+    v.Field("roadLength", roadLength, {5, 1000});
+    v.Field("raceTrackLenght", raceTrackLenght, {0, 100000});
     v.Field("hasOpponentFinished", hasOpponentFinished);
     v.Field("hasPlayerFinished", hasPlayerFinished);
     v.Field("gameStarted", gameStarted);

@@ -24,7 +24,7 @@ InterstitialAdManager::~InterstitialAdManager()
 void InterstitialAdManager::Fields(FieldVisitor& v)
 {
     v.Field("intersticialID", intersticialID);
-    v.Field("npaValue", npaValue);
+    v.Field("npaValue", npaValue, {-1, 1});   // -1 not answered, 0 personalised, 1 not
 }
 
 void InterstitialAdManager::OnCreate()

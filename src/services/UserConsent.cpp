@@ -9,7 +9,8 @@
 void UserConsent::Fields(FieldVisitor& v)
 {
     v.Field("privacyPolicyCanvas", privacyPolicyCanvas);
-    v.Field("loadingDelay", loadingDelay);
+    // Above 0: with no wait the garage would open while the question still holds the game's time.
+    v.Field("loadingDelay", loadingDelay, {0.1, 30});
     v.Field("privacyPolicyLink", privacyPolicyLink);
     v.Field("privacyStatement", privacyStatement);
 }

@@ -10,12 +10,13 @@
 void DatosJuego::Fields(FieldVisitor& v)
 {
     v.Field("currentSpeedText", currentSpeedText);
-    v.Field("currentSpeedInt", currentSpeedInt);
-    v.Field("currentSpeedFloat", currentSpeedFloat);
-    v.Field("speedMph", speedMph);
-    v.Field("speedMphInt", speedMphInt);
-    v.Field("isKmhOrMph", isKmhOrMph);
-    v.Field("generalMoney", generalMoney);
+    // Readings the race writes; a file may only start them at what a race could show.
+    v.Field("currentSpeedInt", currentSpeedInt, {0, 10000});
+    v.Field("currentSpeedFloat", currentSpeedFloat, {0, 10000});
+    v.Field("speedMph", speedMph, {0, 10000});
+    v.Field("speedMphInt", speedMphInt, {0, 10000});
+    v.Field("isKmhOrMph", isKmhOrMph, {0, 1});
+    v.Field("generalMoney", generalMoney, {0, 2147483647});
     v.Field("speedometerFace", speedometerFace);
     v.Field("kmhFace", kmhFace);
     v.Field("mphFace", mphFace);

@@ -15,8 +15,8 @@ void DatosMenu::Fields(FieldVisitor& v)
     v.Field("currentMoneyText", currentMoneyText);
     v.Field("currentLevelText", currentLevelText);
     v.Field("currentNicknameString", currentNicknameString);
-    v.Field("currentMoneyInt", currentMoneyInt);
-    v.Field("currentLevelInt", currentLevelInt);
+    v.Field("currentMoneyInt", currentMoneyInt, {0, 2147483647});
+    v.Field("currentLevelInt", currentLevelInt, {0, 1000});
     v.Field("privacyPolicyLink", privacyPolicyLink);
     v.Field("kmhButton", kmhButton);
     v.Field("mphButton", mphButton);

@@ -70,6 +70,19 @@ constexpr PanelField<typename MemberPointer<decltype(Member)>::Panel> Row(const 
                 return LiveObjectOf(panel.*Member);
             }};
 }
+
+// The row of a number or vector member with the range content may give it.
+template<auto Member, Range range>
+constexpr PanelField<typename MemberPointer<decltype(Member)>::Panel> Row(const char* name, PanelShow show)
+{
+    using Panel = typename MemberPointer<decltype(Member)>::Panel;
+    PanelField<Panel> row = Row<Member>(name, show);
+    row.visit = [](Panel& panel, FieldVisitor& v, const char* fieldName)
+    {
+        v.Field(fieldName, panel.*Member, range);
+    };
+    return row;
+}
 }   // namespace
 
 template<class Panel>
@@ -128,13 +141,14 @@ std::span<const PanelField<GameUI>> GameUI::FieldTable()
         Row<&P::useNitroButton>("useNitroButton", WithParents),
         Row<&P::pauseButton>("pauseButton", WithParents),
         Row<&P::gasButton>("gasButton", WithParents),
-        Row<&P::perfectStartRange>("perfectStartRange", Untouched),
-        Row<&P::perfectShiftRange>("perfectShiftRange", Untouched),
-        Row<&P::tachometerLimits>("tachometerLimits", Untouched),
-        Row<&P::speedometerLimits>("speedometerLimits", Untouched),
-        Row<&P::nitrometerLimits>("nitrometerLimits", Untouched),
-        Row<&P::maxSpeed>("maxSpeed", Untouched),
-        Row<&P::minSpeed>("minSpeed", Untouched),
+        // Arrow angles, folded into one turn; speeds within the cars' own range.
+        Row<&P::perfectStartRange, Range{-180, 180}>("perfectStartRange", Untouched),
+        Row<&P::perfectShiftRange, Range{-180, 180}>("perfectShiftRange", Untouched),
+        Row<&P::tachometerLimits, Range{-180, 180}>("tachometerLimits", Untouched),
+        Row<&P::speedometerLimits, Range{-180, 180}>("speedometerLimits", Untouched),
+        Row<&P::nitrometerLimits, Range{-180, 180}>("nitrometerLimits", Untouched),
+        Row<&P::maxSpeed, Range{0, 1000}>("maxSpeed", Untouched),
+        Row<&P::minSpeed, Range{0, 1000}>("minSpeed", Untouched),
     };
     return rows;
 }
@@ -254,7 +268,7 @@ std::span<const PanelField<ProfileMenu>> ProfileMenu::FieldTable()
 void GraphicsButtons::Fields(FieldVisitor& v)
 {
     v.Field("button", button);
-    v.Field("qualityIndex", qualityIndex);
+    v.Field("qualityIndex", qualityIndex, {0, 2});   // Low, Medium, High
     v.Field("normColor", normColor);
     v.Field("normSprite", normSprite);
 }

@@ -20,13 +20,6 @@ class ContentStartup : public ::testing::Test
 protected:
     GameScratch scratch;
 
-    void Edit(const std::string& file, const std::function<void(json&)>& change)
-    {
-        json doc = scratch.ReadJson(file);
-        change(doc);
-        scratch.WriteJson(file, doc);
-    }
-
     // Runs the game headless for a moment over the copied assets (or asks for its window, which
     // SDL's dummy driver cannot give); returns the exit status and what it wrote to stderr.
     int Run(std::string& err, bool headless = true)
@@ -138,7 +131,7 @@ TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndFi
     {
         SCOPED_TRACE(c.what);
         scratch.FreshAssets();
-        Edit(c.file, c.change);
+        scratch.EditJson(c.file, c.change);
         std::string err;
         EXPECT_EQ(Run(err), 2) << err;
         EXPECT_NE(err.find("content is refused"), std::string::npos) << err;
@@ -161,7 +154,7 @@ TEST_F(ContentStartup, AWindowedStartRefusesBrokenContentBeforeSayingTheDisplayI
 {
     // A windowed start loads the content while the window opens; the content's refusal still
     // comes first, and nothing is made on disk.
-    Edit("catalogue.json", [](json& c) { c["carsList"][0].erase("price"); });
+    scratch.EditJson("catalogue.json", [](json& c) { c["carsList"][0].erase("price"); });
     std::string err;
     EXPECT_EQ(Run(err, false), 2) << err;
     EXPECT_NE(err.find("content is refused"), std::string::npos) << err;

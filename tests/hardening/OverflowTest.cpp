@@ -1,8 +1,10 @@
 // Money, score, statistics and the dials at the limits of their numbers: designer tables at the
 // top of int, a store edited to the top, a stage key at the top, stages that add or multiply by
-// the top of int, tachometer limits near the largest float. One race is played on each; money,
-// score and statistics stop at their limits instead of wrapping, and nothing on the way is
-// undefined behaviour (the sanitizer build stops at the first that is).
+// the top of int, tachometer limits near the largest float. Content that far out is refused at
+// load, naming the field; a store edited that far plays a race in which money, score and
+// statistics stop at their limits instead of wrapping. Nothing on the way is undefined behaviour
+// (the sanitizer build stops at the first that is). The arithmetic's own saturation, for any
+// values, is tested beside it in tests/data.
 #include "hardening/Hardening.h"
 #include "support/Text.h"
 
@@ -55,7 +57,8 @@ TEST(Overflow, OneRaceAtTheLimitsOfEveryNumberStopsThereAndIsDefined)
     {
         const char* what;
         std::function<void(const GameScratch&)> prepare;
-        std::function<void(const json&)> check;
+        std::function<void(const json&)> check;   // the store after the race
+        const char* refusal = nullptr;            // or the content check's line that refuses it
     };
     const Case cases[] = {
         {"reward tables at the top of int",
@@ -67,12 +70,7 @@ TEST(Overflow, OneRaceAtTheLimitsOfEveryNumberStopsThereAndIsDefined)
                      value = kTop;
              s.WriteJson("catalogue.json", catalogue);
          },
-         [](const json& store)
-         {
-             EXPECT_EQ(store.value("CurrentMoney", 0), kTop);
-             EXPECT_EQ(store.value("CurrentScore", 0), kTop);
-             EXPECT_EQ(store.value("GeneralMoneyFinal", 0), kTop);
-         }},
+         nullptr, "catalogue.json: moneyValues: winRace: 2147483647; a reward is 0 or more"},
         {"money and score edited to the top, every stage bought",
          [](const GameScratch& s)
          {
@@ -97,19 +95,12 @@ TEST(Overflow, OneRaceAtTheLimitsOfEveryNumberStopsThereAndIsDefined)
              EXPECT_EQ(store.value("dustrunnerengineStage", 0), kTop) << "counted as every stage installed";
              EXPECT_GT(store.value("dustrunnerspeed", 0), 0);
          }},
-        {"stages adding the top of int", [](const GameScratch& s) { StagesOfTheTop(s, 1); },
-         [](const json& store)
-         {
-             for (const char* statistic : {"speed", "acceleration", "power", "nitro", "mass"})
-                 EXPECT_EQ(store.value(std::string("dustrunner") + statistic, 0), kTop) << statistic;
-         }},
-        {"stages raising by the top of int per cent", [](const GameScratch& s) { StagesOfTheTop(s, 0); },
-         [](const json& store)
-         {
-             for (const char* statistic : {"speed", "acceleration", "power", "mass"})
-                 EXPECT_EQ(store.value(std::string("dustrunner") + statistic, 0), kTop) << statistic;
-             EXPECT_GT(store.value("dustrunnernitro", 0), 0);
-         }},
+        {"stages adding the top of int", [](const GameScratch& s) { StagesOfTheTop(s, 1); }, nullptr,
+         "garage.json: engineUpgrades[0]: addSpeedValue: expected a whole number from -1000 to 1000, found "
+         "2147483647"},
+        {"stages raising by the top of int per cent", [](const GameScratch& s) { StagesOfTheTop(s, 0); }, nullptr,
+         "garage.json: engineUpgrades[0]: addSpeedValue: expected a whole number from -1000 to 1000, found "
+         "2147483647"},
         {"tachometer limits of plus and minus 3e38",
          [](const GameScratch& s)
          {
@@ -130,10 +121,7 @@ TEST(Overflow, OneRaceAtTheLimitsOfEveryNumberStopsThereAndIsDefined)
              ASSERT_TRUE(found);
              s.WriteJson("templates/ui/ui_manager.json", panels);
          },
-         [](const json& store)
-         {
-             EXPECT_GT(store.value("GeneralMoneyFinal", 0), 0) << "the race paid";
-         }},
+         nullptr, "tachometerLimits"},
     };
     for (const Case& c : cases)
     {
@@ -146,8 +134,14 @@ TEST(Overflow, OneRaceAtTheLimitsOfEveryNumberStopsThereAndIsDefined)
         const ProcessResult r = scratch.Run({"--seed", "3", "--autoplay", "--races", "1", "--max-seconds",
                                              "300", "--dump-store", dump.string()});
         EXPECT_EQ(r.signal, 0) << r.err;
-        EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(Contains(r.err, "runtime error")) << r.err;
+        if (c.refusal)
+        {
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_TRUE(Contains(r.err, c.refusal)) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << r.err;
         if (r.status != 0)
             continue;   // no store to look at; the other cases still run
         EXPECT_TRUE(Contains(r.err, "autoplay: results screen 1:")) << "a whole race was played\n" << r.err;

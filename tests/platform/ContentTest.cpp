@@ -8,6 +8,7 @@
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+
+#include <sys/stat.h>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -733,4 +736,310 @@ TEST(ContentPaths, AssetsDirFollowsTheEnvironmentThenTheSourceTree)
         setenv("DRAGSTRIP_ASSETS", saved->c_str(), 1);
     else
         unsetenv("DRAGSTRIP_ASSETS");
+}
+
+// ---------------------------------------------------------------- ranges
+
+namespace
+{
+struct RangedInner
+{
+    float share = 0.5f;
+    void Fields(FieldVisitor& v) { v.Field("share", share, {0, 1}); }
+};
+
+// A record whose numbers state their ranges, one of each kind the visitor takes.
+struct Ranged
+{
+    int whole = 5;
+    float number = 1.0f;
+    glm::vec2 pair{0.0f};
+    glm::vec3 triple{0.0f};
+    Mode mode = Mode::Off;
+    int price = 10;
+    int plain = 0;
+    RangedInner inner;
+    std::vector<RangedInner> inners;
+    RangedInner fixed[2];
+
+    void Fields(FieldVisitor& v)
+    {
+        v.Field("whole", whole, {0, 10});
+        v.Field("number", number, {0.1, 2});
+        v.Field("pair", pair, {-180, 180});
+        v.Field("triple", triple, {-1, 1});
+        v.Field("mode", mode, Between(Mode::Off, Mode::Fast));
+        v.Field("price", price, {0, 100, "a price is 0 or more"});
+        v.Field("plain", plain);
+        v.Field("inner", inner);
+        v.Field("inners", inners);
+        v.Field("fixed", fixed);
+    }
+};
+}   // namespace
+
+TEST(ContentRanges, TheEndsOfARangeAreTakenAndValuesBeyondAreRefusedNamingTheField)
+{
+    struct Case
+    {
+        const char* json;
+        const char* message;   // "" when the value is taken
+    };
+    const Case cases[] = {
+        {R"({"whole": 0, "number": 0.1, "pair": [-180, 180], "triple": [-1, 0, 1], "mode": 2, "price": 100})",
+         ""},
+        {R"({"whole": 10, "number": 2, "inner": {"share": 1}, "inners": [{"share": 0}]})", ""},
+        {R"({"whole": -1})", "entry: whole: expected a whole number from 0 to 10, found -1"},
+        {R"({"whole": 11})", "entry: whole: expected a whole number from 0 to 10, found 11"},
+        {R"({"whole": 2147483647})", "entry: whole: expected a whole number from 0 to 10, found 2147483647"},
+        {R"({"number": 0})", "entry: number: expected a number from 0.1 to 2, found 0"},
+        {R"({"number": 1e-6})", "entry: number: expected a number from 0.1 to 2, found 1e-06"},
+        {R"({"number": -3e38})", "entry: number: expected a number from 0.1 to 2, found -3e+38"},
+        {R"({"pair": [0, 3e38]})", "entry: pair: expected numbers from -180 to 180, found 3e+38"},
+        {R"({"triple": [0, -1.5, 0]})", "entry: triple: expected numbers from -1 to 1, found -1.5"},
+        {R"({"mode": 3})", "entry: mode: expected a whole number from 0 to 2, found 3"},
+        {R"({"mode": -1})", "entry: mode: expected a whole number from 0 to 2, found -1"},
+        {R"({"price": -10})", "entry: price: -10; a price is 0 or more (0 to 100)"},
+        {R"({"inner": {"share": 1.5}})", "entry: inner.share: expected a number from 0 to 1, found 1.5"},
+        {R"({"inners": [{"share": 0}, {"share": -0.5}]})",
+         "entry: inners[1].share: expected a number from 0 to 1, found -0.5"},
+        {R"({"fixed": [{"share": 2}, {"share": 0}]})",
+         "entry: fixed[0].share: expected a number from 0 to 1, found 2"},
+        // A field without a range takes any number of its type.
+        {R"({"plain": -2147483648})", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Ranged r;
+        ContentErrors errors;
+        const bool loaded = LoadRecord("ranged.json", "entry", json::parse(c.json), r, errors);
+        if (*c.message == '\0')
+        {
+            EXPECT_TRUE(loaded) << c.json << "\n" << Messages(errors);
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.json;
+        EXPECT_EQ(Messages(errors), "ranged.json: " + std::string(c.message) + "\n") << c.json;
+    }
+
+    // A refused value leaves the field as it was.
+    Ranged r;
+    ContentErrors errors;
+    LoadRecord("ranged.json", "entry",
+               json::parse(R"({"whole": 99, "number": 7, "pair": [1, 999], "mode": 9})"), r, errors);
+    EXPECT_EQ(errors.size(), 4u) << Messages(errors);
+    EXPECT_EQ(r.whole, 5);
+    EXPECT_EQ(r.number, 1.0f);
+    EXPECT_EQ(r.pair, glm::vec2(0.0f));
+    EXPECT_EQ(r.mode, Mode::Off);
+}
+
+TEST(ContentRanges, RangedFieldsListsEveryRangeOnceWithItsPath)
+{
+    Ranged r;
+    const std::vector<RangedField> fields = RangedFields([&r](FieldVisitor& v) { r.Fields(v); });
+    std::vector<std::string> rows;
+    for (const RangedField& f : fields)
+        rows.push_back(f.path + " " + DescribeRange(f.range) + " " + std::to_string(int(f.kind)) +
+                       (f.range.rule ? std::string(" ") + f.range.rule : ""));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "whole 0 to 10 0",
+                        "number 0.1 to 2 1",
+                        "pair -180 to 180 2",
+                        "triple -1 to 1 2",
+                        "mode 0 to 2 0",
+                        "price 0 to 100 0 a price is 0 or more",
+                        "inner.share 0 to 1 1",
+                        "inners[].share 0 to 1 1",
+                        "fixed[].share 0 to 1 1",
+                    }));
+}
+
+TEST(ContentRanges, AnObjectsPlacementIsHeldToItsRange)
+{
+    struct Case
+    {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "R", "position": [0, 1000000, 0]})",
+         "tree.json: R: position: expected numbers from -100000 to 100000, found 1000000"},
+        {R"({"name": "R", "scale": [1, 1, -3e38]})",
+         "tree.json: R: scale: expected numbers from -1000 to 1000, found -3e+38"},
+        {R"({"name": "R", "rotation": {"euler": [0, 720, 0]}})",
+         "tree.json: R: rotation: euler: expected numbers from -360 to 360, found 720"},
+        {R"({"name": "R", "children": [{"name": "C", "position": [-100001, 0, 0]}]})",
+         "tree.json: R/C: position: expected numbers from -100000 to 100000, found -100001"},
+    };
+    for (const Case& c : cases)
+    {
+        ContentErrors errors;
+        EXPECT_EQ(LoadTemplateText(c.json, "tree.json", errors), nullptr) << c.json;
+        EXPECT_EQ(Messages(errors), std::string(c.message) + "\n") << c.json;
+    }
+    ContentErrors errors;
+    EXPECT_NE(LoadTemplateText(R"({"name": "ContentTest Placed", "position": [-100000, 0, 100000],
+                                   "scale": [-1000, 0, 1000], "rotation": {"euler": [-360, 0, 360]}})",
+                               "tree.json", errors),
+              nullptr)
+        << Messages(errors);
+}
+
+// ---------------------------------------------------------------- limits
+
+namespace
+{
+std::string Nested(size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string NestingMessage(const std::string& file)
+{
+    return file + ": arrays and objects nest more than 256 levels deep; a content file nests at most 256\n";
+}
+}   // namespace
+
+TEST(ContentLimits, NestingDeeperThanTheLimitIsRefusedBeforeAnyOfItIsBuilt)
+{
+    json doc;
+    ContentErrors errors;
+    EXPECT_TRUE(ParseContent(Nested(kMaxContentNesting), "deep.json", doc, errors)) << Messages(errors);
+    EXPECT_FALSE(ParseContent(Nested(kMaxContentNesting + 1), "deep.json", doc, errors));
+    EXPECT_EQ(Messages(errors), NestingMessage("deep.json"));
+    EXPECT_TRUE(doc.is_null());
+
+    // Far past the limit, where building and then copying the document would overflow the stack,
+    // in every place a loader reads: a record's field, a component's, a tree, a scene.
+    const std::string deep = Nested(150000);
+    const std::string texts[] = {
+        deep,
+        R"({"name": "R", "components": [{"kind": "Text", "text": )" + deep + "}]}",
+        R"({"name": "R", "children": [{"name": "C", "tag": )" + deep + "}]}",
+        R"({"objects": [{"name": "A", "position": )" + deep + "}]}",
+        []
+        {
+            std::string objects;
+            for (int i = 0; i < 150000; ++i)
+                objects += "{\"a\": ";
+            return objects + "0" + std::string(150000, '}');
+        }(),
+    };
+    World world;
+    for (const std::string& text : texts)
+    {
+        ContentErrors templateErrors, sceneErrors;
+        EXPECT_EQ(LoadTemplateText(text, "deep.json", templateErrors), nullptr);
+        EXPECT_FALSE(LoadSceneText(text, "deep.json", world, sceneErrors));
+        EXPECT_EQ(Messages(templateErrors), NestingMessage("deep.json")) << text.substr(0, 60);
+        EXPECT_EQ(Messages(sceneErrors), NestingMessage("deep.json")) << text.substr(0, 60);
+    }
+}
+
+TEST(ContentLimits, ListsLongerThanTheLimitAreRefusedNamingTheList)
+{
+    const auto list = [](size_t n, const std::string& element)
+    {
+        std::string text = "[";
+        for (size_t i = 0; i < n; ++i)
+            text += (i ? "," : "") + element;
+        return text + "]";
+    };
+    // A record's list of the greatest length is read; one more element is refused.
+    Sample r;
+    ContentErrors errors;
+    EXPECT_TRUE(LoadRecord("list.json", "entry",
+                           json::parse("{\"ints\": " + list(kMaxContentListLength, "1") + "}"), r, errors))
+        << Messages(errors);
+    EXPECT_EQ(r.ints.size(), kMaxContentListLength);
+    EXPECT_FALSE(LoadRecord("list.json", "entry",
+                            json::parse("{\"inners\": " + list(kMaxContentListLength + 1, "{}") + "}"), r,
+                            errors));
+    EXPECT_EQ(Messages(errors), "list.json: entry: inners: 1001 elements; a list holds at most 1000\n");
+    EXPECT_EQ(r.inners.size(), 3u) << "a refused list is left as it was";
+
+    struct Case
+    {
+        std::string json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "R", "children": )" + list(1001, R"({"name": "c"})") + "}",
+         "list.json: R: children: 1001 elements; a list holds at most 1000"},
+        {R"({"name": "R", "components": )" + list(1001, R"({"kind": "Text"})") + "}",
+         "list.json: R: components: 1001 elements; a list holds at most 1000"},
+        {R"({"name": "R", "components": [{"kind": "Dropdown", "options": )" + list(1001, "\"o\"") + "}]}",
+         "list.json: R: Dropdown.options: 1001 elements; a list holds at most 1000"},
+    };
+    for (const Case& c : cases)
+    {
+        ContentErrors treeErrors;
+        EXPECT_EQ(LoadTemplateText(c.json, "list.json", treeErrors), nullptr);
+        EXPECT_EQ(Messages(treeErrors), std::string(c.message) + "\n");
+    }
+    World world;
+    ContentErrors sceneErrors;
+    EXPECT_FALSE(LoadSceneText("{\"objects\": " + list(1001, R"({"name": "o"})") + "}", "list.json", world,
+                               sceneErrors));
+    EXPECT_EQ(Messages(sceneErrors), "list.json: objects: 1001 elements; a list holds at most 1000\n");
+}
+
+TEST(ContentLimits, AFileOfMoreObjectsThanTheLimitIsRefusedOnce)
+{
+    // 1 + 100 * 101 objects: the root's last child is the first past the limit.
+    json root = {{"name", "R"}, {"children", json::array()}};
+    for (int i = 0; i < 100; ++i)
+    {
+        json child = {{"name", "c" + std::to_string(i)}, {"children", json::array()}};
+        for (int k = 0; k < 100; ++k)
+            child["children"].push_back({{"name", "g"}});
+        root["children"].push_back(child);
+    }
+    ContentErrors errors;
+    EXPECT_EQ(LoadTemplateText(root.dump(), "many.json", errors), nullptr);
+    EXPECT_EQ(Messages(errors), "many.json: R/children[99]: more than 10000 objects; a template or scene "
+                                "file holds at most 10000\n");
+}
+
+TEST(ContentLimits, OnlyARegularFileOfAtMostTheLimitIsRead)
+{
+    const ScratchDir scratch("dragstrip-content-files");
+    const fs::path fifo = scratch.path / "fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = scratch.path / "zero.json";
+    fs::create_symlink("/dev/zero", zero);
+    const fs::path directory = scratch.path / "directory.json";
+    fs::create_directory(directory);
+    const fs::path dangling = scratch.path / "dangling.json";
+    fs::create_symlink(scratch.path / "nowhere.json", dangling);
+    const fs::path largest = scratch.path / "largest.json";
+    WriteFile(largest, "{}" + std::string(kMaxContentFileBytes - 2, ' '));
+    const fs::path larger = scratch.path / "larger.json";
+    WriteFile(larger, "{}" + std::string(kMaxContentFileBytes - 1, ' '));
+
+    json doc;
+    ContentErrors errors;
+    EXPECT_TRUE(ReadContentFile(largest.string(), doc, errors)) << Messages(errors);
+    EXPECT_TRUE(doc.is_object());
+
+    struct Case
+    {
+        fs::path path;
+        std::string says;
+    };
+    const Case cases[] = {
+        {fifo, ": it is a named pipe (FIFO), not a regular file"},
+        {zero, ": it is a device, not a regular file"},
+        {directory, ": it is a directory, not a file"},
+        {dangling, ""},
+        {larger, ": it holds 1048577 bytes; a file may have at most 1048576"},
+    };
+    for (const Case& c : cases)
+    {
+        ContentErrors refused;
+        EXPECT_FALSE(ReadContentFile(c.path.string(), doc, refused)) << c.path;
+        EXPECT_EQ(Messages(refused),
+                  c.path.string() + ": cannot read the file " + c.path.string() + c.says + "\n");
+    }
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
     void WriteJson(const std::string& assetFile, const nlohmann::json& doc) const
     {
         WriteFile(Assets() / assetFile, doc.dump(2));
+    }
+    // Reads a copied file, changes it and writes it back.
+    void EditJson(const std::string& assetFile, const std::function<void(nlohmann::json&)>& change) const
+    {
+        nlohmann::json doc = ReadJson(assetFile);
+        change(doc);
+        WriteJson(assetFile, doc);
     }
 
     // Environment of a headless run over the copied assets.
