@@ -3,6 +3,7 @@
 #include "car/CarModel.h"
 #include "car/RaceState.h"
 #include "data/GameHelper.h"
+#include "data/SpeedUnits.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/MathUtil.h"
@@ -150,8 +151,12 @@ void CarController::OnPhysicsStep()
     // scene that did not say it is the menu); it stands still rather than reading through null.
     if (isMenu || gameManager == nullptr)
         return;
+    StepModel(DeltaTime());
+    RecordRun();
+}
 
-    const float dt = DeltaTime();
+void CarController::StepModel(float dt)
+{
     elapsed += dt * bodyRotationSpeed;
 
     if (ai)
@@ -236,6 +241,46 @@ void CarController::EaseLean()
         glm::vec3 angles = rotationPart->transform.LocalEulerAngles();
         angles[axis] = LerpAngle(angles[axis], desiredRotation[axis], elapsed);
         rotationPart->transform.SetLocalEulerAngles(angles);
+    }
+}
+
+float CarController::MetresFromStart() const
+{
+    const float length = glm::length(drivingDirection);
+    if (length <= 0.0f)
+        return 0.0f;
+    return glm::dot(transform().Position() - startPosition, drivingDirection / length) * kMetresPerWorldUnit;
+}
+
+void CarController::RecordRun()
+{
+    // From the start signal to the finish: the step in which the car crossed is the last one.
+    if (gameManager->goStep < 0 || isFinished)
+        return;
+    RunSample sample;
+    sample.metres = MetresFromStart();
+    sample.kmh = currentSpeed * kKmhPerSpeed;
+    sample.revs = InverseLerp(0.0f, maxTransferSpeed, estimatedSpeed);
+    sample.gear = currentTransmission;
+    sample.nitro = isNitro;
+    if (run.samples.empty())
+        run.samples.push_back(sample);   // the start signal: nothing has moved before it
+    sample.time = gameManager->RaceClock();
+    run.samples.push_back(sample);
+}
+
+void CarController::RecordShift(bool perfect)
+{
+    if (gameManager->goStep >= 0 && !isFinished)
+        run.shifts.push_back({gameManager->RaceClock(), currentTransmission, perfect});
+}
+
+void CarController::RecordNitro()
+{
+    if (gameManager->goStep >= 0 && !isFinished && !run.nitroTime)
+    {
+        run.nitroTime = gameManager->RaceClock();
+        run.nitroMetres = MetresFromStart();
     }
 }
 
@@ -359,14 +404,23 @@ void CarController::NextTransmission()
     CarHelper::CalculateTransferValues(currentTransmission, maxTransferSpeed);
 
     if (ai)
+    {
+        RecordShift(shiftBoosted);
         return;
+    }
     GameUI& display = Display();
     if (!IsLive(display.currentGearText))
+    {
+        RecordShift(false);
         return;
+    }
     display.currentGearText->text = std::to_string(currentTransmission);
 
     // currentTacho is still the angle of the last step, measured against the gear being left.
-    if (!GameHelper::IsBetween(currentTacho, display.perfectShiftRange.x, display.perfectShiftRange.y))
+    const bool perfect =
+        GameHelper::IsBetween(currentTacho, display.perfectShiftRange.x, display.perfectShiftRange.y);
+    RecordShift(perfect);
+    if (!perfect)
         return;
 
     gameManager->perfectShifts += 1;
@@ -412,13 +466,15 @@ void CarController::CheckNextGear()
         return;
 
     // Half of the opponent's shifts come with a boost, silently.
-    if (TheRandom().Range(0, 2) == 1)
+    shiftBoosted = TheRandom().Range(0, 2) == 1;
+    if (shiftBoosted)
     {
         StopAllSequences();
         targetEngineVolume = defaultEngineVolume * kBoostVolumeFactor;
         StartSequence(AddSpeedAfterPerfectShift());
     }
     NextTransmission();
+    shiftBoosted = false;
 }
 
 Sequence CarController::AddSpeedAfterPerfectShift()
@@ -451,6 +507,7 @@ void CarController::EnableNitro()
     if (isFinished)
         return;
     isNitro = true;
+    RecordNitro();
     if (!ai)
         gameManager->startUsingNitroEvent.Invoke();
     if (IsLive(nitroAudioSource))
@@ -462,6 +519,7 @@ void CarController::RandomNitroChance()
     if (TheRandom().Range(0, kNitroDrawCount) > randomNitroChance)
     {
         isNitro = true;
+        RecordNitro();
         if (IsLive(nitroAudioSource))
             nitroAudioSource->Play();
     }

@@ -6,6 +6,7 @@
 #include "car/CarHelper.h"
 #include "car/CarModel.h"
 #include "data/CarInfo.h"
+#include "data/TimeSlip.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 
@@ -85,6 +86,10 @@ public:
     int randomNitroChance = 90;
     bool isMenu = false;
     bool lowerEngineSound = false;
+    // The run as the strip times it: a sample at every physics step from the start signal to the
+    // finish, each up-shift, the first burn of nitro (see data/TimeSlip.h).
+    RunRecord run;
+    glm::vec3 startPosition{0.0f};   // the start line: where the race placed the car
 
     void Fields(FieldVisitor& v) override;
 
@@ -120,6 +125,14 @@ public:
     CarModel::SpeedState Speed() const;
 
 private:
+    // The physics step: the speed model, the lean, the dials; then the run's sample of the step.
+    void StepModel(float dt);
+    void RecordRun();
+    void RecordShift(bool perfect);
+    void RecordNitro();
+    // Metres travelled along the strip from the start line.
+    float MetresFromStart() const;
+    bool shiftBoosted = false;   // the opponent's shift under way comes with a boost
     // Steps of the physics step: the opponent's labels turn to the camera; the body eases its lean.
     void FaceTheCamera();
     void EaseLean();

@@ -1,5 +1,6 @@
 #include "car/RaceState.h"
 
+#include "platform/Engine.h"
 #include "platform/UI.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
@@ -10,4 +11,12 @@ Sequence RaceState::DisableGamePopup()
     co_await WaitSeconds{2.0f};
     if (IsLive(currentUIManager))
         UIHelper::Hide(currentUIManager->inGameUI.gameUI.gamePopUp);
+}
+
+double RaceState::RaceClock() const
+{
+    if (goStep < 0)
+        return 0.0;
+    const TimeState& time = Time();
+    return double(time.physicsStepCount - goStep) * double(time.fixedDeltaTime);
 }

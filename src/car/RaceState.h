@@ -21,6 +21,9 @@ struct RaceState
     bool playerPerfectStart = false;
     bool opponentPerfectStart = false;
     bool playerGoodStart = false;
+    // The world's physics step count at the start signal (the countdown's "GO!"), from which the
+    // cars time their runs; -1 before it.
+    long goStep = -1;
     GameEvent gearUpEvent;
     GameEvent gearDownEvent;
     GameEvent startUsingNitroEvent;
@@ -30,4 +33,6 @@ struct RaceState
     // Hides the race display's pop-up label 2 s of game time after it starts; the caller starts it
     // on itself (the race controller for its start messages, a car for "Perfect Shift").
     Sequence DisableGamePopup();
+    // Seconds of race time since the start signal, at the end of the last physics step (0 before it).
+    double RaceClock() const;
 };

@@ -598,6 +598,7 @@ void World::RunPhysicsSteps()
     while (time.accumulator + 1e-9 >= step && steps < time.maxStepsPerFrame)
     {
         time.inPhysicsStep = true;
+        ++time.physicsStepCount;
         ForEachActive(&Component::OnPhysicsStep);
         time.inPhysicsStep = false;
         time.accumulator -= step;

@@ -37,6 +37,7 @@ struct TimeState
     double time = 0.0;               // scaled game time at the start of the current frame
     double unscaledTime = 0.0;
     long frameCount = 0;
+    long physicsStepCount = 0;   // physics steps run so far; a step's count while it runs
     bool inPhysicsStep = false;
     double accumulator = 0.0;
 };

@@ -6,6 +6,7 @@
 
 #include "car/RaceState.h"
 #include "data/GameHelper.h"
+#include "data/TimeSlip.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 
@@ -66,6 +67,19 @@ public:
     Texture* opponentAvatar = nullptr;
     CarController* firstCar = nullptr;
     int numRandomStart = 0;   // pre-race wait in whole seconds
+    // The race as the strip times it (data/TimeSlip.h): taken at the player's finish and again when
+    // the opponent arrives. slipTimed is false for a race whose cars were put at the line without a
+    // run from the start signal (the frame clocks above judge it, as they always did).
+    TimeSlip slip;
+    bool slipTimed = false;
+    bool playerWon = false;   // decided at the player's finish
+    // Where each car's run reaches its finish, in metres from its start line (0 until it arrives).
+    float playerFinishMetres = 0.0f;
+    float opponentFinishMetres = 0.0f;
+    // Fires once a race is over for timing: both cars in, or the player in and the race left
+    // (restart, exit, quit) before the opponent arrived. Exports and replays listen to it.
+    bool raceTimed = false;
+    GameEvent raceTimedEvent;
 
     void Fields(FieldVisitor& v) override;
 
@@ -73,6 +87,7 @@ public:
     void OnCreate() override;
     void OnSceneStart() override;
     void OnFrame() override;
+    void OnDestroy() override;
 
     // Setup.
     void LoadGame();
@@ -83,6 +98,8 @@ public:
     GameObject* GetCorrectTransform(CarController& controller);
     void SpawnRoad(int count);
     void SpawnFlag();
+    // The strip's length in metres, from the player's start line to where it finishes.
+    float StripMetres() const;
 
     // Race loop.
     Sequence PreMatchTimer();
@@ -95,6 +112,11 @@ public:
     // Results.
     Sequence ShowGameOverMenu();
     void ShowMenu(bool isLocalPlayerWinner);
+    // The times the results rows show: the slip's, to the thousandth, or the frame clocks'.
+    std::string PlayerTimeText() const;
+    std::string OpponentTimeText() const;
+    // Ends the race for timing now if the player has finished (once).
+    void EndTiming();
 
     // Pause, restart and exit.
     void Pause();
@@ -107,6 +129,11 @@ private:
     // Steps of the race loop: each car's finish, and the countdown with the engines on the line.
     void FinishCars(float playerDistance, float opponentDistance);
     void RunCountdown(float dt);
+    void StartTheClock();
+    // Timing: a car's run ends where it reached its finish; the slip is worked out from both runs.
+    void EndRun(CarController& car, float& finishMetres);
+    float FinishMetresOf(const CarController& car) const;
+    void TimeTheRace();
     // The results' two rows, their avatars and the ladder after a victory.
     void FillResultRows(bool isLocalPlayerWinner);
 };

@@ -41,8 +41,7 @@ void Launch(CarController& car, float target, float dt)
         car.startDriving = true;
 }
 
-// A car has finished once it is this close to its finish point.
-constexpr float kFinishWithin = 1.0f;
+using RaceGeometry::kFinishWithin;
 // More road is laid, this many pieces at a time, while the leading car is less than
 // kRoadAheadPieces pieces from the last one.
 constexpr float kRoadAheadPieces = 3.0f;
@@ -158,24 +157,86 @@ void GameManager::OnFrame()
 
 void GameManager::FinishCars(float playerDistance, float opponentDistance)
 {
-    if (playerDistance <= kFinishWithin && !hasPlayerFinished)
+    const bool playerArrives = playerDistance <= kFinishWithin && !hasPlayerFinished;
+    const bool opponentArrives = opponentDistance <= kFinishWithin && !hasOpponentFinished;
+    // Both cars' runs end before either is timed: in a frame in which both arrive, the one that
+    // crossed first inside the frame wins.
+    if (playerArrives)
+        EndRun(*playerController, playerFinishMetres);
+    if (opponentArrives)
+        EndRun(*opponentController, opponentFinishMetres);
+
+    if (playerArrives)
     {
         hasPlayerFinished = true;
         playerController->Finish();
         playerFinishedEvent.Invoke();
+        TimeTheRace();
+        // The earlier finish inside the frame wins. Untimed, the opponent had to be in before the
+        // player's frame, and a finish in the same frame goes to the player.
+        playerWon = slipTimed ? slip.playerWon : !hasOpponentFinished;
         StartSequence(ShowGameOverMenu());
     }
 
-    if (opponentDistance <= kFinishWithin && !hasOpponentFinished)
+    if (opponentArrives)
     {
         hasOpponentFinished = true;
         opponentController->Finish();
         opponentFinishedEvent.Invoke();
-        // The opponent arrived after the player: its row of the results gets its time now.
+        // The opponent arrived after the player (in a later frame, or later in the same one): the
+        // slip gets its times, and after a victory its row of the results shows its time now.
         if (hasPlayerFinished)
-            SetText(currentUIManager->inGameUI.gameOver.secondPlayerStats,
-                    opponentName + " |  Time - " + FormatG(opponentTime));
+        {
+            if (!playerArrives)
+                TimeTheRace();
+            if (playerWon)
+                SetText(currentUIManager->inGameUI.gameOver.secondPlayerStats,
+                        opponentName + " |  Time - " + OpponentTimeText());
+        }
     }
+
+    if (hasPlayerFinished && hasOpponentFinished)
+        EndTiming();
+}
+
+void GameManager::EndRun(CarController& car, float& finishMetres)
+{
+    // The finish was judged on the car's own frame; its samples measure the same road from the
+    // start line. Where the two differ by a rounding the run still reaches its finish.
+    finishMetres = FinishMetresOf(car);
+    if (!car.run.samples.empty())
+        finishMetres = std::min(finishMetres, car.run.samples.back().metres);
+}
+
+float GameManager::FinishMetresOf(const CarController& car) const
+{
+    const float startDistance = &car == playerController ? startPlayerDistance : startOpponentDistance;
+    return (startDistance - kFinishWithin) * kMetresPerWorldUnit;
+}
+
+void GameManager::TimeTheRace()
+{
+    // The opponent's finish where its run ended there, else where it will.
+    const float opponentFinish =
+        opponentFinishMetres > 0.0f ? opponentFinishMetres : FinishMetresOf(*opponentController);
+    slip = TimeRace(playerController->run, playerFinishMetres, opponentController->run, opponentFinish);
+    slip.finishMetres = FinishMetresOf(*playerController);
+    slipTimed = slip.player.finished;
+}
+
+void GameManager::EndTiming()
+{
+    if (raceTimed || !hasPlayerFinished)
+        return;
+    raceTimed = true;
+    raceTimedEvent.Invoke();
+}
+
+void GameManager::OnDestroy()
+{
+    // Leaving the race (restart, exit, quit) with the opponent still on the strip: the slip is as
+    // complete as it will get.
+    EndTiming();
 }
 
 void GameManager::RunCountdown(float dt)
@@ -186,6 +247,7 @@ void GameManager::RunCountdown(float dt)
     if (remaining <= 0.0f)
     {
         countdown->text = "GO!";
+        StartTheClock();
         if (remaining <= -kStartAfterGo)
             StartRace();
     }
@@ -193,12 +255,22 @@ void GameManager::RunCountdown(float dt)
     {
         const std::string seconds = Format00(remaining);
         countdown->text = seconds == "00" ? "GO!" : seconds;
+        if (seconds == "00")
+            StartTheClock();
     }
     CarController& player = *playerController;
     CarController& opponent = *opponentController;
     ChangeEnginePitchAtStart(player.engineAudioSource, player.defaultEngineVolume, pressGas);
     // The opponent never holds its gas on the line: its engine idles through the countdown.
     ChangeEnginePitchAtStart(opponent.engineAudioSource, opponent.defaultEngineVolume, false);
+}
+
+void GameManager::StartTheClock()
+{
+    // The start signal is the frame that first shows "GO!"; the cars' runs count from the end of
+    // its physics steps.
+    if (goStep < 0)
+        goStep = Time().physicsStepCount;
 }
 
 void GameManager::StartRace()

@@ -9,6 +9,7 @@
 #include "data/RaceReward.h"
 #include "data/Saturating.h"
 #include "data/SaveKeys.h"
+#include "data/SpeedUnits.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -107,12 +108,22 @@ Sequence GameManager::ShowGameOverMenu()
 {
     if (IsLive(currentUIManager))
         currentUIManager->HideAllInGameUI();
-    // Once an opponent has been placed its clock is no longer -1. The player wins exactly when the
-    // opponent has not arrived in the frame the player did; a finish in the same frame goes to the
-    // player.
+    // Once an opponent has been placed its clock is no longer -1.
     while (opponentTime == -1.0f)
         co_await NextFrame{};
-    ShowMenu(!hasOpponentFinished);
+    ShowMenu(playerWon);
+}
+
+std::string GameManager::PlayerTimeText() const
+{
+    return slipTimed ? SlipSeconds(slip.player.elapsed) : FormatG(playerTime);
+}
+
+std::string GameManager::OpponentTimeText() const
+{
+    if (slipTimed && slip.opponent.finished)
+        return SlipSeconds(slip.opponent.elapsed);
+    return FormatG(opponentTime);
 }
 
 void GameManager::ShowMenu(bool isLocalPlayerWinner)
@@ -144,8 +155,11 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
                     : playerGoodStart  ? StartQuality::Good
                                        : StartQuality::None;
     outcome.perfectShifts = perfectShifts;
-    // How far the player leads at this moment.
-    if (isLocalPlayerWinner && IsLive(playerCar) && IsLive(opponentCar))
+    // How far the player leads: along the strip at the instant it crossed, in the world's units (a
+    // dead heat leads by nothing). Untimed, the distance between the cars at this moment.
+    if (isLocalPlayerWinner && slipTimed)
+        outcome.lead = slip.marginMetres / kMetresPerWorldUnit;
+    else if (isLocalPlayerWinner && IsLive(playerCar) && IsLive(opponentCar))
         outcome.lead = glm::distance(playerCar->transform.Position(), opponentCar->transform.Position());
     const RaceReward reward = ComputeReward(outcome, TablesOf(gameAssets));
 
@@ -192,7 +206,7 @@ void GameManager::FillResultRows(bool isLocalPlayerWinner)
     GameOver& gameOver = currentUIManager->inGameUI.gameOver;
     static const std::vector<Texture*> kNoAvatars;
     const std::vector<Texture*>& avatars = gameAssets != nullptr ? gameAssets->avatarsList : kNoAvatars;
-    const std::string playerRow = store.GetString(SaveKeys::kNickname) + " |  Time - " + FormatG(playerTime);
+    const std::string playerRow = store.GetString(SaveKeys::kNickname) + " |  Time - " + PlayerTimeText();
     if (isLocalPlayerWinner)
     {
         if (IsLive(gameOver.firstPlayerBackground))
@@ -206,7 +220,7 @@ void GameManager::FillResultRows(bool isLocalPlayerWinner)
         // Two spaces before the bar here; the race loop rewrites the row with one when the
         // opponent arrives.
         gameOver.secondPlayerStats->text =
-            opponentName + "  |  Time - " + (hasOpponentFinished ? FormatG(opponentTime) : "not finished");
+            opponentName + "  |  Time - " + (hasOpponentFinished ? OpponentTimeText() : "not finished");
     }
     else
     {
@@ -214,7 +228,7 @@ void GameManager::FillResultRows(bool isLocalPlayerWinner)
             gameOver.secondPlayerBackground->color = gameOver.currentPlayerHighlight;
         PutAvatars(*currentUIManager, opponentAvatar, avatars, false);
         gameOver.secondPlayerStats->text = playerRow;
-        gameOver.firstPlayerStats->text = opponentName + " |  Time - " + FormatG(opponentTime);
+        gameOver.firstPlayerStats->text = opponentName + " |  Time - " + OpponentTimeText();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "data/GameAssets.h"
 #include "data/SaveKeys.h"
 #include "data/SpawnPoint.h"
+#include "data/SpeedUnits.h"
 #include "effects/CarCustomization.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -27,6 +28,7 @@
 
 using UIHelper::AddClick;
 using UIHelper::Hide;
+using UIHelper::SetText;
 
 namespace
 {
@@ -53,7 +55,10 @@ CarController* PlaceCar(const SpawnPoint& spawn, const CarController& carTemplat
     GameObject* copy = Instantiate(carTemplate.gameObject(), position, rotation);
     if (copy == nullptr)
         return nullptr;
-    return copy->GetComponent<CarController>();
+    CarController* car = copy->GetComponent<CarController>();
+    if (car != nullptr)
+        car->startPosition = position;   // the start line its run is measured from
+    return car;
 }
 }   // namespace
 
@@ -124,10 +129,20 @@ void GameManager::OnSceneStart()
 
     numRandomStart = TheRandom().Range(1, 5);
 
+    if (IsLive(currentUIManager) && IsLive(playerSpawnPoint))
+        SetText(currentUIManager->inGameUI.preGameTimer.distance, StripName(StripMetres()));
+
     HelperObject(*this);
     roadController = TheWorld().CreateObject("Road Controller");
 
     StartSequence(PreMatchTimer());
+}
+
+float GameManager::StripMetres() const
+{
+    const Transform& spawn = playerSpawnPoint->transform();
+    const glm::vec3 ahead = RaceGeometry::FinishPoint(*this, *playerSpawnPoint) - spawn.Position();
+    return (glm::dot(ahead, glm::normalize(spawn.Forward())) - RaceGeometry::kFinishWithin) * kMetresPerWorldUnit;
 }
 
 // ---------------------------------------------------------------- placing the race

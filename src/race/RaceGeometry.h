@@ -10,6 +10,10 @@ class SpawnPoint;
 
 namespace RaceGeometry
 {
+// A car has finished once it is this close to its finish point: the strip ends this far short of
+// it.
+inline constexpr float kFinishWithin = 1.0f;
+
 // The finish point of the car that started at spawn: the finish flag's position for a scene that
 // sets its road by hand, otherwise the spawn point moved along its forward axis by the race
 // length. A hand-set scene without a flag falls back to the generated point (the flag is

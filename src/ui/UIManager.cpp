@@ -199,6 +199,7 @@ std::span<const PanelField<PreGameTimer>> PreGameTimer::FieldTable()
         Row<&P::mainObject>("mainObject", WithParents),
         Row<&P::status>("status", WithParents),
         Row<&P::timer>("timer", WithParents),
+        Row<&P::distance>("distance", WithParents),
         Row<&P::exitButton>("exitButton", WithParents),
     };
     return rows;

@@ -138,6 +138,7 @@ struct PreGameTimer : PanelRecord<PreGameTimer>
     GameObject* mainObject = nullptr;
     Text* status = nullptr;
     Text* timer = nullptr;
+    Text* distance = nullptr;   // the strip's length ("1/4 mile")
     Button* exitButton = nullptr;
 
     static std::span<const PanelField<PreGameTimer>> FieldTable();

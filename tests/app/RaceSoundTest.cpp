@@ -168,8 +168,8 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         if (moments[i].driving && startedAt < 0.0f)
             startedAt = moments[i].at;
     }
-    // Shifting at the top of each gear, the driver reaches fourth gear on this strip.
-    ASSERT_GE(shifts.size(), 3u) << "the driver takes the car up through the gears";
+    // Shifting at the top of each gear, the driver reaches third gear on this strip (1000 ft).
+    ASSERT_GE(shifts.size(), 2u) << "the driver takes the car up through the gears";
 
     // The engine is what is heard, all race long: loud enough, and its line where the game's
     // pitch puts it (the gear knock and the nitro never take over).

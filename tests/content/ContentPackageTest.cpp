@@ -9,6 +9,8 @@
 #include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/SpawnPoint.h"
+#include "data/SpeedUnits.h"
+#include "data/TimeSlip.h"
 #include "menu/MenuManager.h"
 #include "platform/Audio.h"
 #include "platform/Render.h"
@@ -524,6 +526,8 @@ TEST_F(Garage, TheCarScreensFrameTheCarClearOfTheirPanels)
 
 TEST_F(Content, RaceScenesBuildWithSpawnPointsCameraControllerAndRoad)
 {
+    // Each race scene is a standard drag strip.
+    const char* const kStrips[] = {nullptr, "1000 ft", "1/4 mile", "1/8 mile"};
     for (int index = 1; index <= 3; ++index)
     {
         SCOPED_TRACE(kSceneFiles[index].name);
@@ -570,7 +574,7 @@ TEST_F(Content, RaceScenesBuildWithSpawnPointsCameraControllerAndRoad)
             }
             ASSERT_NE(gm.finishFlag, nullptr);
             EXPECT_TRUE(gm.finishFlag->IsTemplate());
-            EXPECT_GE(gm.finishFlagDistance, 200.0f);
+            EXPECT_EQ(StripName((gm.finishFlagDistance - 1.0f) * kMetresPerWorldUnit), kStrips[index]);
             // The first piece lies under the start line.
             EXPECT_LE(std::abs(along(gm.lastRoadPart->transform.Position())), gm.roadLength);
         }
@@ -579,7 +583,7 @@ TEST_F(Content, RaceScenesBuildWithSpawnPointsCameraControllerAndRoad)
             ASSERT_NE(gm.finishFlag, nullptr);
             EXPECT_FALSE(gm.finishFlag->IsTemplate());
             const float finish = along(gm.finishFlag->transform.Position());
-            EXPECT_GE(finish, 200.0f);
+            EXPECT_EQ(StripName((finish - 1.0f) * kMetresPerWorldUnit), kStrips[index]);
             // The laid strip runs without gaps from behind the line to well past the finish.
             std::vector<float> starts;
             for (GameObject* piece : gm.lastRoadPart->Parent()->Children())

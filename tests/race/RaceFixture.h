@@ -340,6 +340,7 @@ private:
             t.mainObject = Object("PreGameTimer", canvas, true);
             t.status = Widget<Text>("status", t.mainObject);
             t.timer = Widget<Text>("timer", t.mainObject);
+            t.distance = Widget<Text>("distance", t.mainObject);
             t.exitButton = Widget<Button>("exitButton", t.mainObject);
         }
 
