@@ -20,29 +20,6 @@
 using namespace hardening;
 using nlohmann::json;
 
-namespace
-{
-// A player's progress, with enough other rows that the file has many pages.
-void WriteProgress(const GameScratch& scratch)
-{
-    Store store;
-    ASSERT_TRUE(store.Open(scratch.Db().string()));
-    store.SetInt("npa", 0);
-    store.SetInt("CurrentMoney", 4321);
-    store.SetInt("CurrentLevel", 2);
-    store.SetString("Nickname", "Kept Name");
-    for (int i = 0; i < 300; ++i)
-        store.SetString("padding" + std::to_string(1000 + i), std::string(200, char('a' + i % 26)));
-    store.Commit();
-}
-
-json Dump(const fs::path& file)
-{
-    const std::string text = ReadFile(file);
-    return text.empty() ? json() : json::parse(text);
-}
-}   // namespace
-
 TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldRead)
 {
     struct Case
@@ -59,7 +36,7 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
         {"a truncated file",
          [](const GameScratch& s)
          {
-             WriteProgress(s);
+             WriteProgress(s.Db(), 300);
              fs::resize_file(s.Db(), fs::file_size(s.Db()) * 6 / 10);
          },
          "values that could still be read", true, true},
@@ -83,7 +60,7 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
         {"a read-only file",
          [](const GameScratch& s)
          {
-             WriteProgress(s);
+             WriteProgress(s.Db(), 300);
              fs::permissions(s.Db(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          },
          "progress is kept in memory only", false, true, true},
@@ -139,7 +116,7 @@ TEST(BadStoreFile, TheGameStartsSaysWhatHappenedKeepsTheFileAsideAndWhatItCouldR
             EXPECT_TRUE(ReadFile(scratch.Db()) == before || before.empty()) << "a usable file is left alone";
         }
 
-        const json saved = Dump(dump);
+        const json saved = ReadDump(dump);
         ASSERT_TRUE(saved.is_object()) << run.err;
         if (c.progressKept)
         {
@@ -162,7 +139,7 @@ TEST(BadStoreFile, ASecondCopyOnTheSameDataDirectoryReadsButDoesNotWrite)
 {
     GameScratch scratch;
     fs::create_directories(scratch.Data());
-    WriteProgress(scratch);
+    WriteProgress(scratch.Db(), 300);
     const std::string firstDump = (scratch.Out() / "first.json").string();
     const std::string secondDump = (scratch.Out() / "second.json").string();
 
@@ -184,14 +161,14 @@ TEST(BadStoreFile, ASecondCopyOnTheSameDataDirectoryReadsButDoesNotWrite)
     EXPECT_NE(second.err.find("another copy of the game is using"), std::string::npos) << second.err;
     EXPECT_EQ(firstResult.err.find("another copy"), std::string::npos) << firstResult.err;
 
-    const json secondSaw = Dump(secondDump);
+    const json secondSaw = ReadDump(secondDump);
     EXPECT_EQ(secondSaw.value("Nickname", ""), "Kept Name")
         << "the second copy started from the saved progress";
     EXPECT_GT(secondSaw.value("CurrentScore", 0), 0) << "and played on in memory";
 
     Store file;
     ASSERT_TRUE(OpensWithoutAWord(file, scratch.Db()));
-    EXPECT_EQ(json::parse(file.DumpJson()), Dump(firstDump)) << "the file is the first copy's alone";
+    EXPECT_EQ(json::parse(file.DumpJson()), ReadDump(firstDump)) << "the file is the first copy's alone";
 }
 
 // A directory where the lock file belongs used to let every copy write: two copies started on
@@ -201,7 +178,7 @@ TEST(BadStoreFile, ALockThatCannotBeTakenKeepsEveryCopyFromWriting)
 {
     GameScratch scratch;
     fs::create_directories(scratch.Data());
-    WriteProgress(scratch);
+    WriteProgress(scratch.Db());
     fs::remove(scratch.Data() / "progress.db.lock");
     fs::create_directories(scratch.Data() / "progress.db.lock");
     const std::string before = ReadFile(scratch.Db());
@@ -263,7 +240,7 @@ TEST(BadStoreFile, ValuesBeyondTheGamesRangeAreRepairedWithAWarning)
         SCOPED_TRACE(c.what);
         GameScratch scratch;
         fs::create_directories(scratch.Data());
-        WriteProgress(scratch);
+        WriteProgress(scratch.Db());
         {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(scratch.Db().c_str(), &db), SQLITE_OK);
@@ -280,7 +257,7 @@ TEST(BadStoreFile, ValuesBeyondTheGamesRangeAreRepairedWithAWarning)
         EXPECT_EQ(run.status, 0) << run.err;
         for (const std::string& part : c.says)
             EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << run.err;
-        const json saw = Dump(dump);
+        const json saw = ReadDump(dump);
         EXPECT_EQ(saw.value("CurrentMoney", -1), c.repairedMoney);
         EXPECT_EQ(saw.value("CurrentScore", -1), c.repairedScore);
 

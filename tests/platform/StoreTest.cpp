@@ -77,6 +77,36 @@ std::string RandomBytes(size_t count, unsigned seed)
     return bytes;
 }
 
+// Runs body in a child process, for what must not touch the test's own (giving up root, a limit
+// on file sizes): "" when all went well there, else what went wrong.
+std::string InChild(const std::function<std::string()>& body)
+{
+    int report[2];
+    if (pipe(report) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child < 0)
+        return "no child";
+    if (child == 0)
+    {
+        close(report[0]);
+        const std::string said = body();
+        const bool told = write(report[1], said.data(), said.size()) == ssize_t(said.size());
+        _exit(told ? 0 : 4);
+    }
+    close(report[1]);
+    char buffer[512];
+    std::string said;
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child ended with status " + std::to_string(status) + ")";
+    return said;
+}
+
 // What the file holds, read past the store with a connection of its own: "i:<n>" for an
 // integer row, "s:<bytes>" for a string row. Sees only committed transactions.
 std::map<std::string, std::string> ReadCommitted(const std::string& file)
@@ -744,48 +774,28 @@ TEST_F(StoreFileTest, ReadOnlyFileIsReadAndLeftAsItIs)
     fs::permissions(tmp.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        close(report[0]);
-        std::string said;
-        const auto fail = [&](const std::string& why)
+    const std::string said = InChild(
+        [this]() -> std::string
         {
-            said = why;
-            if (write(report[1], said.data(), said.size()) < 0)
-                _exit(4);
-            _exit(1);
-        };
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            fail("cannot give up root");
-        std::vector<std::string> lines;
-        Store store;
-        store.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
-        if (store.Open(dbPath))
-            fail("Open said the read-only file can be written");
-        if (store.GetInt("CurrentMoney") != 1234 || store.GetString("Nickname") != "Saved Player")
-            fail("the saved values were not read: " + store.DumpJson());
-        if (lines.size() != 1 || lines[0].find("'" + dbPath + "'") == std::string::npos ||
-            lines[0].find("memory only") == std::string::npos)
-            fail("the log does not say what happened: " + (lines.empty() ? "" : lines[0]));
-        store.SetInt("CurrentMoney", 99);
-        store.Commit();
-        if (store.GetInt("CurrentMoney") != 99 || !store.HasPendingWrites())
-            fail("the run does not go on in memory");
-        _exit(0);
-    }
-    close(report[1]);
-    char buffer[512];
-    std::string said;
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, size_t(got));
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                return "cannot give up root";
+            std::vector<std::string> lines;
+            Store store;
+            store.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
+            if (store.Open(dbPath))
+                return "Open said the read-only file can be written";
+            if (store.GetInt("CurrentMoney") != 1234 || store.GetString("Nickname") != "Saved Player")
+                return "the saved values were not read: " + store.DumpJson();
+            if (lines.size() != 1 || lines[0].find("'" + dbPath + "'") == std::string::npos ||
+                lines[0].find("memory only") == std::string::npos)
+                return "the log does not say what happened: " + (lines.empty() ? "" : lines[0]);
+            store.SetInt("CurrentMoney", 99);
+            store.Commit();
+            if (store.GetInt("CurrentMoney") != 99 || !store.HasPendingWrites())
+                return "the run does not go on in memory";
+            return "";
+        });
+    EXPECT_EQ(said, "");
     EXPECT_TRUE(ReadFile(dbPath) == before) << "the read-only file was changed";
     EXPECT_TRUE(AsideNames().empty());
 }
@@ -911,23 +921,18 @@ TEST_F(StoreFileTest, CommitsFitOnADiskWithLittleRoom)
         SCOPED_TRACE(std::to_string(room) + " bytes");
         for (const auto& entry : fs::directory_iterator(tmp.dir))
             fs::remove_all(entry.path());
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            close(report[0]);
-            // The write beyond the limit fails with an error instead of killing the process.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{room, room};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            std::string said;
+        const std::string said = InChild(
+            [&]
             {
+                // The write beyond the limit fails with an error instead of killing the process.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{room, room};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::string lines;
                 Store store;
-                store.SetLogFunction([&said](const std::string& line) { said += line + "\n"; });
+                store.SetLogFunction([&lines](const std::string& line) { lines += line + "\n"; });
                 if (!store.Open(dbPath))
-                    said += "did not open\n";
+                    lines += "did not open\n";
                 for (int frame = 0; frame < 300; ++frame)
                 {
                     store.SetInt("CurrentSpeed", frame);
@@ -935,21 +940,9 @@ TEST_F(StoreFileTest, CommitsFitOnADiskWithLittleRoom)
                     store.Commit();
                 }
                 if (store.HasPendingWrites())
-                    said += "unsaved: " + store.UnsavedProgress() + "\n";
-            }
-            if (write(report[1], said.data(), said.size()) < 0)
-                _exit(4);
-            _exit(0);
-        }
-        close(report[1]);
-        char buffer[512];
-        std::string said;
-        for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, size_t(got));
-        close(report[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                    lines += "unsaved: " + store.UnsavedProgress() + "\n";
+                return lines;
+            });
         EXPECT_EQ(said, "");
         EXPECT_EQ(ReadCommitted(dbPath),
                   (std::map<std::string, std::string>{{"CurrentMoney", "i:29"}, {"CurrentSpeed", "i:299"}}));
