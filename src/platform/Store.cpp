@@ -126,7 +126,8 @@ bool Store::OpenAt(const std::string& newPath, std::string& said)
 
     std::string reason;
     const LockResult lock = TakeLock(path, reason);
-    if (lock != LockResult::Taken)
+    const std::string lockNote = lock == LockResult::Unsupported ? reason : std::string();
+    if (lock != LockResult::Taken && lock != LockResult::Unsupported)
     {
         // Both copies writing would each overwrite the other's newer values with older ones
         // (money spent in one copy coming back from the other), so only the first one writes;
@@ -193,6 +194,8 @@ bool Store::OpenAt(const std::string& newPath, std::string& said)
         return false;
     }
     dbFile = IdOf(path);
+    if (!lockNote.empty())
+        said += (said.empty() ? "" : "; ") + lockNote;
     ReportRepairs(true);
     return true;
 }
@@ -235,12 +238,23 @@ Store::LockResult Store::TakeLock(const std::string& file, std::string& reason)
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         const int error = errno;
-        ::close(fd);
         if (error == EWOULDBLOCK)
         {
+            ::close(fd);
             reason = "'" + lockPath + "' is held";
             return LockResult::HeldByAnother;
         }
+        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS)
+        {
+            // Refusing to save on such a file system would lose every player's progress there
+            // to guard against a second copy few of them start.
+            lockFd = fd;
+            reason = "the file system of '" + lockPath + "' cannot lock files (" + std::strerror(error) +
+                     "); a second copy of the game started on this data directory would write to the "
+                     "database too";
+            return LockResult::Unsupported;
+        }
+        ::close(fd);
         reason = "the lock file '" + lockPath + "' cannot be locked: " + std::strerror(error);
         return LockResult::Impossible;
     }

@@ -52,7 +52,8 @@ public:
     // it until the store closes. A second store (another copy of the game on the same data
     // directory) only reads the file, so two copies never overwrite each other's progress. When
     // no lock can be taken (something other than a file at the lock's path, a lock file nobody
-    // may open), the store says why and does not write either.
+    // may open), the store says why and does not write either; on a file system that cannot lock
+    // at all (some network ones) it writes and says that a second copy would not be kept out.
     //
     // A stored integer outside the 32 bits the game uses (or a number that is not whole) is read
     // as the nearest value that fits, with a warning, and the repaired value is written back.
@@ -116,6 +117,7 @@ private:
     enum class LockResult
     {
         Taken,
+        Unsupported,     // the file system locks nothing: the store writes, and says so
         HeldByAnother,   // another copy of the game writes the file
         Impossible       // no lock can be taken here, for the reason given
     };
