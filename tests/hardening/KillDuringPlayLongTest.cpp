@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <regex>
 #include <thread>
@@ -38,9 +39,11 @@ using nlohmann::json;
 
 namespace
 {
-// In turns, two of each: one run of each kind (below) killed at a random moment, then one of each
-// inside its writes.
-constexpr int kKills = 60;
+// Kills that land in a run, in turns two of each: one run of each kind (below) killed at a random
+// moment, then one of each inside its writes. A run that ends before its kill (later runs buy
+// less and end sooner) is checked all the same but not counted, up to kAttempts runs.
+constexpr int kKills = 50;
+constexpr int kAttempts = 75;
 constexpr int kStartMoney = 200000;
 constexpr int kStartScore = 5000;   // the start of level band 8: every car can be bought
 constexpr int kStartLevel = 8;
@@ -305,6 +308,15 @@ protected:
         return scratch.Args({"--seed", seed, "--autoplay", "--races", "2"});
     }
 
+    // The sanitizer build's leak check cannot run in a traced process (it traces the process
+    // itself at its end), so a run that may end traced goes without it.
+    static ProcessOptions Traced(ProcessOptions options)
+    {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        options.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+        return options;
+    }
+
     void Check(const ProcessResult& result, bool killed, const std::string& when)
     {
         CheckStore(scratch, prices, upperLimits, result.err, killed, ledger, when);
@@ -327,7 +339,7 @@ TEST_F(KillDuringPlayLong, EveryKillLeavesTheWholeLedgerTrue)
     bool canTrace = true;
     for (int kind = 0; kind < 2; ++kind)
     {
-        const ProcessOptions options = scratch.Options("whole");
+        const ProcessOptions options = Traced(scratch.Options("whole"));
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = StartProcess(RunArgs(kind), options);
         ASSERT_GT(pid, 0);
@@ -357,12 +369,14 @@ TEST_F(KillDuringPlayLong, EveryKillLeavesTheWholeLedgerTrue)
 
     std::mt19937 random(20261223);
     int landed = 0;
-    for (int n = 0; n < kKills; ++n)
+    for (int n = 0; landed < kKills && n < kAttempts; ++n)
     {
         const int kind = n % 2;
         const bool insideWrites = (n / 2) % 2 == 1;
-        const ProcessOptions options = scratch.Options("kill");
+        const ProcessOptions options =
+            insideWrites ? Traced(scratch.Options("kill")) : scratch.Options("kill");
         std::string when;
+        double delay = 0.0;
         const pid_t pid = StartProcess(RunArgs(n), options);
         ASSERT_GT(pid, 0);
         WriteTrap trap(pid);
@@ -378,7 +392,7 @@ TEST_F(KillDuringPlayLong, EveryKillLeavesTheWholeLedgerTrue)
         }
         else
         {
-            const double delay = std::uniform_real_distribution<double>(0.02, seconds[kind] * 0.95)(random);
+            delay = std::uniform_real_distribution<double>(0.02, seconds[kind] * 0.95)(random);
             when = std::to_string(delay) + " s";
             std::this_thread::sleep_for(std::chrono::duration<double>(delay));
         }
@@ -388,18 +402,24 @@ TEST_F(KillDuringPlayLong, EveryKillLeavesTheWholeLedgerTrue)
         if (killed)
             ++landed;
         else
+        {
             EXPECT_EQ(result.status, 0) << result.err;
+            // It ended before the kill, so a run of its kind takes at most `delay` now (the
+            // whole run was traced, and later runs buy less): later kills aim inside that.
+            if (delay > 0.0)
+                seconds[kind] = std::min(seconds[kind], delay);
+        }
         Check(result, killed, "kill " + std::to_string(n) + " at " + when);
         // Every later check would only repeat the first one that failed.
         if (HasFailure())
             return;
     }
-    // A run that ends before its kill proves nothing; nearly all of them must have been hit.
-    EXPECT_GE(landed, kKills * 8 / 10);
+    // A run that ends before its kill proves little; the aims follow the runs closely enough
+    // that nearly every one is hit.
+    EXPECT_EQ(landed, kKills) << "in " << kAttempts << " runs";
     Store store;
     ASSERT_TRUE(store.Open(scratch.Db().string()));
-    std::printf(
-        "%d of %d kills landed in a run; %d races printed, rewards of %ld saved unprinted; the store at "
-        "the end: %s\n",
-        landed, kKills, ledger.racesPrinted, ledger.unprinted, store.DumpJson().c_str());
+    std::printf("%d kills landed in a run; %d races printed, rewards of %ld saved unprinted; the store at "
+                "the end: %s\n",
+                landed, ledger.racesPrinted, ledger.unprinted, store.DumpJson().c_str());
 }
