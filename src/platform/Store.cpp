@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// How often a frame that writes nothing looks whether the files are still there.
+constexpr std::chrono::seconds kFilesLookInterval{1};
+
 // Long enough for a second copy of the game to finish its own commit, short enough that a
 // frame stuck behind a copy that holds the file is noticed.
 constexpr int kBusyTimeoutMs = 2000;
@@ -672,13 +676,21 @@ void Store::CommitPending(bool lazyToo)
 {
     if (!db)
         return;
-    // Checked even when nothing changed: the progress saved so far went with the files.
-    if (const std::string what = WhatBecameOfTheFiles(); !what.empty())
+    const bool writing = !pending.empty() && (urgentPending || lazyToo);
+    // Looked at before every write, and once a second when nothing changes, since the progress
+    // saved so far goes with the files too; not every frame, where a look costs microseconds
+    // (far more on a network file system).
+    const auto now = std::chrono::steady_clock::now();
+    if (writing || lazyToo || now - filesLookedAt >= kFilesLookInterval)
     {
-        SaveAgainAfterLoss(what);
-        return;
+        filesLookedAt = now;
+        if (const std::string what = WhatBecameOfTheFiles(); !what.empty())
+        {
+            SaveAgainAfterLoss(what);
+            return;
+        }
     }
-    if (pending.empty() || (!urgentPending && !lazyToo))
+    if (!writing)
         return;
 
     std::string reason;

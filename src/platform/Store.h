@@ -13,6 +13,7 @@
 //
 // Not thread-safe: the engine owns one store and uses it from the frame loop only.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -80,8 +81,9 @@ public:
     // nothing changed or only lazy writes did. If the write fails (another copy holds the file
     // too long, disk full, I/O error, the file refuses it) the changes stay pending for the next
     // Commit and the failure is logged once. A database or lock found removed or replaced since
-    // Open is reported in one line and made again with the whole store written into it (or the
-    // line says it cannot be, and the store goes on in memory only).
+    // Open (looked for before every write, and once a second otherwise) is reported in one line
+    // and made again with the whole store written into it (or the line says it cannot be, and
+    // the store goes on in memory only).
     void Commit();
     // Commit, lazy writes included: at quit.
     void CommitAll();
@@ -178,6 +180,7 @@ private:
     int lockFd = -1;
     std::optional<FileId> dbFile;
     std::optional<FileId> lockFile;
+    std::chrono::steady_clock::time_point filesLookedAt;
 
     sqlite3* db = nullptr;
     sqlite3_stmt* beginStmt = nullptr;

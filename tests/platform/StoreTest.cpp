@@ -1080,11 +1080,12 @@ TEST_F(StoreFileTest, FilesRemovedWhileRunningAreMadeAgainWithTheWholeStore)
         store.Commit();
 
         c.remove();
-        store.Commit();   // nothing changed, but what was saved is gone: noticed all the same
+        store.SetInt("CurrentScore", 1300);
+        store.Commit();
         ASSERT_EQ(logLines.size(), 1u);
         EXPECT_NE(logLines[0].find(c.says), std::string::npos) << logLines[0];
         EXPECT_NE(logLines[0].find("while the game ran"), std::string::npos) << logLines[0];
-        store.SetInt("CurrentScore", 1300);
+        store.SetInt("CurrentScore", 1301);
         store.Commit();
         store.Commit();
         EXPECT_EQ(logLines.size(), 1u) << logLines.back();
@@ -1096,7 +1097,7 @@ TEST_F(StoreFileTest, FilesRemovedWhileRunningAreMadeAgainWithTheWholeStore)
             EXPECT_FALSE(store.HasPendingWrites());
             EXPECT_EQ(ReadCommitted(db),
                       (std::map<std::string, std::string>{
-                          {"CurrentMoney", "i:745"}, {"CurrentScore", "i:1300"}, {"Nickname", "s:Kept"}}));
+                          {"CurrentMoney", "i:745"}, {"CurrentScore", "i:1301"}, {"Nickname", "s:Kept"}}));
             // The lock is taken again: a second copy started now does not write.
             Store second;
             second.SetLogFunction([](const std::string&) {});
@@ -1112,6 +1113,28 @@ TEST_F(StoreFileTest, FilesRemovedWhileRunningAreMadeAgainWithTheWholeStore)
             fs::remove(dataDir);
         }
     }
+}
+
+// A store with nothing to write looks for its files once a second, not every frame: what was
+// saved goes with them, so their loss is noticed and mended all the same, without a write.
+TEST_F(StoreFileTest, AStoreWithNothingToWriteNoticesRemovedFilesAllTheSame)
+{
+    const std::string db = tmp.File("data/progress.db");
+    Store store;
+    Capture(store);
+    ASSERT_TRUE(store.Open(db));
+    store.SetInt("CurrentMoney", 745);
+    store.Commit();
+    fs::remove_all(tmp.File("data"));
+    const auto removed = std::chrono::steady_clock::now();
+    while (logLines.empty() && std::chrono::steady_clock::now() - removed < std::chrono::seconds(3))
+    {
+        store.Commit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("made it again"), std::string::npos) << logLines[0];
+    EXPECT_EQ(ReadCommitted(db), (std::map<std::string, std::string>{{"CurrentMoney", "i:745"}}));
 }
 
 // Whatever stands at the lock's path, the store either holds the lock or says why it cannot and
