@@ -43,7 +43,9 @@ BENCHMARK(BM_StoreGetInt);
 
 // One frame's worth of writes committed to the file: five changed integers, one transaction. A
 // commit appends to the write-ahead log; the checkpoints that fold the log into the file and
-// flush both to disk (every thousand pages or so) fall among the iterations and are averaged in.
+// flush both to disk (whenever the log passes 64 KiB, every 15 commits here) fall among the
+// iterations and are averaged in. The game commits this way only in frames that change
+// progress (a purchase, a race's results, a setting).
 static void BM_StoreCommitFrame(benchmark::State& state)
 {
     BenchDb db;
@@ -61,14 +63,15 @@ static void BM_StoreCommitFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StoreCommitFrame)->Unit(benchmark::kMicrosecond);
 
-// A frame of the race at speed: the only change is the speed readout's value.
+// A frame of the race at speed: the only change is the speed readout's value, which the race
+// sets lazily, so the frame's end writes nothing and only looks whether the files are still there.
 static void BM_StoreCommitRaceFrame(benchmark::State& state)
 {
     BenchDb db;
     int frame = 0;
     for (auto _ : state)
     {
-        db.store.SetInt("CurrentSpeed", ++frame);
+        db.store.SetIntLazily("CurrentSpeed", ++frame);
         db.store.Commit();
     }
 }

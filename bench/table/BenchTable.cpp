@@ -769,7 +769,7 @@ int main(int argc, char** argv)
         if (const BenchFigure* speed = figure("BM_StoreCommitRaceFrame"))
         {
             const double wall = speed->RealMs();
-            rows.push_back({"Store: commit of a race frame (the speed alone, to the file on disk)",
+            rows.push_back({"Store: end of a race frame (the speed alone, set lazily: nothing written)",
                             Fixed(wall * 1000.0, 0) + " µs wall, " +
                                 Fixed(speed->CpuMs() * 1000.0, 0) + " µs CPU",
                             "frame budget 16.7 ms", "—",

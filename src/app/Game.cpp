@@ -515,7 +515,18 @@ int Game::Finish()
         LogError(autoplay->Failure());
         status = 1;
     }
-    store->Commit();
+    store->CommitAll();
+    // Said plainly at the end, as the warnings that came during the run may be long gone.
+    if (const std::string unsaved = store->UnsavedProgress(); !unsaved.empty())
+    {
+        if (const std::string why = store->WhyWritesFailed(); !why.empty())
+        {
+            LogError("progress not saved to " + store->Path() + " (" + why + "): " + unsaved);
+            status = status ? status : 1;
+        }
+        else
+            LogWarning("progress of this run kept in memory only, not saved to " + store->Path() + ": " + unsaved);
+    }
 
     if (!options.dumpStore.empty())
     {

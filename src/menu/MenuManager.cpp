@@ -51,6 +51,18 @@ constexpr float kCameraTurnFraction = 0.3f;
 // The nickname a first launch gets: "Player" and a number from 222 to 9998.
 constexpr int kNicknameNumberMin = 222;
 constexpr int kNicknameNumberMax = 9998;
+
+// Money and points never fall below 0 in play (a purchase needs the price at hand, a race pays
+// nothing negative): a negative figure was edited into the store, or left there by an older
+// fault. The player keeps 0 instead, with a warning, as for the other repaired keys.
+void RepairStoredNotNegative(Store& store, const char* key, const char* what)
+{
+    const int stored = store.GetInt(key);
+    if (stored >= 0)
+        return;
+    LogWarning("Saved " + std::string(what) + " " + std::to_string(stored) + " is below 0: 0 is used");
+    store.SetInt(key, 0);
+}
 }   // namespace
 
 void MenuManager::Fields(FieldVisitor& v)
@@ -117,6 +129,8 @@ void MenuManager::OnCreate()
             store.SetInt(key, 0);
     RepairStoredLevel();
     RepairStoredCarIndex();
+    RepairStoredNotNegative(store, SaveKeys::kCurrentMoney, "money");
+    RepairStoredNotNegative(store, SaveKeys::kCurrentScore, "score");
 
     currentLevel = store.GetInt(SaveKeys::kCurrentLevel);
     _currentMoney = store.GetInt(SaveKeys::kCurrentMoney);

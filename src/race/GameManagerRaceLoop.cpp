@@ -118,7 +118,8 @@ void GameManager::OnFrame()
 
     if (gameStarted)
     {
-        TheStore().SetInt(SaveKeys::kCurrentSpeed, TruncateToInt(player.currentSpeed * kKmhPerSpeed));
+        // Only the readout needs it, so it costs no commit of its own each frame.
+        TheStore().SetIntLazily(SaveKeys::kCurrentSpeed, TruncateToInt(player.currentSpeed * kKmhPerSpeed));
         if (!hasPlayerFinished)
             playerTime += dt;
         if (!hasOpponentFinished)

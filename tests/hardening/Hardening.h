@@ -6,6 +6,7 @@
 #include "support/GameScratch.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +30,28 @@ inline ::testing::AssertionResult OpensWithoutAWord(Store& store, const fs::path
     if (!lines.empty())
         return ::testing::AssertionFailure() << "opening " << db << " logged: " << lines.front();
     return ::testing::AssertionSuccess();
+}
+
+// A player's progress: the advert question answered, money, a level and a nickname, with
+// `paddingRows` other rows of 200 bytes so that the file has many pages.
+inline void WriteProgress(const fs::path& db, int paddingRows = 0)
+{
+    Store store;
+    ASSERT_TRUE(store.Open(db.string()));
+    store.SetInt("npa", 0);
+    store.SetInt("CurrentMoney", 4321);
+    store.SetInt("CurrentLevel", 2);
+    store.SetString("Nickname", "Kept Name");
+    for (int i = 0; i < paddingRows; ++i)
+        store.SetString("padding" + std::to_string(1000 + i), std::string(200, char('a' + i % 26)));
+    store.Commit();
+}
+
+// What the game wrote with --dump-store; null when it wrote nothing.
+inline nlohmann::json ReadDump(const fs::path& file)
+{
+    const std::string text = ReadFile(file);
+    return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
 }
 
 // Names in dir that start with prefix.

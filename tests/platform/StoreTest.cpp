@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -19,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +75,36 @@ std::string RandomBytes(size_t count, unsigned seed)
     for (char& c : bytes)
         c = static_cast<char>(engine() & 0xff);
     return bytes;
+}
+
+// Runs body in a child process, for what must not touch the test's own (giving up root, a limit
+// on file sizes): "" when all went well there, else what went wrong.
+std::string InChild(const std::function<std::string()>& body)
+{
+    int report[2];
+    if (pipe(report) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child < 0)
+        return "no child";
+    if (child == 0)
+    {
+        close(report[0]);
+        const std::string said = body();
+        const bool told = write(report[1], said.data(), said.size()) == ssize_t(said.size());
+        _exit(told ? 0 : 4);
+    }
+    close(report[1]);
+    char buffer[512];
+    std::string said;
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child ended with status " + std::to_string(status) + ")";
+    return said;
 }
 
 // What the file holds, read past the store with a connection of its own: "i:<n>" for an
@@ -740,48 +774,28 @@ TEST_F(StoreFileTest, ReadOnlyFileIsReadAndLeftAsItIs)
     fs::permissions(tmp.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        close(report[0]);
-        std::string said;
-        const auto fail = [&](const std::string& why)
+    const std::string said = InChild(
+        [this]() -> std::string
         {
-            said = why;
-            if (write(report[1], said.data(), said.size()) < 0)
-                _exit(4);
-            _exit(1);
-        };
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            fail("cannot give up root");
-        std::vector<std::string> lines;
-        Store store;
-        store.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
-        if (store.Open(dbPath))
-            fail("Open said the read-only file can be written");
-        if (store.GetInt("CurrentMoney") != 1234 || store.GetString("Nickname") != "Saved Player")
-            fail("the saved values were not read: " + store.DumpJson());
-        if (lines.size() != 1 || lines[0].find("'" + dbPath + "'") == std::string::npos ||
-            lines[0].find("memory only") == std::string::npos)
-            fail("the log does not say what happened: " + (lines.empty() ? "" : lines[0]));
-        store.SetInt("CurrentMoney", 99);
-        store.Commit();
-        if (store.GetInt("CurrentMoney") != 99 || !store.HasPendingWrites())
-            fail("the run does not go on in memory");
-        _exit(0);
-    }
-    close(report[1]);
-    char buffer[512];
-    std::string said;
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, size_t(got));
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                return "cannot give up root";
+            std::vector<std::string> lines;
+            Store store;
+            store.SetLogFunction([&lines](const std::string& line) { lines.push_back(line); });
+            if (store.Open(dbPath))
+                return "Open said the read-only file can be written";
+            if (store.GetInt("CurrentMoney") != 1234 || store.GetString("Nickname") != "Saved Player")
+                return "the saved values were not read: " + store.DumpJson();
+            if (lines.size() != 1 || lines[0].find("'" + dbPath + "'") == std::string::npos ||
+                lines[0].find("memory only") == std::string::npos)
+                return "the log does not say what happened: " + (lines.empty() ? "" : lines[0]);
+            store.SetInt("CurrentMoney", 99);
+            store.Commit();
+            if (store.GetInt("CurrentMoney") != 99 || !store.HasPendingWrites())
+                return "the run does not go on in memory";
+            return "";
+        });
+    EXPECT_EQ(said, "");
     EXPECT_TRUE(ReadFile(dbPath) == before) << "the read-only file was changed";
     EXPECT_TRUE(AsideNames().empty());
 }
@@ -819,4 +833,427 @@ TEST_F(StoreFileTest, SecondStoreOnTheSameFileReadsButNeverWrites)
     later.SetInt("x", 1);
     later.Commit();
     EXPECT_FALSE(later.HasPendingWrites());
+}
+
+// The race rewrites its speed readout every frame. On a disk with little room the write-ahead
+// log must not grow with every commit until SQLite's own bound (a thousand pages, 4 MB): it is
+// folded back whenever a commit leaves it longer than the store's bound, and a log that an
+// earlier run left longer is cut back to it.
+TEST_F(StoreFileTest, WriteAheadLogStaysWithinItsBound)
+{
+    {
+        // An earlier run that left a long log behind (a crash, before folding it back).
+        Intruder earlier(dbPath);
+        earlier.Exec("PRAGMA journal_mode=WAL");
+        earlier.Exec("PRAGMA wal_autocheckpoint=0");
+        earlier.Exec("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, "
+                     "CHECK((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID");
+        for (int i = 0; i < 100; ++i)
+            earlier.Exec("INSERT OR REPLACE INTO kv VALUES('CurrentSpeed', " + std::to_string(i) + ", NULL)");
+        sqlite3_db_config(earlier.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    ASSERT_GT(fs::file_size(dbPath + "-wal"), uintmax_t(Store::kLogBoundBytes));
+
+    Store store;
+    Capture(store);
+    ASSERT_TRUE(store.Open(dbPath));
+    EXPECT_EQ(store.GetInt("CurrentSpeed"), 99);
+    uintmax_t longest = 0;
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        store.SetInt("CurrentSpeed", frame);
+        if (frame % 37 == 0)
+            store.SetString("Nickname", "Player" + std::to_string(frame));   // a second page now and then
+        store.Commit();
+        if (frame >= 2)
+            longest = std::max(longest, fs::file_size(dbPath + "-wal"));
+    }
+    EXPECT_LE(longest, uintmax_t(Store::kLogBoundBytes));
+    EXPECT_TRUE(logLines.empty()) << logLines.front();
+    EXPECT_EQ(ReadCommitted(dbPath)["CurrentSpeed"], "i:399");
+}
+
+// A figure set lazily costs no commit of its own: it reaches the file with the next commit that
+// writes anything else, with CommitAll, or when the store closes.
+TEST_F(StoreFileTest, LazyWritesWaitForTheNextRealCommit)
+{
+    auto store = std::make_unique<Store>();
+    ASSERT_TRUE(store->Open(dbPath));
+    store->SetInt("CurrentMoney", 10);
+    store->Commit();
+    Intruder other(dbPath);
+    const long before = other.DataVersion();
+
+    for (int speed = 1; speed <= 30; ++speed)
+    {
+        store->SetIntLazily("CurrentSpeed", speed);
+        store->Commit();
+    }
+    EXPECT_EQ(store->GetInt("CurrentSpeed"), 30) << "read back at once like any write";
+    EXPECT_EQ(other.DataVersion(), before) << "a lazy change alone commits nothing";
+    EXPECT_TRUE(store->HasPendingWrites());
+
+    store->SetInt("CurrentMoney", 20);   // a frame with a real change takes the speed along
+    store->Commit();
+    EXPECT_EQ(ReadCommitted(dbPath),
+              (std::map<std::string, std::string>{{"CurrentMoney", "i:20"}, {"CurrentSpeed", "i:30"}}));
+    EXPECT_FALSE(store->HasPendingWrites());
+
+    store->SetIntLazily("CurrentSpeed", 31);
+    store->CommitAll();
+    EXPECT_EQ(ReadCommitted(dbPath)["CurrentSpeed"], "i:31");
+
+    store->SetIntLazily("CurrentSpeed", 32);
+    store->SetIntLazily("CurrentMoney", 20);   // the value it holds: no change at all
+    store.reset();
+    EXPECT_EQ(ReadCommitted(dbPath),
+              (std::map<std::string, std::string>{{"CurrentMoney", "i:20"}, {"CurrentSpeed", "i:32"}}));
+}
+
+// A disk with little room (a file-size limit stands in for it, in a child process): room for the
+// log's bound, and room for less than that (but for the database and SQLite's 32 KiB index).
+// The commits that do not fit are written again at once after the log has been folded back and
+// emptied, so every frame is saved and nothing needs to be said.
+TEST_F(StoreFileTest, CommitsFitOnADiskWithLittleRoom)
+{
+    for (const rlim_t room : {rlim_t(96 * 1024), rlim_t(40 * 1024)})
+    {
+        SCOPED_TRACE(std::to_string(room) + " bytes");
+        for (const auto& entry : fs::directory_iterator(tmp.dir))
+            fs::remove_all(entry.path());
+        const std::string said = InChild(
+            [&]
+            {
+                // The write beyond the limit fails with an error instead of killing the process.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{room, room};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::string lines;
+                Store store;
+                store.SetLogFunction([&lines](const std::string& line) { lines += line + "\n"; });
+                if (!store.Open(dbPath))
+                    lines += "did not open\n";
+                for (int frame = 0; frame < 300; ++frame)
+                {
+                    store.SetInt("CurrentSpeed", frame);
+                    store.SetInt("CurrentMoney", frame / 10);
+                    store.Commit();
+                }
+                if (store.HasPendingWrites())
+                    lines += "unsaved: " + store.UnsavedProgress() + "\n";
+                return lines;
+            });
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(ReadCommitted(dbPath),
+                  (std::map<std::string, std::string>{{"CurrentMoney", "i:29"}, {"CurrentSpeed", "i:299"}}));
+    }
+}
+
+// What the file did not take is named at the end, key by key with what the file keeps instead;
+// a write a trigger drops without an error counts as not taken.
+TEST_F(StoreFileTest, UnsavedProgressNamesWhatTheFileDidNotTake)
+{
+    struct Case
+    {
+        const char* what;
+        const char* trigger;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a trigger that refuses",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'refused'); END", "refused"},
+        {"a trigger that drops the row quietly",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON kv BEGIN SELECT RAISE(IGNORE); END",
+         "the file did not take the write of 'CurrentMoney'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(tmp.dir))
+            fs::remove_all(entry.path());
+        logLines.clear();
+        Store store;
+        Capture(store);
+        ASSERT_TRUE(store.Open(dbPath));
+        store.SetInt("CurrentMoney", 0);
+        store.SetString("Nickname", "Saved");
+        store.Commit();
+        EXPECT_EQ(store.UnsavedProgress(), "");
+
+        Intruder other(dbPath);
+        other.Exec(c.trigger);
+        store.SetInt("CurrentMoney", 471);
+        store.SetString("Nickname", "New \"name\"");
+        store.SetInt("Fresh", 3);
+        store.Commit();
+        store.CommitAll();
+        EXPECT_TRUE(store.HasPendingWrites());
+        EXPECT_EQ(store.WhyWritesFailed(), c.why);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find("cannot write"), std::string::npos) << logLines[0];
+        EXPECT_EQ(store.UnsavedProgress(), "CurrentMoney 471 (the file keeps 0), Fresh 3 (not in the file), "
+                                           "Nickname \"New \\\"name\\\"\" (the file keeps \"Saved\")");
+        EXPECT_EQ(ReadCommitted(dbPath)["CurrentMoney"], "i:0");
+
+        // Changed back to what the file keeps: nothing of it is lost any more.
+        store.SetInt("CurrentMoney", 0);
+        EXPECT_EQ(store.UnsavedProgress().find("CurrentMoney"), std::string::npos) << store.UnsavedProgress();
+
+        other.Exec("DROP TRIGGER refuse");
+        store.Commit();
+        EXPECT_EQ(store.UnsavedProgress(), "");
+        EXPECT_EQ(store.WhyWritesFailed(), "");
+        EXPECT_EQ(ReadCommitted(dbPath)["Nickname"], "s:New \"name\"");
+    }
+}
+
+// A store that never had a file to write (another copy holds it) has unsaved progress too, but
+// nothing failed: the start said so already.
+TEST_F(StoreFileTest, ASecondCopysProgressIsUnsavedWithoutAFailure)
+{
+    Store first;
+    ASSERT_TRUE(first.Open(dbPath));
+    first.SetInt("CurrentMoney", 300);
+    first.Commit();
+
+    Store second;
+    Capture(second);
+    ASSERT_FALSE(second.Open(dbPath));
+    second.SetInt("CurrentMoney", 350);
+    second.CommitAll();
+    EXPECT_EQ(second.UnsavedProgress(), "CurrentMoney 350 (the file keeps 300)");
+    EXPECT_EQ(second.WhyWritesFailed(), "");
+}
+
+// The data directory, the database or its lock removed or replaced while the game runs: the
+// next commit notices, says so in one line, makes the files again and writes the whole store
+// into them; where they cannot be made again the line says so and the store goes on in memory.
+TEST_F(StoreFileTest, FilesRemovedWhileRunningAreMadeAgainWithTheWholeStore)
+{
+    const std::string dataDir = tmp.File("data");
+    const std::string db = dataDir + "/progress.db";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> remove;
+        const char* says;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"the data directory", [&] { fs::remove_all(dataDir); }, "the data directory", true},
+        {"the database and its log",
+         [&]
+         {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 fs::remove(db + suffix);
+         },
+         "the database", true},
+        {"the database replaced",
+         [&]
+         {
+             fs::remove(db + "-wal");
+             fs::remove(db + "-shm");
+             fs::rename(db, db + ".old");
+             fs::copy_file(db + ".old", db);
+         },
+         "replaced by another file", true},
+        {"the lock", [&] { fs::remove(db + ".lock"); }, "the lock file", true},
+        {"the data directory, with a file in its place",
+         [&]
+         {
+             fs::remove_all(dataDir);
+             WriteFile(dataDir, "in the way");
+         },
+         "cannot save there again", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dataDir);
+        logLines.clear();
+        Store store;
+        Capture(store);
+        ASSERT_TRUE(store.Open(db));
+        store.SetInt("CurrentMoney", 745);
+        store.SetInt("CurrentScore", 1289);
+        store.SetString("Nickname", "Kept");
+        store.Commit();
+
+        c.remove();
+        store.SetInt("CurrentScore", 1300);
+        store.Commit();
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find(c.says), std::string::npos) << logLines[0];
+        EXPECT_NE(logLines[0].find("while the game ran"), std::string::npos) << logLines[0];
+        store.SetInt("CurrentScore", 1301);
+        store.Commit();
+        store.Commit();
+        EXPECT_EQ(logLines.size(), 1u) << logLines.back();
+        if (c.saved)
+        {
+            EXPECT_NE(logLines[0].find("made it again and saved the whole store into it (3 values)"),
+                      std::string::npos)
+                << logLines[0];
+            EXPECT_FALSE(store.HasPendingWrites());
+            EXPECT_EQ(ReadCommitted(db),
+                      (std::map<std::string, std::string>{
+                          {"CurrentMoney", "i:745"}, {"CurrentScore", "i:1301"}, {"Nickname", "s:Kept"}}));
+            // The lock is taken again: a second copy started now does not write.
+            Store second;
+            second.SetLogFunction([](const std::string&) {});
+            EXPECT_FALSE(second.Open(db));
+        }
+        else
+        {
+            EXPECT_NE(store.WhyWritesFailed().find("cannot be made"), std::string::npos)
+                << store.WhyWritesFailed();
+            EXPECT_NE(store.UnsavedProgress().find("CurrentMoney 745 (not in the file)"), std::string::npos)
+                << store.UnsavedProgress();
+            EXPECT_EQ(ReadFile(dataDir), "in the way");
+            fs::remove(dataDir);
+        }
+    }
+}
+
+// A store with nothing to write looks for its files once a second, not every frame: what was
+// saved goes with them, so their loss is noticed and mended all the same, without a write.
+TEST_F(StoreFileTest, AStoreWithNothingToWriteNoticesRemovedFilesAllTheSame)
+{
+    const std::string db = tmp.File("data/progress.db");
+    Store store;
+    Capture(store);
+    ASSERT_TRUE(store.Open(db));
+    store.SetInt("CurrentMoney", 745);
+    store.Commit();
+    fs::remove_all(tmp.File("data"));
+    const auto removed = std::chrono::steady_clock::now();
+    while (logLines.empty() && std::chrono::steady_clock::now() - removed < std::chrono::seconds(3))
+    {
+        store.Commit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("made it again"), std::string::npos) << logLines[0];
+    EXPECT_EQ(ReadCommitted(db), (std::map<std::string, std::string>{{"CurrentMoney", "i:745"}}));
+}
+
+// Whatever stands at the lock's path, the store either holds the lock or says why it cannot and
+// does not write: a directory there used to let every copy write at once.
+TEST_F(StoreFileTest, ALockThatCannotBeTakenIsSaidAndNothingIsWritten)
+{
+    {
+        Store store;
+        ASSERT_TRUE(store.Open(dbPath));
+        store.SetInt("CurrentMoney", 500);
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void()> place;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a directory", [this] { fs::create_directory(dbPath + ".lock"); }, "is a directory"},
+        {"a pipe", [this] { ASSERT_EQ(mkfifo((dbPath + ".lock").c_str(), 0644), 0); },
+         "is not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dbPath + ".lock");
+        c.place();
+        logLines.clear();
+        {
+            Store first;
+            Capture(first);
+            EXPECT_FALSE(first.Open(dbPath));
+            Store second;
+            Capture(second);
+            EXPECT_FALSE(second.Open(dbPath));
+            for (Store* copy : {&first, &second})
+            {
+                EXPECT_EQ(copy->GetInt("CurrentMoney"), 500) << "the saved progress is read";
+                copy->SetInt("CurrentMoney", copy == &first ? 1 : 2);
+                copy->CommitAll();
+                EXPECT_EQ(copy->WhyWritesFailed(), "");
+            }
+        }
+        ASSERT_EQ(logLines.size(), 2u);
+        for (const std::string& line : logLines)
+        {
+            EXPECT_NE(line.find("'" + dbPath + ".lock'"), std::string::npos) << line;
+            EXPECT_NE(line.find(c.says), std::string::npos) << line;
+            EXPECT_NE(line.find("memory only"), std::string::npos) << line;
+        }
+        EXPECT_EQ(ReadCommitted(dbPath), (std::map<std::string, std::string>{{"CurrentMoney", "i:500"}}));
+    }
+}
+
+// Integers wider than the game's 32 bits, and numbers that are not whole, are read as the
+// nearest value that fits, with one warning each, and the file is mended; a store that may not
+// write reads them the same way.
+TEST_F(StoreFileTest, StoredIntegersOutsideThirtyTwoBitsAreRepairedWithAWarning)
+{
+    const auto writeAsEdited = [this]
+    {
+        Intruder writer(dbPath);
+        writer.Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, "
+                    "CHECK((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID");
+        writer.Exec(
+            "INSERT OR REPLACE INTO kv VALUES('max', 9223372036854775807, NULL), "
+            "('wrap', 4294967796, NULL), ('min', -9223372036854775808, NULL), "
+            "('edge', 2147483647, NULL), ('half', 2.5, NULL), ('huge', 1e30, NULL), ('fine', -5, NULL), "
+            "('typed', '12abc', NULL), ('name', NULL, 'x')");
+    };
+    writeAsEdited();
+    const std::map<std::string, int> expected = {{"max", INT_MAX},  {"wrap", INT_MAX}, {"min", INT_MIN},
+                                                 {"edge", INT_MAX}, {"half", 2},       {"huge", INT_MAX},
+                                                 {"fine", -5},      {"typed", 12}};
+    const std::vector<std::string> repaired = {"half", "huge", "max", "min", "typed", "wrap"};
+
+    const auto check = [&](Store& store, bool writes)
+    {
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ(store.GetInt(key, 7), value) << key;
+        ASSERT_EQ(logLines.size(), repaired.size() + (writes ? 0 : 1)) << logLines.front();
+        for (const std::string& key : repaired)
+        {
+            const auto line = std::find_if(logLines.begin(), logLines.end(),
+                                           [&](const std::string& l)
+                                           { return l.find("'" + key + "'") != std::string::npos; });
+            ASSERT_NE(line, logLines.end()) << key;
+            EXPECT_NE(line->find("32-bit whole numbers"), std::string::npos) << *line;
+            EXPECT_NE(line->find(std::to_string(expected.at(key))), std::string::npos) << *line;
+        }
+    };
+    {
+        // Another copy holding the file reads the same repairs but writes nothing.
+        Store first;
+        first.SetLogFunction([](const std::string&) {});
+        ASSERT_TRUE(first.Open(dbPath));
+        first.Commit();
+        writeAsEdited();
+        Store second;
+        Capture(second);
+        ASSERT_FALSE(second.Open(dbPath));
+        check(second, false);
+        second.CommitAll();
+    }
+    EXPECT_EQ(ReadCommitted(dbPath)["wrap"], "i:4294967796");
+    logLines.clear();
+    {
+        Store store;
+        Capture(store);
+        ASSERT_TRUE(store.Open(dbPath));
+        check(store, true);
+    }
+    const auto rows = ReadCommitted(dbPath);
+    EXPECT_EQ(rows.at("wrap"), "i:" + std::to_string(INT_MAX));
+    EXPECT_EQ(rows.at("half"), "i:2");
+    EXPECT_EQ(rows.at("max"), "i:" + std::to_string(INT_MAX));
+    logLines.clear();
+    Store mended;
+    Capture(mended);
+    ASSERT_TRUE(mended.Open(dbPath));
+    EXPECT_TRUE(logLines.empty()) << logLines.front();
 }
