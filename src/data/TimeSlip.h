@@ -81,6 +81,15 @@ struct TimeSlip
     float marginMetres = 0.0f;
 };
 
+// Which of the player's bests on this car and strip the run beat (set at the player's finish by
+// the records, shown on the slip as "New best").
+struct NewBests
+{
+    bool et = false;
+    bool trap = false;
+    bool reaction = false;
+};
+
 // The time at which the run first reaches the distance, or none when it does not.
 std::optional<double> CrossingTime(const std::vector<RunSample>& samples, float metres);
 // Where the run is at a time (its last distance after its last sample).

@@ -73,6 +73,7 @@ public:
     TimeSlip slip;
     bool slipTimed = false;
     bool playerWon = false;   // decided at the player's finish
+    NewBests newBests;        // the player's records this run beat
     // Where each car's run reaches its finish, in metres from its start line (0 until it arrives).
     float playerFinishMetres = 0.0f;
     float opponentFinishMetres = 0.0f;
