@@ -73,7 +73,7 @@ Json NumberOrNull(const std::optional<double>& value)
     return value ? Json(*value) : Json(nullptr);
 }
 
-Json CarJson(const CarSlip& car, const std::string& carId)
+Json CarJson(const CarSlip& car, const std::string& carId, const RunRecord* run)
 {
     Json json;
     json["car"] = carId;
@@ -82,6 +82,15 @@ Json CarJson(const CarSlip& car, const std::string& carId)
         json[name] = NumberOrNull(value);
     json["top_gear"] = car.topGear;
     json["perfect_shifts"] = car.perfectShifts;
+    // Each up-shift before the finish, from "GO!": how long each gear lasted.
+    if (run)
+    {
+        Json shifts = Json::array();
+        for (const ShiftEvent& shift : run->shifts)
+            shifts.push_back(
+                {{"t", Rounded(shift.time, 3)}, {"to", shift.toGear}, {"perfect", shift.perfect}});
+        json["shifts"] = shifts;
+    }
     return json;
 }
 
@@ -130,8 +139,8 @@ std::string SlipJsonLine(const SlipEntry& entry)
     json["result"] = ResultOf(entry.slip);
     json["margin_s"] = NumberOrNull(MarginSeconds(entry.slip));
     json["margin_m"] = Rounded(entry.slip.marginMetres, 2);
-    json["player"] = CarJson(entry.slip.player, entry.playerCar);
-    json["opponent"] = CarJson(entry.slip.opponent, entry.opponentCar);
+    json["player"] = CarJson(entry.slip.player, entry.playerCar, entry.playerRun);
+    json["opponent"] = CarJson(entry.slip.opponent, entry.opponentCar, entry.opponentRun);
     // Content text is not trusted to be UTF-8: a bad byte is replaced rather than failing the line.
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -231,7 +240,9 @@ void SlipExports::Install(World& inWorld)
                     entry.playerCar = race->playerController->carId;
                     entry.opponentCar = race->opponentController->carId;
                     entry.slip = race->slip;
-                    Export(entry, race->playerController->run, race->opponentController->run);
+                    entry.playerRun = &race->playerController->run;
+                    entry.opponentRun = &race->opponentController->run;
+                    Export(entry);
                 });
         });
 }
@@ -242,7 +253,7 @@ void SlipExports::EndRace()
         race->EndTiming();
 }
 
-void SlipExports::Export(const SlipEntry& entry, const RunRecord& player, const RunRecord& opponent)
+void SlipExports::Export(const SlipEntry& entry)
 {
     if (slipsFile)
     {
@@ -254,6 +265,6 @@ void SlipExports::Export(const SlipEntry& entry, const RunRecord& player, const 
     std::string error;
     if (!AppendWholeLines(files[0], SlipCsvHeader(), SlipCsvLine(entry), error))
         LogWarning("the time slip was not added to slips.csv: " + error);
-    if (!WriteFileAtomically(files[1], TelemetryCsv(player, opponent), error))
+    if (!WriteFileAtomically(files[1], TelemetryCsv(*entry.playerRun, *entry.opponentRun), error))
         LogWarning("the last race's telemetry was not written: " + error);
 }

@@ -20,11 +20,16 @@ struct SlipEntry
     std::string playerCar;   // car ids
     std::string opponentCar;
     TimeSlip slip;
+    // The runs the slip was worked out from, for the shifts and the telemetry; none in a slip
+    // made by hand.
+    const RunRecord* playerRun = nullptr;
+    const RunRecord* opponentRun = nullptr;
 };
 
 // One JSON object on one line (no newline): the race, the strip, the result, the margin, and each
 // car's reaction time, mark times, trap speeds, top gear, perfect shifts and where nitro fired.
-// Marks beyond the strip's finish, and those of a car that has not finished, are null.
+// Marks beyond the strip's finish, and those of a car that has not finished, are null. With the
+// runs, each car's up-shifts too.
 std::string SlipJsonLine(const SlipEntry& entry);
 
 // slips.csv: the header line and one line for a race, the same fields as the JSON, empty where
@@ -55,7 +60,7 @@ public:
     void EndRace();
 
 private:
-    void Export(const SlipEntry& entry, const RunRecord& player, const RunRecord& opponent);
+    void Export(const SlipEntry& entry);
 
     World* world = nullptr;
     std::string slipsPath;

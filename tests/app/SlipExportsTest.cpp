@@ -202,6 +202,12 @@ TEST(SlipExports, RacesThePlayerRunsAreExportedOnEveryStrip)
             std::snprintf(shown, sizeof shown, "%.3f", winner["elapsed"].get<double>());
             EXPECT_EQ(rowTimes[i], shown) << lines[i];
             EXPECT_TRUE(j["player"]["et"].is_number()) << lines[i];
+            // The up-shifts in time order, the last into the top gear.
+            const json& shifts = j["player"]["shifts"];
+            ASSERT_FALSE(shifts.empty()) << lines[i];
+            for (size_t s = 1; s < shifts.size(); ++s)
+                EXPECT_LT(shifts[s - 1]["t"].get<double>(), shifts[s]["t"].get<double>()) << lines[i];
+            EXPECT_EQ(shifts.back()["to"], j["player"]["top_gear"]) << lines[i];
         }
     }
 
