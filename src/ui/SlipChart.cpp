@@ -102,14 +102,16 @@ float ChartFrame::X(double seconds) const
     return plot.x + plot.width * float(seconds / time.top);
 }
 
+// A figure off its axis (revs past the limit, a speed figure below zero) is drawn at the plot's
+// edge rather than over the labels around it.
 float ChartFrame::YSpeed(double value) const
 {
-    return plot.y + plot.height * (1.0f - float(value / speed.top));
+    return plot.y + plot.height * (1.0f - std::clamp(float(value / speed.top), 0.0f, 1.0f));
 }
 
 float ChartFrame::YRevs(double rpm) const
 {
-    return plot.y + plot.height * (1.0f - float(rpm / revs.top));
+    return plot.y + plot.height * (1.0f - std::clamp(float(rpm / revs.top), 0.0f, 1.0f));
 }
 
 ChartFrame FrameChart(glm::vec2 size, double seconds, double topSpeed)

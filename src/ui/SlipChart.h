@@ -50,6 +50,7 @@ struct ChartFrame
     ChartAxis speed;   // the chosen unit, on the left
     ChartAxis revs;    // rpm, on the right: 0 to kRpmAtFullRevs
     float X(double seconds) const;
+    // Clamped to the plot's height.
     float YSpeed(double speed) const;
     float YRevs(double rpm) const;
 };

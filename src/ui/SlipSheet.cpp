@@ -43,15 +43,13 @@ std::string NitroCell(const CarSlip& car, bool mph)
 std::string MarginText(const TimeSlip& slip, bool mph, const std::string& playerName,
                        const std::string& opponentName)
 {
-    const std::string winner = slip.playerWon ? playerName : opponentName;
     if (slip.marginSeconds && *slip.marginSeconds == 0.0)
         return "Dead heat";
+    const std::string winner = "\nWinner: " + (slip.playerWon ? playerName : opponentName);
     const std::string distance = SlipDistance(slip.marginMetres, mph);
     if (!slip.marginSeconds)
-        return "Margin of victory: " + distance + " at the line (the other car is still running) - " +
-               winner + " wins";
-    return "Margin of victory: " + SlipSeconds(*slip.marginSeconds) + " s, " + distance + " - " + winner +
-           " wins";
+        return "Margin of victory: " + distance + " (the other car is still running)" + winner;
+    return "Margin of victory: " + SlipSeconds(*slip.marginSeconds) + " s, " + distance + winner;
 }
 }   // namespace
 
