@@ -81,15 +81,10 @@ std::string MarkName(float feet)
 
 CarSlip SlipSoFar(const RunRecord& run, float finishMetres)
 {
-    CarSlip slip;
-    for (const ShiftEvent& shift : run.shifts)
-    {
-        slip.topGear = std::max(slip.topGear, shift.toGear);
-        slip.perfectShifts += shift.perfect ? 1 : 0;
-    }
-    slip.nitroMetres = run.nitroMetres;
+    // The race's own timing gives the gears, shifts and nitro of any run, and all of a finished one.
+    CarSlip slip = TimeCar(run, finishMetres);
     const std::optional<double> moved = FirstMoveTime(run.samples);
-    if (!moved)
+    if (slip.finished || !moved)
         return slip;
     slip.reaction = *moved;
     for (float feet : kMarkFeet)

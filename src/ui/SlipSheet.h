@@ -43,7 +43,7 @@ std::string MarkName(float feet);
 
 // What a car still on the strip has timed so far: its reaction time once it moved, and the
 // standard marks short of finishMetres it has passed (not the finish). A finished car's slip is
-// the race's own (TimeCar).
+// the race's own (TimeCar), as it stands.
 CarSlip SlipSoFar(const RunRecord& run, float finishMetres);
 
 // The three columns of the printed slip, a line a row under a heading line (the labels' heading is

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -69,6 +68,26 @@ bool Dark(const Rgb& p)
 bool TagGreen(const Rgb& p)
 {
     return p.g > 190 && p.r < 90 && p.b < 120;
+}
+
+// A part of a screenshot (fractions of its width and height) and the share of its pixels that
+// must pass a colour test.
+struct Region
+{
+    const char* what;
+    double x0, y0, x1, y1;
+    bool (*test)(const Rgb&);
+    double atLeast, atMost;
+};
+
+void ExpectRegions(const Picture& picture, const std::vector<Region>& regions, const std::string& name)
+{
+    for (const Region& region : regions)
+    {
+        const double share = picture.Share(region.x0, region.y0, region.x1, region.y1, region.test);
+        EXPECT_GE(share, region.atLeast) << name << ": " << region.what;
+        EXPECT_LE(share, region.atMost) << name << ": " << region.what;
+    }
 }
 }   // namespace
 
@@ -164,13 +183,6 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
         GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
-    struct Region
-    {
-        const char* what;
-        double x0, y0, x1, y1;
-        bool (*test)(const Rgb&);
-        double atLeast, atMost;
-    };
     struct Case
     {
         const char* name;
@@ -243,12 +255,7 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
         ASSERT_EQ(picture.width, 1280) << c.name;
         ASSERT_EQ(picture.height, 720) << c.name;
         EXPECT_GE(picture.Colours(), 40u) << c.name << ": hardly anything drawn";
-        for (const Region& region : c.regions)
-        {
-            const double share = picture.Share(region.x0, region.y0, region.x1, region.y1, region.test);
-            EXPECT_GE(share, region.atLeast) << c.name << ": " << region.what;
-            EXPECT_LE(share, region.atMost) << c.name << ": " << region.what;
-        }
+        ExpectRegions(picture, c.regions, c.name);
     }
 
     // The unit changes nothing of the race but the speedometer: its scale and its readout, and
@@ -280,36 +287,17 @@ TEST_F(WindowScreenshot, TheTimeSlipIsDrawnAfterAScriptedRace)
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
         GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
-    // The gas held through the countdown, each shift at the top of the revs, nitro in second.
-    const std::filesystem::path script = root / "slip.script";
-    WriteFile(script,
-              "wait-visible inGameUI.gameUI.gasButton 30\n"
-              "press inGameUI.gameUI.gasButton\n"
-              "wait-visible inGameUI.gameUI.nextGearButton 30\n"
-              "wait 4.05\n"
-              "click inGameUI.gameUI.nextGearButton\n"
-              "wait 3.5\n"
-              "click inGameUI.gameUI.nextGearButton\n"
-              "wait 0.3\n"
-              "click inGameUI.gameUI.useNitroButton\n"
-              "wait 4.0\n"
-              "click inGameUI.gameUI.nextGearButton\n"
-              "wait-visible inGameUI.gameOver.timeSlipButton 90\n"
-              "click inGameUI.gameOver.timeSlipButton\n"
-              "wait-visible inGameUI.timeSlip.backButton\n"
-              "wait 60\n");
+    // The script that makes the documentation's picture of the slip: the gas held through the
+    // countdown, each shift at the top of the revs, nitro in second, then the slip opened.
+    const std::filesystem::path script =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "images" /
+        "time-slip.script";
+    ASSERT_TRUE(std::filesystem::is_regular_file(script)) << script;
     const auto orange = [](const Rgb& p) { return p.r > 200 && p.g > 120 && p.g < 200 && p.b < 90; };
     const auto cyan = [](const Rgb& p) { return p.b > 200 && p.g > 150 && p.r < 120; };
     const auto nitroShade = [](const Rgb& p) { return p.b > p.r + 35 && p.b < 120 && p.g < 90; };
     const auto slate = [](const Rgb& p) { return p.r > 40 && p.r < 90 && p.b > p.r + 5 && p.b < 110; };
-    struct Region
-    {
-        const char* what;
-        double x0, y0, x1, y1;
-        std::function<bool(const Rgb&)> test;
-        double atLeast, atMost;
-    };
-    const Region regions[] = {
+    const std::vector<Region> regions = {
         {"the title", 0.35, 0.03, 0.65, 0.09, Warm, 0.05, 0.6},
         {"the slip's figures", 0.03, 0.15, 0.46, 0.52, NearWhite, 0.02, 0.4},
         {"the player's speed trace", 0.53, 0.22, 0.93, 0.77, orange, 0.003, 0.1},
@@ -323,11 +311,9 @@ TEST_F(WindowScreenshot, TheTimeSlipIsDrawnAfterAScriptedRace)
     {
         SCOPED_TRACE(screen);
         const std::filesystem::path shot = root / (std::string("slip-") + screen + ".png");
-        std::vector<std::string> game{DRAGSTRIP_EXE,  "--data-dir", (root / (std::string("slip-") + screen)).string(),
-                                      "--seed",       "3",          "--scene",
-                                      "Race1",        "--script",   script.string(),
-                                      "--screenshot", shot.string(), "--at-frame",
-                                      "2400"};
+        std::vector<std::string> game{DRAGSTRIP_EXE, "--data-dir", (root / (std::string("slip-") + screen)).string(),
+                                      "--seed", "3", "--scene", "Race1", "--script", script.string(),
+                                      "--screenshot", shot.string(), "--at-frame", "2400"};
         if (fullscreen)
             game.push_back("--fullscreen");
         const ProcessResult r = Run(OnVirtualDisplay(xvfbRun, std::string(screen) + "x24", game),
@@ -337,12 +323,7 @@ TEST_F(WindowScreenshot, TheTimeSlipIsDrawnAfterAScriptedRace)
         std::string error;
         ASSERT_TRUE(picture.Load(shot, error)) << error;
         EXPECT_EQ(std::to_string(picture.width) + "x" + std::to_string(picture.height), screen);
-        for (const Region& region : regions)
-        {
-            const double share = picture.Share(region.x0, region.y0, region.x1, region.y1, region.test);
-            EXPECT_GE(share, region.atLeast) << region.what;
-            EXPECT_LE(share, region.atMost) << region.what;
-        }
+        ExpectRegions(picture, regions, screen);
     }
 }
 
