@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/RichText.h"
 #include "platform/UI.h"
+#include "platform/UIShape.h"
 #include "platform/WorldSpaceCanvas.h"
 
 #include <SDL.h>
@@ -376,6 +377,7 @@ void AddEngineKinds(std::map<std::string, MakeFn>& table)
     PutEngineKind<Image>(table);
     PutEngineKind<RawImage>(table);
     PutEngineKind<Text>(table);
+    PutEngineKind<Shape>(table);
     PutEngineKind<Button>(table);
     PutEngineKind<InputField>(table);
     PutEngineKind<Dropdown>(table);

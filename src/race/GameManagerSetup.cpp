@@ -106,6 +106,16 @@ void GameManager::OnCreate()
     AddClick(currentUIManager->inGameUI.gameOver.exit, [this] { Exit(); });
     AddClick(currentUIManager->inGameUI.preGameTimer.exitButton, [this] { Exit(); });
     AddClick(currentUIManager->inGameUI.gameOver.restart, [this] { Restart(); });
+    AddClick(currentUIManager->inGameUI.gameOver.timeSlipButton, [this] { OpenTimeSlip(); });
+    AddClick(currentUIManager->inGameUI.timeSlip.backButton, [this] { CloseTimeSlip(); });
+    // The opponent's arrival completes an open slip.
+    raceTimedEvent.AddListener(
+        [this]
+        {
+            // Not while the race is being taken down (leaving it ends its timing too).
+            if (!gameObject().IsDestroyed() && TimeSlipShown())
+                RefreshTimeSlip();
+        });
 
     if (IsLive(gameUI.roadPlaceholder) && roadImage != nullptr)
         gameUI.roadPlaceholder->texture = roadImage;

@@ -12,6 +12,7 @@
 #include "platform/SDLInput.h"
 #include "platform/UI.h"
 #include "platform/UIRenderer.h"
+#include "platform/UIShape.h"
 #include "platform/Window.h"
 #include "platform/WorldSpaceCanvas.h"
 
@@ -545,6 +546,38 @@ TEST_F(GLRendererTest, TheUIIsDrawnOverTheFrameInOrderScaledFromTheReferenceCanv
     panel->SetActive(false);
     Frame();
     EXPECT_TRUE(Near(Screen().At(270, 180), 0, 0, 0)) << Screen().At(270, 180);
+}
+
+TEST_F(GLRendererTest, ShapesDrawLinesAndFilledAreasInReferencePixelsOfTheirRectangle)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    // A drawing area whose top-left corner is at reference (200, 100); its parts are placed from
+    // there, in reference pixels, so at half the reference size everything is half as far.
+    Shape* shape = Widget(canvas, {400, 300}, {400, 400}, "Drawing")->AddComponent<Shape>();
+    shape->AddRect(Rect{0, 0, 100, 100}, Color{0, 0, 1, 1});
+    shape->AddLine({{0, 200}, {400, 200}}, 8.0f, Color{1, 0, 0, 1});
+    shape->AddStrip({{200, 300}, {200, 400}, {400, 300}, {400, 400}}, Color{0, 1, 0, 1});
+    // Drawn in order: the line goes over the filled area it crosses.
+    shape->AddRect(Rect{300, 150, 60, 100}, Color{1, 1, 0, 1});
+    shape->AddLine({{300, 180}, {360, 180}}, 8.0f, Color{1, 0, 0, 1});
+
+    Frame();
+    const Pixels screen = Screen();
+    // Reference (200 + x, 100 + y) is pixel ((200 + x) / 2, (100 + y) / 2).
+    EXPECT_TRUE(Near(screen.At(125, 75), 0, 0, 255)) << screen.At(125, 75);      // inside the square
+    EXPECT_TRUE(Near(screen.At(155, 75), 0, 0, 0)) << screen.At(155, 75);        // beside it
+    EXPECT_TRUE(Near(screen.At(150, 150), 255, 0, 0)) << screen.At(150, 150);    // on the line
+    EXPECT_TRUE(Near(screen.At(150, 154), 0, 0, 0)) << screen.At(150, 154);      // 4 px below: off it
+    EXPECT_TRUE(Near(screen.At(250, 220), 0, 255, 0)) << screen.At(250, 220);    // inside the strip
+    EXPECT_TRUE(Near(screen.At(240, 140), 0, 0, 0)) << screen.At(240, 140);      // above it
+    EXPECT_TRUE(Near(screen.At(265, 140), 255, 0, 0)) << screen.At(265, 140);    // the line over the fill
+    EXPECT_TRUE(Near(screen.At(265, 160), 255, 255, 0)) << screen.At(265, 160);  // the fill itself
+
+    // Hidden with its object, like any widget.
+    shape->gameObject().SetActive(false);
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(125, 75), 0, 0, 0)) << Screen().At(125, 75);
 }
 
 TEST_F(GLRendererTest, AWordWiderThanItsBoxIsDrawnSmallerToFitIt)
