@@ -66,8 +66,14 @@ struct SlipRace
             lines.push_back(line);
         return lines;
     }
-    // The printed figure of a row, for the player or the opponent.
+    // The printed figure of a row, for the player or the opponent, without a "New best" before it.
     std::string Figure(const std::string& row, bool player) const
+    {
+        const std::string marked = MarkedFigure(row, player);
+        const std::string mark = std::string(kNewBest) + "  ";
+        return marked.rfind(mark, 0) == 0 ? marked.substr(mark.size()) : marked;
+    }
+    std::string MarkedFigure(const std::string& row, bool player) const
     {
         const std::vector<std::string> labels = Lines(race.Slip().labels);
         const std::vector<std::string> figures =
@@ -123,8 +129,10 @@ TEST(TimeSlipScreen, TheSlipPrintsTheRacesTimingInThePlayersUnitAndFollowsTheOpp
                   (std::vector<std::string>{"", "Reaction time", "60 ft", "330 ft", "1/8 mile",
                                             "1/8 mile " + unit, "1000 ft", "1/4 mile ET", "1/4 mile " + unit,
                                             "Top gear", "Perfect shifts", "Nitro"}));
-        // The player's figures are the race's timing, times to the thousandth.
+        // The player's figures are the race's timing, times to the thousandth; the first run on
+        // the strip sets the car's bests.
         const CarSlip& p = gm.slip.player;
+        EXPECT_EQ(s.MarkedFigure("1/4 mile ET", true), std::string(kNewBest) + "  " + SlipSeconds(p.et));
         EXPECT_EQ(s.Figure("Reaction time", true), SlipSeconds(p.reaction));
         EXPECT_EQ(s.Figure("1/4 mile ET", true), SlipSeconds(p.et));
         EXPECT_EQ(s.Figure("330 ft", true), SlipSeconds(p.marks[1].et));
@@ -181,9 +189,9 @@ TEST(TimeSlipScreen, AnEighthMileSlipHasNoQuarterMarksAndShowsTheNewBests)
               (std::vector<std::string>{"", "Reaction time", "60 ft", "330 ft", "1/8 mile ET",
                                         "1/8 mile km/h", "Top gear", "Perfect shifts", "Nitro"}));
     const std::string newBest = std::string(kNewBest) + "  ";
-    EXPECT_EQ(s.Figure("1/8 mile ET", true), newBest + SlipSeconds(race.gm->slip.player.et));
-    EXPECT_EQ(s.Figure("Reaction time", true), newBest + SlipSeconds(race.gm->slip.player.reaction));
-    EXPECT_EQ(s.Figure("1/8 mile km/h", true).find(kNewBest), std::string::npos);
+    EXPECT_EQ(s.MarkedFigure("1/8 mile ET", true), newBest + SlipSeconds(race.gm->slip.player.et));
+    EXPECT_EQ(s.MarkedFigure("Reaction time", true), newBest + SlipSeconds(race.gm->slip.player.reaction));
+    EXPECT_EQ(s.MarkedFigure("1/8 mile km/h", true).find(kNewBest), std::string::npos);
     EXPECT_EQ(s.Figure("1/8 mile ET", false), SlipSeconds(race.gm->slip.opponent.et));
     EXPECT_NE(race.Slip().margin->text.find("Winner: " + race.gm->opponentName), std::string::npos);
 }
