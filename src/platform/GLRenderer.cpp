@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 // ---------------------------------------------------------------- the context and its shadows
 
@@ -1017,9 +1019,38 @@ void GLRenderer::DrawScene(const FrameDraws& draws, const Camera& camera, glm::v
 // The frame's passes in the order they draw (shadow cascades, the scene into the quality level's
 // target, world-space widgets, post effects, the screen's widgets and the overlay): one function,
 // so the order reads top to bottom.
+void GLRenderer::MeasureFrame()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double cpuNow = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
+    const double wallNow = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    if (stats.wallStart < 0.0)
+    {
+        stats.wallStart = wallNow;
+        stats.cpuStart = cpuNow;
+    }
+    const double wall = wallNow - stats.wallStart;
+    if (stats.frames > 0 && (wall >= 0.5 || stats.lines.empty()))
+    {
+        const double frames = double(stats.frames);
+        char text[4][64];
+        std::snprintf(text[0], sizeof text[0], "%.1f fps", frames / wall);
+        std::snprintf(text[1], sizeof text[1], "frame %.2f ms", wall / frames * 1000.0);
+        std::snprintf(text[2], sizeof text[2], "CPU %.2f ms", (cpuNow - stats.cpuStart) / frames * 1000.0);
+        std::snprintf(text[3], sizeof text[3], "%d draw calls", lastDrawCalls);
+        stats.lines.assign(std::begin(text), std::end(text));
+        stats.wallStart = wallNow;
+        stats.cpuStart = cpuNow;
+        stats.frames = 0;
+    }
+    ++stats.frames;
+}
+
 void GLRenderer::RenderFrame(World& world)
 {
     lastDrawCalls = drawCalls;
+    MeasureFrame();
     drawCalls = 0;
     screenWritten = false;
     shadowMapsDrawn = 0;
@@ -1124,6 +1155,10 @@ void GLRenderer::RenderFrame(World& world)
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
+    if (statsShown)
+        ui->cornerLines = stats.lines;
+    else
+        ui->cornerLines.clear();
     ui->Collect(world, drawable, resolver, double(SDL_GetTicks()) / 1000.0);
 }
 

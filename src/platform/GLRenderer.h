@@ -86,6 +86,12 @@ public:
     // CurrentFrameTarget is null (post effects skip), Blit and Present do nothing. On by default.
     void SetDrawing(bool on) { drawing = on; }
 
+    // The frame figures over the picture's top-left corner (the game's F3): frames per second, time
+    // per frame, the process's processor time per frame (all threads) and the draw calls of the
+    // last frame, averaged over half a second. Off by default.
+    void SetFrameStatsShown(bool on) { statsShown = on; }
+    bool FrameStatsShown() const { return statsShown; }
+
     UIOverlayState& Overlay();
     UIRenderer& UI() { return *ui; }
     // The level in force (a default one while the list is empty).
@@ -221,6 +227,17 @@ private:
     unsigned int meshSampler = 0;    // repeat, mipmapped: pictures on meshes
     unsigned int clampSampler = 0;   // clamped, linear: render targets and full-screen passes
     int maxSamples = 0;
+
+    // The frame figures: this half second so far, and the lines last shown.
+    struct FrameStats
+    {
+        double wallStart = -1.0, cpuStart = 0.0;   // seconds, at the first frame of the period
+        int frames = 0;
+        std::vector<std::string> lines;
+    };
+    void MeasureFrame();
+    bool statsShown = false;
+    FrameStats stats;
 
     bool drawing = true;
     bool screenWritten = false;
