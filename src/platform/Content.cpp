@@ -1031,6 +1031,7 @@ private:
         if (!root)
             root = object;
 
+        bool isStatic = false;
         for (auto it = j.begin(); it != j.end(); ++it)
         {
             const std::string& key = it.key();
@@ -1038,6 +1039,14 @@ private:
             std::string error;
             if (key == "name" || key == "components" || key == "children")
                 continue;
+            if (key == "static")
+            {
+                if (v.is_boolean())
+                    isStatic = v.get<bool>();
+                else
+                    error = Expected("true or false", v);
+            }
+            else
             if (key == "tag")
             {
                 if (v.is_string())
@@ -1086,6 +1095,8 @@ private:
                     BuildObject((*children)[i], object, root, entry, "children[" + std::to_string(i) + "]",
                                 depth + 1);
         }
+        if (isStatic)
+            MarkStatic(*object);
         return object;
     }
 

@@ -270,6 +270,7 @@ void UIRenderer::Collect(World& world, glm::ivec2 drawable, const TextureResolve
             Visit(*object, CanvasRect(), false);
     AddDropdownList();
     AddAdvert(drawable);
+    AddCornerLines();
 
     images->EndFrame();
     layouts->EndFrame();
@@ -621,6 +622,21 @@ void UIRenderer::AddAdvert(glm::ivec2 drawable)
     AddRect(flat, fit.ToPixelRect(AdvertCloseButtonRect()), 0, closeColor);
     AddText(flat, fit.ToPixelRect(AdvertCloseButtonRect()), "\xE2\x9C\x95" /* ✕ */, false, Color{1, 1, 1, 1},
             30, Text::Align::MiddleCenter);
+}
+
+void UIRenderer::AddCornerLines()
+{
+    if (cornerLines.empty())
+        return;
+    constexpr float kLineHeight = 22.0f, kWidth = 230.0f, kMargin = 8.0f;   // reference units
+    const Placement flat;
+    const float height = kLineHeight * float(cornerLines.size()) + 2.0f * kMargin;
+    AddRect(flat, fit.ToPixelRect(Rect{kMargin, kMargin, kWidth, height}), 0, Color{0.0f, 0.0f, 0.0f, 0.7f});
+    for (size_t i = 0; i < cornerLines.size(); ++i)
+    {
+        const Rect line{2.0f * kMargin, 2.0f * kMargin + kLineHeight * float(i), kWidth - 2.0f * kMargin, kLineHeight};
+        AddText(flat, fit.ToPixelRect(line), cornerLines[i], false, Color{1, 1, 1, 1}, 18, Text::Align::MiddleLeft);
+    }
 }
 
 // ---------------------------------------------------------------- drawing

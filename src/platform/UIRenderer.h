@@ -126,6 +126,9 @@ public:
 
     UIOverlayState overlay;
     AdvertArtwork advert;
+    // Lines shown over everything else at the top left of the window on a dark plate (the
+    // renderer's frame figures); none = nothing shown.
+    std::vector<std::string> cornerLines;
 
     const TextImageCache& TextImages() const { return *images; }
 
@@ -171,6 +174,7 @@ private:
     void AddInputFieldCaret(const InputField& field, const Placement& where);
     void AddDropdownList();
     void AddAdvert(glm::ivec2 drawable);
+    void AddCornerLines();
     _TTF_Font* Font(int pixelSize);
     TextImage RenderText(const TextKey& key);
 

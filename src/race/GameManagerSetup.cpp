@@ -367,7 +367,11 @@ void GameManager::SpawnRoad(int count)
         GameObject* copy = Instantiate(*piece, lastRoadPart->transform.Position() + step,
                                        lastRoadPart->transform.Rotation(), parent);
         if (copy != nullptr)
+        {
+            // Laid pieces never move: the renderer merges them with the rest of the road.
+            MarkStatic(*copy);
             lastRoadPart = copy;
+        }
     }
 }
 
@@ -380,7 +384,8 @@ void GameManager::SpawnFlag()
     const glm::quat identity{1.0f, 0.0f, 0.0f, 0.0f};
     if (IsLive(finishFlag))
     {
-        Instantiate(*finishFlag, position, identity);
+        if (GameObject* flag = Instantiate(*finishFlag, position, identity))
+            MarkStatic(*flag);
         return;
     }
     GameObject* line = TheWorld().CreateObject("Finish Line");

@@ -1116,3 +1116,89 @@ TEST_F(GLRendererTest, AShowingAdvertCoversTheGameAndTakesThePointerAndKeysUntil
     sdl.Handle(tw.world, KeyEvent(false, SDLK_ESCAPE));
     SetAdsSimulation(before);
 }
+
+namespace
+{
+// The frame's pixel a world point is drawn at.
+glm::ivec2 PixelOf(const Camera& camera, glm::ivec2 frameSize, glm::vec3 world)
+{
+    const glm::vec4 clip = camera.ProjectionMatrix() * camera.WorldToCameraMatrix() * glm::vec4(world, 1);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {int((ndc.x * 0.5f + 0.5f) * float(frameSize.x)), int((0.5f - ndc.y * 0.5f) * float(frameSize.y))};
+}
+}   // namespace
+
+// Static meshes of one material are one draw, and stay right as the scene changes under them: a
+// mesh laid later shows, a moved one shows where it went and not where it was, a hidden one goes;
+// meshes that move, drawn instanced, each show where they are. Every case takes as many draws as
+// a single box would: the shadow maps included.
+TEST_F(GLRendererTest, StaticMeshesAreMergedAndRepeatedMeshesInstancedAndBothFollowTheScene)
+{
+    const Camera* camera = TopCamera(24.0f);
+    SunFromAbove({70, 20, 0});
+    Mesh* box = NewMesh(Box({1.5f, 1, 1.5f}));
+    Material* red = NewMaterial({1, 0, 0, 1});
+    Material* green = NewMaterial({0, 1, 0, 1});
+    std::vector<MeshRenderer*> still, moving;
+    for (int i = 0; i < 4; ++i)
+    {
+        still.push_back(Place(box, red, {-6.0f + 4.0f * float(i), 0, 4}, "Still"));
+        still.back()->isStatic = true;
+        moving.push_back(Place(box, green, {-6.0f + 4.0f * float(i), 0, -4}, "Moving"));
+    }
+    const auto isRed = [](const Pixel& p) { return p.r > 150 && p.g < 60 && p.b < 60; };
+    const auto isGreen = [](const Pixel& p) { return p.g > 150 && p.r < 60 && p.b < 60; };
+    const auto expectBoxes = [&](const char* step)
+    {
+        const Pixels frame = Frame_();
+        for (const auto* group : {&still, &moving})
+            for (const MeshRenderer* r : *group)
+            {
+                const glm::ivec2 at = PixelOf(*camera, gl->FrameSize(), r->transform().Position());
+                const Pixel p = frame.At(at.x, at.y);
+                const bool shown = r->IsActiveAndEnabled();
+                EXPECT_EQ(group == &still ? isRed(p) : isGreen(p), shown)
+                    << step << ": " << r->gameObject().name << " at " << r->transform().Position().x << ", "
+                    << r->transform().Position().z << " reads " << p;
+            }
+    };
+
+    for (const int level : {0, 2})   // without shadows, and with three shadow maps
+    {
+        gl->SetQualityLevel(level);
+        Frame();
+        Frame();
+        const int draws = gl->DrawCallsThisFrame();
+        expectBoxes("all laid");
+
+        // One more of each: no more draws.
+        still.push_back(Place(box, red, {10, 0, 4}, "Still"));
+        still.back()->isStatic = true;
+        moving.push_back(Place(box, green, {10, 0, -4}, "Moving"));
+        Frame();
+        EXPECT_EQ(gl->DrawCallsThisFrame(), draws) << "level " << level;
+        expectBoxes("one more laid");
+
+        // A static box moved anyway, a moving one moved, one of each hidden.
+        const glm::vec3 stillWas = still[1]->transform().Position();
+        still[1]->transform().localPosition = {-2, 0, 8};
+        moving[2]->transform().localPosition = {2, 0, -8};
+        still[3]->gameObject().SetActive(false);
+        moving[0]->gameObject().SetActive(false);
+        Frame();
+        EXPECT_EQ(gl->DrawCallsThisFrame(), draws) << "level " << level;
+        expectBoxes("moved and hidden");
+        const glm::ivec2 was = PixelOf(*camera, gl->FrameSize(), stillWas);
+        EXPECT_FALSE(isRed(Frame_().At(was.x, was.y))) << "the moved static box is still drawn where it was";
+
+        still[1]->transform().localPosition = stillWas;
+        moving[2]->transform().localPosition = {2, 0, -4};
+        still[3]->gameObject().SetActive(true);
+        moving[0]->gameObject().SetActive(true);
+        tw.world.Destroy(&still.back()->gameObject());
+        tw.world.Destroy(&moving.back()->gameObject());
+        still.pop_back();
+        moving.pop_back();
+        Frame();
+    }
+}
