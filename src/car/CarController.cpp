@@ -466,8 +466,8 @@ void CarController::CheckNextGear()
     if (!NearFullRevs(CarHelper::GetArrowAngle(maxTransferSpeed, currentSpeed, *gameManager), Display().tachometerLimits))
         return;
 
-    // Half of the opponent's shifts come with a boost, silently.
-    shiftBoosted = TheRandom().Range(0, 2) == 1;
+    // The rival's share of its shifts comes with a boost, silently.
+    shiftBoosted = GameHelper::DrawChance(TheRandom(), boostedShiftChance);
     if (shiftBoosted)
     {
         StopAllSequences();
@@ -484,7 +484,7 @@ Sequence CarController::AddSpeedAfterPerfectShift()
     switchGearBodyRotation = drivingRotation * kBoostLeanFactor;
     StartSequence(AddRotationAfterPerfectShift());
 
-    // Pulls from either side: the physics steps keep adding their gains in between.
+    // Pulls up towards the target; the physics steps keep adding their gains in between.
     for (;;)
     {
         currentSpeed = BoostPull(currentSpeed, target, Time().deltaTime, ai);

@@ -84,6 +84,9 @@ public:
     float nitroCounterTime = 0.0f;
     float lowerEngineSoundTimer = 0.0f;
     int randomNitroChance = 90;
+    // The opponent's odds, in percent, that a shift comes with a boost: its rival's
+    // perfectShiftChance, set when the race places it.
+    int boostedShiftChance = 50;
     bool isMenu = false;
     bool lowerEngineSound = false;
     // The run as the strip times it: a sample at every physics step from the start signal to the
