@@ -23,6 +23,7 @@ import os
 import re
 import sqlite3
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -46,7 +47,8 @@ MAX_GEAR_SECONDS = 3.2          # "about 3 s" from entering a gear to its shift 
 MIN_STAGE_GAIN = 0.03           # seconds of ET each engine, turbo, transmission stage must save
 MIN_CAR_LEAD = 0.05             # seconds a stock car must be ahead of the last one with two stages
 RACES_FOR_SECOND_CAR = (8, 12)
-MIN_LADDER_SPREAD = 0.25        # seconds between the first and the last rival's median ET
+MIN_LADDER_SPREAD = 4.0         # metres of the player's lead between the first and the last rival
+LADDER_NOISE = 2.0              # metres a rival may seem easier than the one before, by the draws
 
 
 def load_content(assets):
@@ -83,7 +85,7 @@ def load_content(assets):
               for entry in catalogue["opponentCarsList"]]
     return {"cars": cars, "rivals": rivals, "catalogue": catalogue,
             "stages": {kind: garage["upgradeParameters"][kind + "Upgrades"] for kind in KINDS},
-            "percent": garage.get("upgradesType", 0) == 1, "window": window}
+            "percent": garage.get("upgradesType", 0) == 0, "window": window}
 
 
 def shift_window_share(content):
@@ -95,6 +97,10 @@ def shift_window_share(content):
     return max(0.0, min(min(shares), 1.0))
 
 
+def f32(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
 def statistics_of(content, car, stages):
     """The car's statistics with the given stage count of each kind, as the garage computes them."""
     info = {key: int(car["carInfo"].get(key, 0)) for key, _ in STAT_KEYS}
@@ -103,7 +109,9 @@ def statistics_of(content, car, stages):
             for key in info:
                 add = int(stage.get(STAGE_ADDS[key], 0))
                 if content["percent"]:
-                    info[key] = int((add / 100.0 + 1.0) * info[key])
+                    # In single precision, as the garage rounds (GameHelper::AddPercent).
+                    factor = f32(f32(add / 100.0) + 1.0)
+                    info[key] = int(f32(factor * info[key]))
                 else:
                     info[key] += add
     return {key: max(value, 1) for key, value in info.items()}
@@ -144,6 +152,7 @@ def play(exe, assets, car_index, car, info, stages, scene, seed, rival):
         distance = re.search(r"distanceBonus: [^;]*\| \$(\d+)", log)
         slip = slips[0]
         return {"won": slip["result"] == "Victory", "player": slip["player"], "opponent": slip["opponent"],
+                "margin": slip["margin_m"],
                 "money": stored.get("CurrentMoney", 0), "score": stored.get("CurrentScore", 0),
                 "perfect_start": perfect_start, "distance_money": int(distance.group(1)) if distance else 0}
 
@@ -169,14 +178,14 @@ class Runner:
         self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs)
         self.summaries = concurrent.futures.ThreadPoolExecutor(max_workers=64)
 
-    def races(self, car_index, stages, scene, rival=0):
+    def races(self, car_index, stages, scene, rival, seeds):
         car = self.content["cars"][car_index]
         info = statistics_of(self.content, car, stages)
         return self.pool.map(lambda seed: play(self.args.exe, self.args.assets, car_index, car, info, stages,
-                                               scene, seed, rival), self.args.seeds)
+                                               scene, seed, rival), seeds)
 
-    def summary(self, car_index, stages, scene, rival=0):
-        races = list(self.races(car_index, stages, scene, rival))
+    def summary(self, car_index, stages, scene, rival=0, seeds=None):
+        races = list(self.races(car_index, stages, scene, rival, seeds or self.args.seeds))
         gears = [gear_durations(r["player"]) for r in races]
         top = max(len(g) for g in gears)
         return {"et": median(r["player"]["et"] for r in races),
@@ -185,7 +194,9 @@ class Runner:
                 "min_top_gear": min(r["player"]["top_gear"] for r in races),
                 "perfect_shifts": median(r["player"]["perfect_shifts"] for r in races),
                 "gears": [median(g[i] if i < len(g) else None for g in gears) for i in range(top)],
-                "opponent_et": median(r["opponent"]["et"] for r in races),
+                # The player's lead at the finish, in metres: behind the rival below 0.
+                "margin": statistics.mean(r["margin"] if r["won"] else -r["margin"] for r in races),
+                "rival_perfect_shifts": statistics.mean(r["opponent"]["perfect_shifts"] for r in races),
                 "wins": sum(r["won"] for r in races), "races": len(races), "runs": races}
 
 
@@ -209,7 +220,8 @@ def measure(args, content):
             jobs[("stage", kind, count)] = runner.summaries.submit(runner.summary, 0, {kind: count}, longest)
     for rival in range(len(content["rivals"])):
         for scene, _ in STRIPS:
-            jobs[("rival", rival, scene)] = runner.summaries.submit(runner.summary, 0, stage_set(0), scene, rival)
+            jobs[("rival", rival, scene)] = runner.summaries.submit(runner.summary, 0, stage_set(0), scene, rival,
+                                                                    args.ladder_seeds)
     return {key: job.result() for key, job in jobs.items()}, configs
 
 
@@ -238,14 +250,18 @@ def report(content, figures, configs):
         ets = [fmt(figures[("stage", kind, c)]["et"]) if ("stage", kind, c) in figures else ""
                for c in range(counts)]
         lines.append(f"| {kind} | " + " | ".join(ets) + " |")
-    lines.append(f"\n## Rivals: median ET of each rival against a stock {names[0]} (s), and the player's wins\n")
-    lines.append("| rival | " + " | ".join(strip for _, strip in STRIPS) + " | player wins |")
-    lines.append("|---|" + "---|" * (len(STRIPS) + 1))
+    lines.append(f"\n## Rivals: the player's mean lead at the finish (m, behind below 0) in a stock {names[0]}, "
+                 "its wins and the rival's perfect shifts a race\n")
+    lines.append("| rival | " + " | ".join(strip for _, strip in STRIPS) + " | all strips | player wins | "
+                 "rival's perfect shifts |")
+    lines.append("|---|" + "---|" * (len(STRIPS) + 3))
     for r, rival in enumerate(content["rivals"]):
-        cells = [fmt(figures[("rival", r, scene)]["opponent_et"]) for scene, _ in STRIPS]
+        cells = [fmt(figures[("rival", r, scene)]["margin"], 1) for scene, _ in STRIPS]
         wins = sum(figures[("rival", r, scene)]["wins"] for scene, _ in STRIPS)
         total = sum(figures[("rival", r, scene)]["races"] for scene, _ in STRIPS)
-        lines.append(f"| {r + 1}. {rival} | " + " | ".join(cells) + f" | {wins} of {total} |")
+        shifts = statistics.mean(figures[("rival", r, scene)]["rival_perfect_shifts"] for scene, _ in STRIPS)
+        lines.append(f"| {r + 1}. {rival} | " + " | ".join(cells) + f" | {fmt(ladder_lead(figures, r), 1)} | "
+                     f"{wins} of {total} | {shifts:.1f} |")
     economy = economy_of(content, figures)
     lines.append(f"\n## Money: a player who wins every other race with a stock {names[0]}\n")
     lines.append(f"${economy['per_race']:.0f} and {economy['points_per_race']:.0f} points a race; "
@@ -283,6 +299,11 @@ def economy_of(content, figures):
     while races < 1000 and (races * per_race < second["price"] or races * points_per_race < level_score):
         races += 1
     return {"per_race": per_race, "points_per_race": points_per_race, "races": races}
+
+
+def ladder_lead(figures, rival):
+    """The player's mean lead over a rival at the finish, over every strip and seed, in metres."""
+    return statistics.mean(figures[("rival", rival, scene)]["margin"] for scene, _ in STRIPS)
 
 
 def check(content, figures, configs):
@@ -337,15 +358,14 @@ def check(content, figures, configs):
     if len(cars) > 1 and not low <= economy["races"] <= high:
         missed.append(f"a player who wins every other race affords {cars[1]['name']} after {economy['races']} "
                       f"races (between {low} and {high})")
-    ladder = [median(figures[("rival", r, scene)]["opponent_et"] for scene, _ in STRIPS[-1:])
-              for r in range(len(content["rivals"]))]
-    for r in range(1, len(ladder)):
-        if ladder[r] is None or ladder[r - 1] is None or ladder[r] > ladder[r - 1] + 0.02:
-            missed.append(f"rival {r + 1} ({fmt(ladder[r])} s) is slower than rival {r} ({fmt(ladder[r - 1])} s) "
-                          f"on the {longest[1]}")
-    if len(ladder) > 1 and (ladder[0] is None or ladder[-1] is None or ladder[0] - ladder[-1] < MIN_LADDER_SPREAD):
-        missed.append(f"the last rival ({fmt(ladder[-1])} s) is less than {MIN_LADDER_SPREAD} s faster than the "
-                      f"first ({fmt(ladder[0])} s) on the {longest[1]}")
+    leads = [ladder_lead(figures, r) for r in range(len(content["rivals"]))]
+    for r in range(1, len(leads)):
+        if leads[r] > leads[r - 1] + LADDER_NOISE:
+            missed.append(f"rival {r + 1} is easier than rival {r}: the player leads it by {leads[r]:.1f} m "
+                          f"against {leads[r - 1]:.1f} m")
+    if len(leads) > 1 and leads[0] - leads[-1] < MIN_LADDER_SPREAD:
+        missed.append(f"the last rival is only {leads[0] - leads[-1]:.1f} m harder than the first "
+                      f"(at least {MIN_LADDER_SPREAD} m of the player's lead)")
     return missed
 
 
@@ -355,11 +375,14 @@ def main():
     parser.add_argument("--assets", default=os.environ.get("DRAGSTRIP_ASSETS", os.path.join(ROOT, "assets")),
                         help="the content to measure (default $DRAGSTRIP_ASSETS, else assets/)")
     parser.add_argument("--seeds", default="1,2,3,4,5", help="the seeds of every measurement, comma separated")
+    parser.add_argument("--ladder-seeds", default=",".join(str(s) for s in range(1, 21)),
+                        help="the seeds of each rival's races (its draws vary, so more of them)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 4, help="races run at once")
     parser.add_argument("--json", help="write the figures to this file")
     parser.add_argument("--check", action="store_true", help="exit 1 when a balance target is missed")
     args = parser.parse_args()
     args.seeds = [int(s) for s in args.seeds.split(",") if s.strip()]
+    args.ladder_seeds = [int(s) for s in args.ladder_seeds.split(",") if s.strip()]
     args.exe = os.path.abspath(args.exe)
     args.assets = os.path.abspath(args.assets)
 

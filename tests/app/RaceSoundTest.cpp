@@ -168,7 +168,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         if (moments[i].driving && startedAt < 0.0f)
             startedAt = moments[i].at;
     }
-    // Shifting at the top of each gear, the driver reaches third gear on this strip (1000 ft).
+    // Shifting at the top of each gear, the driver reaches sixth gear on this strip (1000 ft).
     ASSERT_GE(shifts.size(), 2u) << "the driver takes the car up through the gears";
 
     // The engine is what is heard, all race long: loud enough, and its line where the game's
@@ -183,7 +183,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         EXPECT_GT(h.rms, 0.03f) << "at " << t << " s";
         onPitch += std::abs(h.frequency / (kEngineLine * moments[next].pitch) - 1.0f) < 0.06f ? 1 : 0;
     }
-    ASSERT_GT(windows, 40);
+    ASSERT_GT(windows, 16);   // the race runs about 6 s
     EXPECT_GE(onPitch, windows * 9 / 10) << onPitch << " of " << windows << " windows on the engine's pitch";
 
     // Every up-shift drops the note: lower in the second after the shift than just before it.
@@ -194,14 +194,21 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         EXPECT_LT(after, 0.95f * before)
             << "shift " << i + 1 << " at " << shifts[i] << " s: " << before << " Hz, then " << after << " Hz";
     }
-    // In every gear the car runs through from shift to shift, the note climbs back from that dip.
-    for (size_t gear = 2; gear <= std::min<size_t>(shifts.size(), 4); ++gear)
+    // In every gear the car runs through from shift to shift, the note climbs back from that dip:
+    // every gear long enough for it (the dip after a shift lasts 0.7 s; second gear is over in
+    // less than a second).
+    int climbs = 0;
+    for (size_t gear = 2; gear <= shifts.size(); ++gear)
     {
         const float from = shifts[gear - 2], to = shifts[gear - 1];
+        if (to - from < 1.2f)
+            continue;
+        ++climbs;
         const float dip = FrequencyRange(wave, from, from + 1.0f).first;
         const float top = Listen(wave, to - 0.15f).frequency;
         EXPECT_GT(top, 1.1f * dip) << "gear " << gear << ": from " << dip << " Hz to " << top << " Hz";
     }
+    EXPECT_GE(climbs, 1) << "no gear lasted long enough to hear the note climb";
 
     // After the line the engine fades: below its racing level from the first half second on, down
     // towards half of it, and its note settles at pitch 1.
