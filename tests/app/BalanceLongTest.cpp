@@ -1,0 +1,75 @@
+// The balance of the shipped content, measured as a designer measures it: tools/balance.py
+// plays each car stock, with two stages of every kind and fully upgraded on every strip, each
+// stage of the engine, turbo and transmission and each rival of the ladder with the game's own
+// headless autoplayer over many seeds, and fails on every target docs/designing.md ("Balance")
+// sets that the figures miss. A few minutes of races: a long test.
+
+#include "support/GameProcess.h"
+#include "support/GameScratch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kTool = std::string(DRAGSTRIP_SOURCE_ASSETS_DIR) + "/../tools/balance.py";
+
+ProcessResult Balance(const std::string& assets, const std::vector<std::string>& more = {})
+{
+    std::vector<std::string> args{
+        FindOnPath("python3"), kTool, "--exe", DRAGSTRIP_EXE, "--assets", assets, "--check"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunProcess(args);
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+}   // namespace
+
+TEST(BalanceLong, TheShippedContentMeetsEveryTarget)
+{
+    if (FindOnPath("python3").empty())
+        GTEST_SKIP() << "python3 is not installed";
+    const ProcessResult r = Balance(DRAGSTRIP_SOURCE_ASSETS_DIR);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "balance: all targets met")) << r.out << r.err;
+}
+
+// The check is no rubber stamp: a first car too weak to reach the top gears, whose engine stages
+// add nothing to the race and a ladder of equal rivals are each named as missed.
+TEST(BalanceLong, AMissedTargetFailsTheCheckAndIsNamed)
+{
+    if (FindOnPath("python3").empty())
+        GTEST_SKIP() << "python3 is not installed";
+    GameScratch scratch;
+    scratch.EditJson("templates/cars/dust_runner.json",
+                     [](nlohmann::json& t)
+                     {
+                         for (nlohmann::json& component : t["components"])
+                             if (component["kind"] == "CarController")
+                                 component["carInfo"]["Acceleration"] = 250;
+                     });
+    scratch.EditJson("garage.json",
+                     [](nlohmann::json& g)
+                     {
+                         for (nlohmann::json& stage : g["upgradeParameters"]["engineUpgrades"])
+                             stage["addAccelerationValue"] = 0;
+                     });
+    scratch.EditJson("catalogue.json",
+                     [](nlohmann::json& c)
+                     {
+                         for (nlohmann::json& rival : c["opponentCarsList"])
+                             rival["perfectStartChance"] = rival["perfectShiftChance"] = 50;
+                     });
+    const ProcessResult r = Balance(scratch.Assets().string(), {"--seeds", "1", "--ladder-seeds", "1,2,3,4"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    for (const char* missed :
+         {"missed: a stock Dust Runner ends the 1/4 mile in gear",
+          "missed: a stock Dust Runner ends the 1/8 mile in gear",
+          "missed: engine stage 1 of Dust Runner saves", "missed: the last rival is only"})
+        EXPECT_TRUE(Contains(r.out, missed)) << missed << "\n" << r.out << r.err;
+}
