@@ -30,6 +30,7 @@ struct Options
     bool verbose = false;   // every log line on the terminal, not only warnings and errors
     bool autoplay = false;
     std::optional<int> races;   // with autoplay: results screens before stopping
+    std::string replayPath;     // --replay: a race to run again, headless; "" = none
     // How this program was started, for messages that suggest a command: the name it was found by
     // on the PATH, or its absolute path, quoted for a shell where it needs it.
     std::string command = "dragstrip";

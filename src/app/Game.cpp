@@ -5,11 +5,15 @@
 #include "app/HouseAdvert.h"
 #include "app/KeyControls.h"
 #include "app/QualityLevels.h"
+#include "app/Replays.h"
 #include "app/Scenes.h"
 #include "data/SaveKeys.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
+#include "platform/Content.h"
+#include "platform/ContentHash.h"
 #include "platform/DataDir.h"
+#include "platform/FileRead.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
 #include "platform/Input.h"
@@ -153,6 +157,31 @@ int Game::CheckRun(std::vector<SceneDef>& scenes)
                               "\" (the scenes: " + SceneListText(scenes) + ")");
         hasScript = true;
     }
+    if (!options.replayPath.empty())
+        return LoadReplay(scenes);
+    return 0;
+}
+
+int Game::LoadReplay(const std::vector<SceneDef>& scenes)
+{
+    const std::string refused = "--replay " + options.replayPath + ": ";
+    std::string text, problem;
+    if (ReadRegularFile(options.replayPath, kMaxReplayBytes, text, problem) != FileReadStatus::Read)
+        return Refuse(refused + problem);
+    Replay read;
+    if (ParseReplay(text, read, problem) != ReplayProblem::None)
+        return Refuse(refused + problem);
+    uint64_t hash = 0;
+    if (!HashDirectory(AssetsDir(), hash, problem))
+        return Refuse(refused + "cannot fingerprint the content to compare: " + problem);
+    if (hash != read.contentHash)
+        return Refuse(refused + "this replay was recorded with other content (content " + Hex64(read.contentHash) +
+                      ", this game's " + Hex64(hash) + " in " + AssetsDir() +
+                      "); run it with the content it was recorded with");
+    firstScene = FindScene(scenes, read.scene);
+    if (firstScene < 0)
+        return Refuse(refused + "it races on a scene this game does not have (\"" + read.scene + "\")");
+    replay = std::move(read);
     return 0;
 }
 
@@ -251,15 +280,33 @@ int Game::OpenServices()
         LogNotice("autoplay: playing on a fresh data directory, " + dataDir +
                   ", not on your saved progress (--data-dir DIR plays on the progress in DIR)");
 
-    seed = options.seed ? *options.seed : SeedFromClock();
-    random.Seed(seed);
-    Log("random seed " + std::to_string(seed) +
-        (options.seed ? "" : " (repeat this run with --seed " + std::to_string(seed) + ")"));
-
     store = std::make_unique<Store>();
     store->SetLogFunction([](const std::string& line) { LogWarning(line); });
-    if (!store->Open(storePath))
-        LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
+    if (replay)
+    {
+        // The race runs on the progress it was recorded on, in memory: the player's stays as it is.
+        seed = replay->seed;
+        random.SetState(replay->random);
+        for (const auto& [key, value] : replay->store)
+        {
+            if (const int* i = std::get_if<int>(&value))
+                store->SetInt(key, *i);
+            else
+                store->SetString(key, std::get<std::string>(value));
+        }
+        Log("replaying " + options.replayPath + ": " + replay->scene + ", " + std::to_string(replay->steps.size()) +
+            " frames, " + std::to_string(replay->inputs.size()) + " inputs, on the recorded progress in memory (" +
+            storePath + " is not opened)");
+    }
+    else
+    {
+        seed = options.seed ? *options.seed : SeedFromClock();
+        random.Seed(seed);
+        Log("random seed " + std::to_string(seed) +
+            (options.seed ? "" : " (repeat this run with --seed " + std::to_string(seed) + ")"));
+        if (!store->Open(storePath))
+            LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
+    }
 
     input = std::make_unique<Input>();
     if (const int refused = OpenRenderer(); refused != 0)
@@ -317,6 +364,11 @@ void Game::BuildWorld()
     world->renderer = renderer.get();
     world->audio = audio.get();
     world->resources = &TheResources();
+    if (replay)
+    {
+        world->time.timeScale = replay->timeScale;
+        world->time.accumulator = replay->accumulator;
+    }
 }
 
 void Game::InstallDrivers()
@@ -356,6 +408,17 @@ void Game::InstallDrivers()
                 if (input->KeyDown(Key::F11))
                     window->ToggleFullscreen();
             });
+    if (replay)
+    {
+        replayPlayer = std::make_unique<ReplayPlayer>(*world, *input, std::move(*replay));
+        replayPlayer->Install();
+    }
+    else
+    {
+        // Last: it marks where the frame-start hooks end.
+        recorder = std::make_unique<ReplayRecorder>(*world, dataDir, AssetsDir(), seed);
+        recorder->Install();
+    }
 }
 
 bool Game::ShouldStop(bool screenshotPending) const
@@ -370,13 +433,30 @@ bool Game::ShouldStop(bool screenshotPending) const
         return true;
     if (!screenshotPending && autoplay && autoplay->Done())
         return true;
+    if (replayPlayer && replayPlayer->Done())
+        return true;
     // Frame times are sums of floats: a hair of slack so 60 frames make one second.
     return options.maxSeconds && world->time.unscaledTime + 1e-6 >= *options.maxSeconds;
 }
 
 int Game::Run()
 {
+    if (replayPlayer)
+        return RunReplay();
     return options.headless ? RunHeadless() : RunWindowed();
+}
+
+int Game::RunReplay()
+{
+    while (!ShouldStop(false))
+        world->RunFrame(replayPlayer->NextStep());
+    const std::string differs = replayPlayer->Conclude();
+    if (differs.empty())
+        Log("the replayed race came out as recorded");
+    else
+        LogError(differs);
+    const int finished = Finish();
+    return !differs.empty() ? 1 : finished;
 }
 
 int Game::RunHeadless()
@@ -524,7 +604,7 @@ int Game::Finish()
             LogError("progress not saved to " + store->Path() + " (" + why + "): " + unsaved);
             status = status ? status : 1;
         }
-        else
+        else if (!replayPlayer)   // a replay's progress is never saved, by design
             LogWarning("progress of this run kept in memory only, not saved to " + store->Path() + ": " + unsaved);
     }
 

@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Settings.h"
+#include "data/Replay.h"
 #include "platform/Random.h"
 #include "platform/Script.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ class GLRenderer;
 class SDLInput;
 class Autoplay;
 class KeyControls;
+class ReplayRecorder;
+class ReplayPlayer;
 
 class Game
 {
@@ -66,6 +70,10 @@ private:
     void BuildWorld();
     // The script driver or the autoplayer, the UI's pointer handling and the key controls.
     void InstallDrivers();
+    // --replay: the file read and checked against this game's content and scenes.
+    int LoadReplay(const std::vector<SceneDef>& scenes);
+    // The replayed race's frames, then whether it came out as recorded.
+    int RunReplay();
 
     int Refuse(const std::string& message) const;
     // With a screenshot pending the run goes on after a finished script or autoplayer.
@@ -79,6 +87,7 @@ private:
     Settings settings;
     Script script;
     bool hasScript = false;
+    std::optional<Replay> replay;   // --replay, once read
     int firstScene = 0;
     uint32_t seed = 0;
     std::string dataDir;
@@ -97,6 +106,9 @@ private:
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<UISystem> ui;   // before the world: the world's frames use it
+    // Before the world too: a race left running at quit is timed, and kept, as the world goes.
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayPlayer> replayPlayer;
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;

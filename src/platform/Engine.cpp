@@ -534,6 +534,8 @@ void World::UnloadScene()
 
 void World::BuildScene(int buildIndex)
 {
+    for (auto& hook : sceneBuildingHooks)
+        hook(buildIndex);
     ++deferCreate;
     const size_t firstNew = pendingCreate.size();
     activeScene = buildIndex;

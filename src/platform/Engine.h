@@ -130,6 +130,9 @@ public:
     UISystem* ui = nullptr;   // pointer hit testing and widget events, when installed
     // Called at the start of every frame before anything else; the UI and drivers hook in here.
     std::vector<std::function<void()>> frameStartHooks;
+    // Called when a scene is about to be built, the one before it gone: what the new scene starts
+    // from (the random draws, the store) is as it will find it.
+    std::vector<std::function<void(int buildIndex)>> sceneBuildingHooks;
     // Called after a scene has been built and its objects created.
     std::vector<std::function<void(int buildIndex)>> sceneLoadedHooks;
 

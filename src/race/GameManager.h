@@ -6,10 +6,12 @@
 
 #include "car/RaceState.h"
 #include "data/GameHelper.h"
+#include "data/Replay.h"
 #include "data/TimeSlip.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,8 @@ public:
     // (restart, exit, quit) before the opponent arrived. Exports and replays listen to it.
     bool raceTimed = false;
     GameEvent raceTimedEvent;
+    // Told of every input the race receives, as it arrives (the replay recorder listens).
+    std::function<void(RaceInput)> inputObserver;
 
     void Fields(FieldVisitor& v) override;
 
@@ -127,6 +131,11 @@ public:
     void InterstitialCadence();
 
 private:
+    void NoteInput(RaceInput input) const
+    {
+        if (inputObserver)
+            inputObserver(input);
+    }
     // Steps of the race loop: each car's finish, and the countdown with the engines on the line.
     void FinishCars(float playerDistance, float opponentDistance);
     void RunCountdown(float dt);

@@ -329,11 +329,13 @@ void GameManager::StartRace()
 
 void GameManager::PressGas(const std::string& type)
 {
+    NoteInput(type == "+" ? RaceInput::GasDown : RaceInput::GasUp);
     pressGas = type == "+";
 }
 
 void GameManager::SwitchGear(const std::string& type)
 {
+    NoteInput(type == "+" ? RaceInput::ShiftUp : RaceInput::ShiftDown);
     if (!gameStarted || !IsLive(playerController))
         return;
     if (type == "+")
@@ -344,6 +346,7 @@ void GameManager::SwitchGear(const std::string& type)
 
 void GameManager::EnableNitro()
 {
+    NoteInput(RaceInput::Nitro);
     if (gameStarted && IsLive(playerController))
         playerController->EnableNitro();
 }
