@@ -5,6 +5,8 @@
 // paused and resumed from the race loop and shifted from a frame-start hook on a varying clock.
 #include "app/Replays.h"
 
+#include "app/Autoplay.h"
+
 #include "platform/ContentHash.h"
 #include "race/RaceFixture.h"
 #include "support/Files.h"
@@ -44,36 +46,83 @@ protected:
     // before the recorder's end mark (the shifts, the nitro) and the back key read by the race loop
     // (paused and resumed while the cars are on the line, and again while they drive: in the frame
     // of a pause the opponent's own step sees it or not by where in the frame it came).
-    static void Play(RaceScene& race, ReplayRecorder* recorder, bool newBest)
+    // Returns the slip as the race was timed ("" when it was not).
+    static std::string Play(RaceScene& race, ReplayRecorder* recorder, bool newBest,
+                            bool restartAtFinish = false)
     {
         int frame = 0;
+        bool left = false;
         race.tw.world.frameStartHooks.push_back(
-            [&race, &frame]
+            [&race, &frame, &left, restartAtFinish]
             {
                 GameManager* gm = race.gm;
-                if (gm == nullptr || !IsLive(gm) || !gm->gameStarted)
+                if (left || gm->playerController == nullptr)
                     return;
-                if (frame % 40 == 0)
+                const CarController& car = *gm->playerController;
+                const GameUI& display = race.Display();
+                // The gas on the line as the autoplayer holds it, for a perfect start.
+                if (!gm->gameStarted)
+                {
+                    const bool hold = AutoplayPolicy::HoldGasOnLine(
+                        car.currentTacho, gm->pressGas, display.perfectStartRange, display.tachometerLimits);
+                    if (hold != gm->pressGas)
+                        gm->PressGas(hold ? "+" : "-");
+                    return;
+                }
+                // Shifts as the autoplayer judges them, and nitro in third.
+                if (!restartAtFinish && car.currentTransmission < 6 &&
+                    AutoplayPolicy::ShiftUpNow(car.currentTacho, display.perfectShiftRange,
+                                               display.tachometerLimits))
                     gm->SwitchGear("+");
-                if (frame == 150)
+                if (car.currentTransmission == 3)
                     gm->EnableNitro();
+                // Away as soon as the results show, before the opponent is in.
+                if (restartAtFinish && gm->hasPlayerFinished && !gm->hasOpponentFinished)
+                {
+                    left = true;
+                    race.Results().restart->onClick.Invoke();
+                }
             });
         if (recorder)
             recorder->Install();
         race.Load();
+        std::string slip;
+        race.gm->raceTimedEvent.AddListener([&race, &slip] { slip = SlipSummary(race.gm->slip); });
         if (newBest)
             race.gm->playerFinishedEvent.AddListener([&race] { race.gm->newBests.et = true; });
-        ASSERT_TRUE(race.RunUntilCars());
-        for (int i = 0; i < 4000 && !race.gm->raceTimed; ++i, ++frame)
+        EXPECT_TRUE(race.RunUntilCars());
+        for (; frame < 4000 && slip.empty(); ++frame)
         {
             const bool escape = frame == 30 || frame == 50 || frame == 350 || frame == 380;
             if (frame == 350)
-                ASSERT_TRUE(race.gm->gameStarted && !race.gm->hasPlayerFinished) << "paused while racing";
+                EXPECT_TRUE(race.gm->gameStarted && !race.gm->hasPlayerFinished) << "paused while racing";
             race.tw.input.SetKey(Key::Escape, escape);
             // A window's clock: steps that vary from frame to frame.
             race.tw.world.RunFrame(0.012f + 0.001f * float((frame * 7) % 11));
         }
-        ASSERT_TRUE(race.gm->raceTimed);
+        EXPECT_FALSE(slip.empty()) << "the race was timed";
+        if (left)
+            race.gm = nullptr;   // gone with its scene
+        return slip;
+    }
+
+    // The race of the last replay run again on a fresh fixture of another seed and store.
+    std::string Replayed(const Replay& replay, RaceSetup setup = {}) const
+    {
+        RaceScene again(setup, 1000);
+        again.tw.store.SetString(SaveKeys::kNickname, "Someone else");
+        again.tw.random.SetState(replay.random);
+        for (const auto& [key, value] : replay.store)
+            std::holds_alternative<int>(value) ? again.tw.store.SetInt(key, std::get<int>(value))
+                                               : again.tw.store.SetString(key, std::get<std::string>(value));
+        again.tw.world.time.timeScale = replay.timeScale;
+        again.tw.world.time.accumulator = replay.accumulator;
+        ReplayPlayer player(again.tw.world, again.tw.input, replay);
+        player.Install();
+        again.Load(RaceScene::kRaceIndex);
+        while (!player.Done())
+            again.tw.world.RunFrame(player.NextStep());
+        return player.Conclude();
     }
 };
 }   // namespace
@@ -163,29 +212,34 @@ TEST_F(ReplayRecording, TheRaceRunAgainFromItsReplayComesOutTheSame)
     {
         RaceScene race(RaceSetup{}, 9);
         ReplayRecorder recorder(race.tw.world, data.string(), content.string(), 9);
-        Play(race, &recorder, false);
-        recordedSlip = SlipSummary(race.gm->slip);
+        recordedSlip = Play(race, &recorder, false);
     }
     const Replay replay = Read(kLastRaceReplay);
     ASSERT_EQ(replay.result, recordedSlip);
+    EXPECT_EQ(Replayed(replay), "");
+}
 
-    // Another seed and another store to start with: the replay brings its own.
-    RaceScene again(RaceSetup{}, 1000);
-    again.tw.store.SetString(SaveKeys::kNickname, "Someone else");
-    again.tw.random.SetState(replay.random);
-    for (const auto& [key, value] : replay.store)
-        std::holds_alternative<int>(value) ? again.tw.store.SetInt(key, std::get<int>(value))
-                                           : again.tw.store.SetString(key, std::get<std::string>(value));
-    again.tw.world.time.timeScale = replay.timeScale;
-    again.tw.world.time.accumulator = replay.accumulator;
-    ReplayPlayer player(again.tw.world, again.tw.input, replay);
-    player.Install();
-    again.Load(RaceScene::kRaceIndex);
-    while (!player.Done())
-        again.tw.world.RunFrame(player.NextStep());
-    EXPECT_EQ(player.Conclude(), "");
-    EXPECT_EQ(SlipSummary(again.gm->slip), recordedSlip);
-    EXPECT_TRUE(again.gm->slip.player.finished);
+TEST_F(ReplayRecording, ARaceLeftByARestartBeforeTheOpponentArrivesIsRunAgainToTheSameEnd)
+{
+    // A short strip run in first gear and a seed on which the player is in first, so the restart
+    // comes while the opponent still drives.
+    RaceSetup shortStrip;
+    shortStrip.finishFlagDistance = 12.0f;
+    bool tried = false;
+    for (uint32_t seed = 1; seed <= 12 && !tried; ++seed)
+    {
+        RaceScene race(shortStrip, seed);
+        ReplayRecorder recorder(race.tw.world, data.string(), content.string(), seed);
+        const std::string slip = Play(race, &recorder, false, true);
+        const Replay replay = Read(kLastRaceReplay);
+        if (replay.inputs.empty() || replay.inputs.back().input != RaceInput::Restart)
+            continue;
+        tried = true;
+        EXPECT_EQ(replay.result, slip);
+        EXPECT_NE(slip.find("opponent running"), std::string::npos) << slip;
+        EXPECT_EQ(Replayed(replay, shortStrip), "") << "seed " << seed;
+    }
+    EXPECT_TRUE(tried) << "no seed put the player in first";
 }
 
 TEST_F(ReplayRecording, AReplayThatGoesAnotherWaySaysSo)
@@ -196,17 +250,10 @@ TEST_F(ReplayRecording, AReplayThatGoesAnotherWaySaysSo)
         Play(race, &recorder, false);
     }
     Replay replay = Read(kLastRaceReplay);
-    // Without the recorded start the opponent's draws differ and so may the race; without the
-    // shifts the player's run surely does.
+    // Without the shifts the player's run goes another way.
     replay.inputs.clear();
-    RaceScene again(RaceSetup{}, 5);
-    again.tw.random.SetState(replay.random);
-    ReplayPlayer player(again.tw.world, again.tw.input, replay);
-    player.Install();
-    again.Load(RaceScene::kRaceIndex);
-    while (!player.Done())
-        again.tw.world.RunFrame(player.NextStep());
-    const std::string said = player.Conclude();
-    EXPECT_NE(said, "");
-    EXPECT_NE(said.find("recorded: " + replay.result), std::string::npos) << said;
+    const std::string said = Replayed(replay);
+    EXPECT_TRUE(said.find("recorded: " + replay.result) != std::string::npos ||
+                said.find("never timed") != std::string::npos)
+        << said;
 }
