@@ -225,6 +225,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
                    "At exit, write the whole store as JSON to FILE, or - for stdout")
         ->type_name("FILE|-")
         ->group(kTools);
+    app.add_option("--slips", o.slips, "Write each timed race's slip as a JSON line to FILE, or - for stdout")
+        ->type_name("FILE|-")
+        ->group(kTools);
     CLI::Option* shotOption =
         app.add_option("--screenshot", o.screenshotPath, "Write a frame as a PNG and exit (needs a window)")
             ->type_name("FILE")

@@ -7,6 +7,7 @@
 #include "app/QualityLevels.h"
 #include "app/Replays.h"
 #include "app/Scenes.h"
+#include "app/SlipExports.h"
 #include "data/SaveKeys.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -257,19 +258,35 @@ int Game::OpenServices()
 
     const std::string storePath = (std::filesystem::path(dataDir) / "progress.db").string();
     const std::string logPath = (std::filesystem::path(dataDir) / "dragstrip.log").string();
+    // An output named on the command line must not be one of the game's own files, which opening
+    // it would empty.
+    std::vector<std::string> ownFiles = Store::FilesOf(storePath);
+    ownFiles.push_back(logPath);
+    for (const std::string& exported : SlipExports::FilesIn(dataDir))
+        ownFiles.push_back(exported);
+    const auto ownFileNamed = [&ownFiles](const std::string& path) -> std::string
+    {
+        for (const std::string& own : ownFiles)
+            if (SameFile(path, own))
+                return own;
+        return {};
+    };
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--dump-store", options.dumpStore},
+                                       std::pair<const char*, const std::string&>{"--slips", options.slips}})
+        if (!path.empty() && path != "-")
+            if (const std::string own = ownFileNamed(path); !own.empty())
+                return Refuse(std::string(option) + ": " + path + " is the game's own " + own +
+                              ", which the output would overwrite; name another file");
     if (!options.dumpStore.empty() && options.dumpStore != "-")
     {
-        // Opening the dump empties it: it must not be the progress it is a dump of.
-        std::vector<std::string> ownFiles = Store::FilesOf(storePath);
-        ownFiles.push_back(logPath);
-        for (const std::string& own : ownFiles)
-            if (SameFile(options.dumpStore, own))
-                return Refuse("--dump-store: " + options.dumpStore + " is the game's own " + own +
-                              ", which the dump would overwrite; name another file");
         dumpFile.open(options.dumpStore, std::ios::binary | std::ios::trunc);
         if (!dumpFile.is_open())
             return Refuse("--dump-store: cannot write " + options.dumpStore);
     }
+    // A replay writes its slip to --slips only: the data directory keeps the races played.
+    slipExports = std::make_unique<SlipExports>(options.slips, replay ? std::string() : dataDir);
+    if (!slipExports->Open(error))
+        return Refuse(error);
 
     if (!OpenLogFile(logPath))
         LogWarning("cannot open the log file " + logPath + "; logging to stderr only");
@@ -397,6 +414,7 @@ void Game::InstallDrivers()
             (options.races ? " " + std::to_string(*options.races) + " races" : std::string()));
     }
     InstallUISystem(*world, *ui);
+    slipExports->Install(*world);
     // Keys act on the on-screen controls after the pointer has acted in the same frame.
     keyControls = std::make_unique<KeyControls>(*world);
     keyControls->Install();
@@ -595,6 +613,8 @@ int Game::Finish()
         LogError(autoplay->Failure());
         status = 1;
     }
+    // The race on the strip when the run ends is exported with the rest.
+    slipExports->EndRace();
     store->CommitAll();
     // Said plainly at the end, as the warnings that came during the run may be long gone.
     if (const std::string unsaved = store->UnsavedProgress(); !unsaved.empty())

@@ -34,6 +34,7 @@ class Autoplay;
 class KeyControls;
 class ReplayRecorder;
 class ReplayPlayer;
+class SlipExports;
 
 class Game
 {
@@ -109,6 +110,7 @@ private:
     // Before the world too: a race left running at quit is timed, and kept, as the world goes.
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<ReplayPlayer> replayPlayer;
+    std::unique_ptr<SlipExports> slipExports;   // before the world: a race torn down still reports to it
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;

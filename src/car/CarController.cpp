@@ -259,7 +259,8 @@ void CarController::RecordRun()
         return;
     RunSample sample;
     sample.metres = MetresFromStart();
-    sample.kmh = currentSpeed * kKmhPerSpeed;
+    // On the line the speed figure carries the revs of the launch; the car is still standing.
+    sample.kmh = sample.metres > 0.0f ? currentSpeed * kKmhPerSpeed : 0.0f;
     sample.revs = InverseLerp(0.0f, maxTransferSpeed, estimatedSpeed);
     sample.gear = currentTransmission;
     sample.nitro = isNitro;

@@ -123,11 +123,12 @@ public:
 
     // The numbers the speed model steps, as they stand.
     CarModel::SpeedState Speed() const;
+    // The run's sample of the physics step just taken (the step takes it; the benchmarks time it).
+    void RecordRun();
 
 private:
     // The physics step: the speed model, the lean, the dials; then the run's sample of the step.
     void StepModel(float dt);
-    void RecordRun();
     void RecordShift(bool perfect);
     void RecordNitro();
     // Metres travelled along the strip from the start line.

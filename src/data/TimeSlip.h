@@ -18,7 +18,7 @@ struct RunSample
 {
     double time = 0.0;      // seconds since the start signal
     float metres = 0.0f;    // travelled from the start line along the strip
-    float kmh = 0.0f;       // the speed the readout shows
+    float kmh = 0.0f;       // the speed the readout shows once the car has left the line, 0 before
     float revs = 0.0f;      // the tachometer: 0 at rest, 1 at the gear's limit
     int gear = 1;
     bool nitro = false;

@@ -2,19 +2,19 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-std::string Why()
+std::string Problem(const std::string& what)
 {
-    return std::strerror(errno);
+    return what + ": " + std::strerror(errno);
 }
 
+// write() may take fewer bytes than asked (a signal, a full disk); the rest follows until all are
+// down or it fails.
 bool WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
@@ -29,42 +29,84 @@ bool WriteAll(int fd, const std::string& bytes)
     }
     return true;
 }
+
+// Where the file's last whole line ends: its size when it ends in '\n' (or is empty), else just
+// after the last '\n' before a torn tail, read back from the end a block at a time.
+off_t EndOfWholeLines(int fd, off_t size)
+{
+    char block[4096];
+    off_t end = size;
+    while (end > 0)
+    {
+        const off_t start = end > off_t(sizeof block) ? end - off_t(sizeof block) : 0;
+        const ssize_t n = ::pread(fd, block, size_t(end - start), start);
+        if (n <= 0)
+            return size;   // unreadable: leave the file as it is
+        for (ssize_t i = n - 1; i >= 0; --i)
+            if (block[i] == '\n')
+                return start + i + 1;
+        end = start;
+    }
+    return 0;
+}
 }   // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error)
 {
-    const std::filesystem::path target(path);
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    // mkstemp makes a name nobody else has, so two writers never share a temporary file.
-    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
+    const std::string temporary = path + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
     {
-        error = "cannot create a temporary file in " + dir.string() + ": " + Why();
+        error = Problem("cannot create " + temporary);
         return false;
     }
-    // Readable like any other file the game writes (mkstemp makes it 0600).
-    ::fchmod(fd, 0644);
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const std::string writeError = written ? "" : Why();
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed)
+    if (!written)
+        error = Problem("cannot write " + temporary);
+    if (::close(fd) != 0 && written)
     {
-        error = "cannot write " + temp + ": " + (written ? Why() : writeError);
-        ::unlink(temp.c_str());
+        error = Problem("cannot write " + temporary);
+        ::unlink(temporary.c_str());
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (!written)
     {
-        error = "cannot rename " + temp + " to " + path + ": " + Why();
-        ::unlink(temp.c_str());
+        ::unlink(temporary.c_str());
         return false;
     }
-    // The rename itself reaches the disk with the directory.
-    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0)
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
     {
-        ::fsync(dirFd);
-        ::close(dirFd);
+        error = Problem("cannot replace " + path);
+        ::unlink(temporary.c_str());
+        return false;
     }
     return true;
+}
+
+bool AppendWholeLines(const std::string& path, const std::string& header, const std::string& lines,
+                      std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        error = Problem("cannot open " + path);
+        return false;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        error = "cannot append to " + path + ": not a regular file";
+        ::close(fd);
+        return false;
+    }
+    off_t size = st.st_size;
+    if (const off_t whole = EndOfWholeLines(fd, size); whole != size && ::ftruncate(fd, whole) == 0)
+        size = whole;
+    const bool written = WriteAll(fd, size == 0 ? header + lines : lines);
+    if (!written)
+        error = Problem("cannot append to " + path);
+    ::close(fd);
+    return written;
 }

@@ -1,11 +1,16 @@
 #pragma once
-// Writing a whole file so that it is either the old one or the new one, never half of each: the
-// bytes go to a temporary file beside it, reach the disk, and the temporary file is renamed over
-// the old one (a rename within one directory is atomic). A crash or a full disk leaves the old
-// file as it was.
+// Writing the files the game keeps beside its progress (exports, replays). A reader, or a crash
+// at any instant, sees either the old file or the whole new one, never a part of it.
 
 #include <string>
 
-// False, with the reason in `error`, when the file could not be replaced; the old file (if any)
-// is then unchanged and no temporary file is left behind.
+// Replaces the file at `path` with `bytes`: written to a temporary file in the same directory,
+// flushed, then renamed over the old one. Returns false with `error` set when it cannot; the old
+// file is then untouched.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// Appends `lines` (whole lines, each ending in '\n') to the file at `path`, starting it with
+// `header` when it is new or empty. The lines go down in one write to a file opened for appending,
+// so a crash leaves them all or none; a half line left by a power cut before is cut off first.
+bool AppendWholeLines(const std::string& path, const std::string& header, const std::string& lines,
+                      std::string& error);

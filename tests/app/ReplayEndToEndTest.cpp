@@ -89,37 +89,60 @@ protected:
     GameScratch game;
     fs::path LastRace() const { return game.Data() / kReplayFolder / kLastRaceReplay; }
 
-    // Replays the last race headless and expects the recorded slip again, the progress untouched.
+    // Where the recording runs write their slips (--slips).
+    fs::path RecordedSlips() const { return game.root / "recorded-slips.jsonl"; }
+    std::vector<std::string> WithSlips(std::vector<std::string> args) const
+    {
+        args.insert(args.end(), {"--slips", RecordedSlips().string()});
+        return args;
+    }
+
+    // Replays the last race headless and expects the recorded slip again, on --slips as printed
+    // and in every digit of the logged summary, with the data directory untouched.
     void ExpectReplayedAlike(const std::string& recordedLine, const std::string& outName)
     {
         ASSERT_TRUE(fs::exists(LastRace()));
         const auto before = FilesOf(game.Data());
-        const ProcessResult r = game.Run({"--replay", LastRace().string()}, outName);
+        const ProcessResult r = game.Run({"--replay", LastRace().string(), "--slips", "-"}, outName);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("the replayed race came out as recorded"), std::string::npos) << r.err;
         const std::vector<std::string> replayed = TimedLines(r.err);
         ASSERT_EQ(replayed.size(), 1u) << r.err;
         EXPECT_EQ(replayed[0], recordedLine);
         EXPECT_EQ(FilesOf(game.Data()), before) << "replaying changed a file of the data directory";
+
+        // The printed slip: the recording's last line and the replay's only one. Only the race's
+        // number in its run differs (a replay is the first race of its own).
+        std::vector<std::string> recorded;
+        std::istringstream lines(ReadFile(RecordedSlips()));
+        for (std::string line; std::getline(lines, line);)
+            recorded.push_back(line);
+        ASSERT_FALSE(recorded.empty());
+        ASSERT_EQ(LineCount(r.out), 1) << r.out;
+        nlohmann::json expected = nlohmann::json::parse(recorded.back());
+        nlohmann::json got = nlohmann::json::parse(r.out);
+        EXPECT_EQ(got["race"], 1);
+        expected.erase("race");
+        got.erase("race");
+        EXPECT_EQ(got.dump(), expected.dump());
     }
 };
 }   // namespace
 
 TEST_F(ReplayEndToEnd, AHeadlessRaceRunsAgainToTheSameSlipAndLeavesTheProgressAsItWas)
 {
-    const ProcessResult r = game.Run({"--seed", "7", "--autoplay", "--races", "2"});
+    const ProcessResult r = game.Run(WithSlips({"--seed", "7", "--autoplay", "--races", "2"}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> timed = TimedLines(r.err);
     ASSERT_EQ(timed.size(), 2u) << r.err;
     ExpectReplayedAlike(timed.back(), "replay");
-    // The results row the race showed is the slip's: its time is in the replayed line too.
-    EXPECT_NE(timed.back().find("player finished"), std::string::npos) << timed.back();
 }
 
 TEST_F(ReplayEndToEnd, ARaceOnKeysAndWidgetsWithPausesRunsAgainToTheSameSlip)
 {
     WriteFile(game.root / "race.script", kRaceScript);
-    const ProcessResult r = game.Run({"--seed", "5", "--script", (game.root / "race.script").string()});
+    const ProcessResult r =
+        game.Run(WithSlips({"--seed", "5", "--script", (game.root / "race.script").string()}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> timed = TimedLines(r.err);
     ASSERT_EQ(timed.size(), 1u) << r.err;
@@ -151,11 +174,11 @@ TEST_F(ReplayEndToEnd, ARacePlayedInTheWindowRunsAgainHeadlessToTheSameSlip)
     WriteFile(game.root / "race.script", kRaceScript);
     ProcessOptions options = game.Options("window");
     options.env["SDL_VIDEODRIVER"] = "";   // the virtual display, not the tests' dummy driver
-    const ProcessResult r =
-        RunProcess(OnVirtualDisplay(xvfbRun, "1280x720x24",
-                                    {DRAGSTRIP_EXE, "--verbose", "--data-dir", game.Data().string(), "--seed",
-                                     "5", "--script", (game.root / "race.script").string()}),
-                   options);
+    const ProcessResult r = RunProcess(
+        OnVirtualDisplay(xvfbRun, "1280x720x24",
+                         WithSlips({DRAGSTRIP_EXE, "--verbose", "--data-dir", game.Data().string(), "--seed",
+                                    "5", "--script", (game.root / "race.script").string()})),
+        options);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("window on the x11 video driver"), std::string::npos) << r.err;
     const std::vector<std::string> timed = TimedLines(r.err);

@@ -1,6 +1,7 @@
-// --dump-store writes the store at exit, and opening its file empties it: pointed at one of the
-// game's own files in the data directory (by name, by another spelling, by a link) it is refused
-// with status 2 before anything is opened, and the saved progress stays as it was.
+// --dump-store writes the store at exit and --slips the races' slips, and opening their files
+// empties them: pointed at one of the game's own files in the data directory (by name, by another
+// spelling, by a link) either is refused with status 2 before anything is opened, and the saved
+// progress stays as it was.
 
 #include "support/GameScratch.h"
 #include "support/Text.h"
@@ -29,16 +30,19 @@ TEST(DumpStore, NeverOverwritesTheStoreItsJournalsItsLockOrTheLog)
         (data / "progress.db-shm").string(),
         (data / "progress.db.lock").string(),
         (data / "dragstrip.log").string(),
+        (data / "slips.csv").string(),
+        (data / "last-race.csv").string(),
         (data / ".." / "data" / "progress.db").string(),
         (game.root / "hard-link.json").string(),
         (game.root / "soft-link.json").string(),
     };
-    for (const std::string& target : targets)
-    {
-        const ProcessResult r = game.Run({"--max-seconds", "0.1", "--dump-store", target}, "refused");
-        EXPECT_EQ(r.status, 2) << target << "\n" << r.err;
-        EXPECT_TRUE(Contains(r.err, "--dump-store: " + target + " is the game's own ")) << r.err;
-    }
+    for (const std::string option : {"--dump-store", "--slips"})
+        for (const std::string& target : targets)
+        {
+            const ProcessResult r = game.Run({"--max-seconds", "0.1", option, target}, "refused");
+            EXPECT_EQ(r.status, 2) << option << " " << target << "\n" << r.err;
+            EXPECT_TRUE(Contains(r.err, option + ": " + target + " is the game's own ")) << r.err;
+        }
 
     const fs::path after = game.root / "after.json";
     ASSERT_EQ(game.Run({"--max-seconds", "0.1", "--dump-store", after.string()}, "after").status, 0);

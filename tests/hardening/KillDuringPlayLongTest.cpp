@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <sys/ptrace.h>
@@ -114,6 +115,24 @@ struct Ledger
 // Opens the store as the next start of the game would and checks it: it opens without a word,
 // nothing was moved aside, every ownership and stage key is in range, and the ledger holds with
 // at most one race of this run saved but not printed (which the ledger then counts).
+// slips.csv after a kill: the header, then whole rows of as many fields, each ending its line.
+void CheckSlipsCsv(const fs::path& csv, const std::string& when)
+{
+    SCOPED_TRACE(when);
+    if (!fs::exists(csv))
+        return;   // no race timed yet
+    const std::string text = ReadFile(csv);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "a half row at the end of slips.csv";
+    std::istringstream lines(text);
+    std::string header, row;
+    std::getline(lines, header);
+    ASSERT_EQ(header.rfind("race,scene,", 0), 0u) << header;
+    const auto fields = [](const std::string& line) { return std::count(line.begin(), line.end(), ',') + 1; };
+    while (std::getline(lines, row))
+        EXPECT_EQ(fields(row), fields(header)) << row;
+}
+
 void CheckStore(const GameScratch& scratch, const Prices& prices, const std::vector<long>& upperLimits,
                 const std::string& err, bool killed, Ledger& ledger, const std::string& when)
 {
@@ -320,6 +339,7 @@ protected:
     void Check(const ProcessResult& result, bool killed, const std::string& when)
     {
         CheckStore(scratch, prices, upperLimits, result.err, killed, ledger, when);
+        CheckSlipsCsv(scratch.Data() / "slips.csv", when);
     }
 
     GameScratch scratch;

@@ -115,7 +115,9 @@ TEST(ProgressSaving, ANearlyFullDiskStillKeepsEveryRace)
         }
         const ProcessResult run = RunProcess(args, scratch.Options());
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err.find("cannot write"), std::string::npos) << run.err;
+        // The progress has room; the race's telemetry beside it (tens of KiB) may not, and says so.
+        EXPECT_EQ(run.err.find("cannot write the database"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("cannot write to the database"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("not saved"), std::string::npos) << run.err;
         const json inMemory = ReadDump(dump);
         ASSERT_GT(inMemory.value("CurrentScore", 0), 0) << "the races paid nothing\n" << run.err;

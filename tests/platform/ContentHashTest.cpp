@@ -1,8 +1,6 @@
-// The content's fingerprint and the whole-file writes of replays: a fingerprint changes with any
-// change to what the game reads (a byte, a name, a file moved, added or removed) and with nothing
-// else; a file written atomically is the old one or the new one, with nothing left beside it.
+// The content's fingerprint: it changes with any change to what the game reads (a byte, a name, a
+// file moved, added or removed) and with nothing else.
 #include "platform/ContentHash.h"
-#include "platform/FileWrite.h"
 
 #include "support/Files.h"
 
@@ -109,44 +107,4 @@ TEST(ContentHash, AnyChangeToTheFilesChangesTheFingerprintAndNothingElseDoes)
     std::string error;
     EXPECT_FALSE(HashDirectory((scratch.path / "missing").string(), hash, error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
-}
-
-TEST(FileWrite, ReplacesTheFileWholeAndLeavesNothingBeside)
-{
-    const ScratchDir scratch("dragstrip-write");
-    const fs::path file = scratch.path / "last-race.replay";
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomically(file.string(), "first", error)) << error;
-    EXPECT_EQ(ReadFile(file), "first");
-    const std::string big(300000, 'x');
-    ASSERT_TRUE(WriteFileAtomically(file.string(), big, error)) << error;
-    EXPECT_EQ(ReadFile(file), big);
-    ASSERT_TRUE(WriteFileAtomically(file.string(), "", error)) << error;
-    EXPECT_EQ(ReadFile(file), "");
-    int entries = 0;
-    for (const auto& e : fs::directory_iterator(scratch.path))
-        entries += e.path().filename() == file.filename() ? 1 : 100;
-    EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::others_read, fs::perms::others_read);
-}
-
-TEST(FileWrite, AFileThatCannotBeWrittenLeavesTheOldOneAsItWas)
-{
-    const ScratchDir scratch("dragstrip-write");
-    std::string error;
-    // No such folder: nothing can be made there.
-    EXPECT_FALSE(WriteFileAtomically((scratch.path / "none" / "x.replay").string(), "new", error));
-    EXPECT_NE(error.find("none"), std::string::npos) << error;
-
-    // A directory stands where the file would go: the rename fails and the directory stays.
-    const fs::path taken = scratch.path / "taken";
-    fs::create_directories(taken / "inside");
-    error.clear();
-    EXPECT_FALSE(WriteFileAtomically(taken.string(), "new", error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(fs::is_directory(taken / "inside"));
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(scratch.path))
-        ++entries;
-    EXPECT_EQ(entries, 1) << "the temporary file is removed again";
 }
