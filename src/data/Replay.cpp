@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 // Fields in the order written, so the file reads top down: version, checksum, then the body.
@@ -42,34 +42,6 @@ bool ParseHex32(std::string_view text, uint32_t& v)
             return false;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
     return ec == std::errc() && ptr == text.data() + text.size();
-}
-
-uint32_t FloatBits(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-float BitsFloat(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-uint64_t DoubleBits(double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
-}
-
-double BitsDouble(uint64_t bits)
-{
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
 }
 
 // A text as a JSON string when JSON can carry it unchanged (valid UTF-8), else its bytes in hex:
@@ -125,9 +97,10 @@ json Body(const Replay& r)
     for (size_t i = 0; i < r.steps.size();)
     {
         size_t n = 1;
-        while (i + n < r.steps.size() && FloatBits(r.steps[i + n]) == FloatBits(r.steps[i]))
+        while (i + n < r.steps.size() &&
+               std::bit_cast<uint32_t>(r.steps[i + n]) == std::bit_cast<uint32_t>(r.steps[i]))
             ++n;
-        std::string run = Hex32(FloatBits(r.steps[i]));
+        std::string run = Hex32(std::bit_cast<uint32_t>(r.steps[i]));
         if (n > 1)
             run += "*" + std::to_string(n);
         steps.push_back(run);
@@ -145,8 +118,8 @@ json Body(const Replay& r)
                 {"scene", TextValue(r.scene)},
                 {"seed", r.seed},
                 {"random", {{"state", Hex64(r.random.state)}, {"increment", Hex64(r.random.increment)}}},
-                {"time_scale", Hex32(FloatBits(r.timeScale))},
-                {"accumulator", Hex64(DoubleBits(r.accumulator))},
+                {"time_scale", Hex32(std::bit_cast<uint32_t>(r.timeScale))},
+                {"accumulator", Hex64(std::bit_cast<uint64_t>(r.accumulator))},
                 {"store", store},
                 {"result", TextValue(r.result)},
                 {"steps", steps},
@@ -182,11 +155,11 @@ bool ReadBody(const json& b, Replay& r, std::string& what)
     if (!b.contains("time_scale") || !b["time_scale"].is_string() ||
         !ParseHex32(b["time_scale"].get_ref<const std::string&>(), bits))
         return what = "time_scale", false;
-    r.timeScale = BitsFloat(bits);
+    r.timeScale = std::bit_cast<float>(bits);
     uint64_t accumulator = 0;
     if (!hex64("accumulator", accumulator))
         return what = "accumulator", false;
-    r.accumulator = BitsDouble(accumulator);
+    r.accumulator = std::bit_cast<double>(accumulator);
 
     if (!b.contains("store") || !b["store"].is_array())
         return what = "store", false;
@@ -228,7 +201,7 @@ bool ReadBody(const json& b, Replay& r, std::string& what)
         }
         if (!ParseHex32(text.substr(0, star), bits) || count > kMaxReplayFrames - r.steps.size())
             return what = "steps", false;
-        const float step = BitsFloat(bits);
+        const float step = std::bit_cast<float>(bits);
         // A frame's step is what the frame used: never negative, never more than the cap, a number.
         if (!(step >= 0.0f && step <= 0.25f))
             return what = "steps", false;
