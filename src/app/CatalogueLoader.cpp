@@ -216,6 +216,7 @@ struct Checker
         for (const char* s : SaveKeys::kStatisticSuffixes)
             suffixes.emplace_back(s, Quote(s) + " key");
         suffixes.emplace_back(SaveKeys::kPaintColor, Quote(SaveKeys::kPaintColor) + " key");
+        suffixes.emplace_back(SaveKeys::kRecords, Quote(SaveKeys::kRecords) + " key");
 
         std::map<std::string, size_t> firstWithId;
         for (size_t i = 0; i < cars.size(); ++i)

@@ -26,4 +26,9 @@ std::string CarPaintKey(const std::string& carId)
 {
     return CarKey(carId, kPaintColor);
 }
+
+std::string CarRecordsKey(const std::string& carId)
+{
+    return CarKey(carId, kRecords);
+}
 }   // namespace SaveKeys

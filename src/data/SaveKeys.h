@@ -47,6 +47,10 @@ inline constexpr int kNoStage = -1;
 // wears its designer colour.
 inline constexpr const char* kPaintColor = "paintColor";
 
+// The player's bests with the car, a string: one JSON object keyed by strip name (data/StripRecords.h).
+// Absent until the car first finishes a timed race.
+inline constexpr const char* kRecords = "records";
+
 // carId + suffix.
 std::string CarKey(const std::string& carId, const char* suffix);
 // Ownership of a car: the carId itself (0 not owned, 1 owned).
@@ -57,4 +61,6 @@ std::string CarStageKey(const std::string& carId, const char* stageSuffix);
 std::string CarStatisticKey(const std::string& carId, const char* statisticSuffix);
 // carId + "paintColor".
 std::string CarPaintKey(const std::string& carId);
+// carId + "records".
+std::string CarRecordsKey(const std::string& carId);
 }   // namespace SaveKeys

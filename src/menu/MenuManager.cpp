@@ -238,6 +238,11 @@ void MenuManager::OnFrame()
     if (const Input* input = TheInput(); input != nullptr && input->KeyDown(Key::Escape))
         GoBack();
 
+    // The header's unit buttons stay live over the profile: its table of bests follows them.
+    if (bestsUnit != -1 && PanelShown(currentUIManager->menuUI.profileMenu.mainObject) &&
+        (TheStore().GetInt(SaveKeys::kIsKmhOrMph) == 1 ? 1 : 0) != bestsUnit)
+        ShowBests();
+
     if (!IsLive(defaultCamera))
         return;
     // Fixed fractions per frame, not per second: the camera closes in geometrically and never jumps.

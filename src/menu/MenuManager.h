@@ -20,6 +20,7 @@ class Button;
 class CarController;
 class GameAssets;
 class GameObject;
+class Text;
 class Texture;
 class UIManager;
 
@@ -147,6 +148,15 @@ private:
     // Opens again the showroom or the shop when a press of the scene's first frame opened it
     // before the scene start showed the chosen car.
     void ReopenScreenOfFirstFrame();
+    // The profile's table of bests: one row per car with records, one column per strip, figures
+    // in the speed unit the player chose (MenuManagerProfile.cpp).
+    void ShowBests();
+
+    // The copies of the profile's strip column, one for each strip after the first.
+    std::vector<Text*> bestsColumns;
+    // The unit the table was drawn in (0 km/h, 1 mph; -1 not drawn): it is drawn again when the
+    // player changes it while the profile is open.
+    int bestsUnit = -1;
 
     // True while the creation step fills the nickname field from the store, so that the fill
     // (which raises the field's change event) is not taken for a player's edit.

@@ -1,11 +1,13 @@
-// The player's side of the garage: the avatar choice, the profile screen with its level bar, and
-// the full reset of progress and purchases with the question that guards it.
+// The player's side of the garage: the avatar choice, the profile screen with its level bar and
+// the player's bests, and the full reset of progress and purchases with the question that guards it.
 
 #include "menu/MenuManager.h"
 
 #include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/SaveKeys.h"
+#include "data/SpeedUnits.h"
+#include "data/StripRecords.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -16,7 +18,13 @@
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 using UIHelper::SetText;
 
@@ -25,6 +33,43 @@ namespace
 bool Inside(int index, size_t count)
 {
     return index >= 0 && index < static_cast<int>(count);
+}
+
+// The table's colours: headings as the profile's captions, the ET bright, the trap speed gold.
+const std::string kCaption = "<color=#B8BFCCFF>";
+const std::string kGold = "<color=#FFD940FF>";
+const std::string kEnd = "</color>";
+const std::string kNoFigure = "\u2013";   // an en dash
+
+std::string Tenths(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// "12.345 s  180.2 km/h  RT 0.412", each figure as the slip prints it.
+std::string BestsCell(const StripRecord& record, bool mph)
+{
+    const std::string et = record.et ? SlipSeconds(*record.et) + " s" : kNoFigure;
+    std::string trap = kNoFigure;
+    if (record.trapKmh)
+        trap = mph ? Tenths(*record.trapKmh / kKmPerMile) + " mph" : Tenths(*record.trapKmh) + " km/h";
+    const std::string reaction = record.reaction ? SlipSeconds(*record.reaction) : kNoFigure;
+    return et + "  " + kGold + trap + kEnd + "  " + kCaption + "RT " + reaction + kEnd;
+}
+
+// How many columns as wide as the first fit side by side in the box it stands in (no limit when
+// either has no place on the screen).
+size_t ColumnsThatFit(const Text& first)
+{
+    Rect column, box;
+    const GameObject* parent = first.gameObject().Parent();
+    if (!parent || !UIScreenRect(first.gameObject(), column) || !UIScreenRect(*parent, box) ||
+        column.width <= 0.0f)
+        return std::numeric_limits<size_t>::max();
+    const float room = box.x + box.width - (column.x + column.width);
+    return 1 + static_cast<size_t>(std::max(0.0f, std::floor(room / column.width + 0.001f)));
 }
 }   // namespace
 
@@ -77,6 +122,7 @@ void MenuManager::UpdateProfileMenu()
 
     SetText(profile.currentMoney, std::to_string(_currentMoney) + " $");
     SetText(profile.currentScore, std::to_string(_currentScore));
+    ShowBests();
 
     if (levels.empty())
         return;
@@ -98,6 +144,90 @@ void MenuManager::UpdateProfileMenu()
     SetText(profile.nextLevel, currentLevel + 2 <= count
                                    ? "lvl " + std::to_string(currentLevel + 2) + "\n(" + FormatG(y) + ")"
                                    : std::string());
+}
+
+void MenuManager::ShowBests()
+{
+    ProfileMenu& profile = currentUIManager->menuUI.profileMenu;
+    const Store& store = TheStore();
+    const bool mph = store.GetInt(SaveKeys::kIsKmhOrMph) == 1;
+    bestsUnit = mph ? 1 : 0;
+
+    struct Row
+    {
+        std::string car;
+        CarRecords records;
+    };
+    std::vector<Row> rows;
+    for (const GameHelper::Car& entry : cars)
+    {
+        if (!IsLive(entry.carController) || entry.carController->carId.empty())
+            continue;
+        const std::string key = SaveKeys::CarRecordsKey(entry.carController->carId);
+        std::vector<std::string> problems;
+        CarRecords records = ParseCarRecords(store.GetString(key), problems);
+        for (const std::string& problem : problems)
+            LogWarning("'" + key + "' in the saved progress: " + problem);
+        if (!records.empty())
+            rows.push_back(
+                {entry.name.empty() ? entry.carController->carId : entry.name, std::move(records)});
+    }
+    std::vector<const CarRecords*> all;
+    for (const Row& row : rows)
+        all.push_back(&row.records);
+    std::vector<std::string> strips = StripsByLength(all);
+
+    // The strip columns: the panel's own, then its copies placed beside it, as many as fit.
+    std::vector<Text*> columns;
+    if (IsLive(profile.bestsStrip))
+    {
+        strips.resize(std::min(strips.size(), ColumnsThatFit(*profile.bestsStrip)));
+        columns.push_back(profile.bestsStrip);
+        std::erase_if(bestsColumns, [](Text* copy) { return !IsLive(copy); });
+        GameObject& original = profile.bestsStrip->gameObject();
+        while (bestsColumns.size() + 1 < strips.size())
+        {
+            GameObject* copy = TheWorld().Instantiate(original, original.Parent());
+            copy->name = original.name + " " + std::to_string(bestsColumns.size() + 2);
+            if (RectTransform* place = copy->GetComponent<RectTransform>())
+                place->anchoredPosition.x += place->sizeDelta.x * static_cast<float>(bestsColumns.size() + 1);
+            bestsColumns.push_back(copy->GetComponent<Text>());
+        }
+        for (size_t i = 0; i < bestsColumns.size(); ++i)
+        {
+            bestsColumns[i]->gameObject().SetActive(i + 1 < strips.size());
+            columns.push_back(bestsColumns[i]);
+        }
+    }
+    else
+        strips.clear();
+
+    if (rows.empty())
+    {
+        SetText(profile.bestsCars, kCaption + "No bests yet: finish a race to set them." + kEnd);
+        for (Text* column : columns)
+            SetText(column, "");
+        return;
+    }
+    std::string carsText = kCaption + "Car" + kEnd;
+    for (const Row& row : rows)
+        carsText += "\n" + row.car;
+    SetText(profile.bestsCars, carsText);
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        if (i >= strips.size())
+        {
+            SetText(columns[i], "");
+            continue;
+        }
+        std::string text = kCaption + strips[i] + kEnd;
+        for (const Row& row : rows)
+        {
+            const auto found = row.records.find(strips[i]);
+            text += "\n" + (found != row.records.end() ? BestsCell(found->second, mph) : kNoFigure);
+        }
+        SetText(columns[i], text);
+    }
 }
 
 void MenuManager::ResetAllData()
@@ -127,6 +257,10 @@ void MenuManager::ResetAllData()
         for (const char* suffix : SaveKeys::kStageSuffixes)
             store.SetInt(SaveKeys::CarStageKey(carId, suffix), SaveKeys::kNoStage);
         store.SetInt(SaveKeys::CarOwnedKey(carId), 0);
+        // The bests of the career that is wiped go with it (an empty set of records; nothing is
+        // ever deleted from the store).
+        if (store.HasKey(SaveKeys::CarRecordsKey(carId)))
+            store.SetString(SaveKeys::CarRecordsKey(carId), "{}");
     }
 
     Log("All player's data and purchases have been reset.");

@@ -144,6 +144,9 @@ private:
     void EndRun(CarController& car, float& finishMetres);
     float FinishMetresOf(const CarController& car) const;
     void TimeTheRace();
+    // The player's bests with this car on this strip, at the player's finish: the store's records
+    // updated by the slip, and newBests set to the figures the run beat (GameManagerRecords.cpp).
+    void KeepRecords();
     // The results' two rows, their avatars and the ladder after a victory.
     void FillResultRows(bool isLocalPlayerWinner);
 };

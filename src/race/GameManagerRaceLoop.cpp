@@ -173,6 +173,7 @@ void GameManager::FinishCars(float playerDistance, float opponentDistance)
         playerController->Finish();
         playerFinishedEvent.Invoke();
         TimeTheRace();
+        KeepRecords();
         // The earlier finish inside the frame wins. Untimed, the opponent had to be in before the
         // player's frame, and a finish in the same frame goes to the player.
         playerWon = slipTimed ? slip.playerWon : !hasOpponentFinished;

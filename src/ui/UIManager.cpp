@@ -262,6 +262,8 @@ std::span<const PanelField<ProfileMenu>> ProfileMenu::FieldTable()
         Row<&P::nickname>("nickname", WithParents),
         Row<&P::backButton>("backButton", WithParents),
         Row<&P::changeAvatar>("changeAvatar", WithParents),
+        Row<&P::bestsCars>("bestsCars", WithParents),
+        Row<&P::bestsStrip>("bestsStrip", WithParents),
     };
     return rows;
 }

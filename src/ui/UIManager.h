@@ -189,6 +189,10 @@ struct ProfileMenu : PanelRecord<ProfileMenu>
     InputField* nickname = nullptr;
     Button* backButton = nullptr;
     Button* changeAvatar = nullptr;
+    // The player's bests as a table: the car names, and the first strip's column, which is copied
+    // beside itself for each further strip.
+    Text* bestsCars = nullptr;
+    Text* bestsStrip = nullptr;
 
     static std::span<const PanelField<ProfileMenu>> FieldTable();
 };

@@ -59,6 +59,7 @@ protected:
         LoadCarTemplate("Fixture Rocketspeed", "Rocketspeed");
         LoadCarTemplate("Fixture Rocketnitro", "Rocketnitro");
         LoadCarTemplate("Fixture Rocketpaint", "RocketpaintColor");
+        LoadCarTemplate("Fixture Rocketrecords", "Rocketrecords");
         LoadCarTemplate("Fixture Nameless", "");
         LoadCarTemplate("Fixture Bodiless", "bodiless", json::object(), false);
         LoadCarTemplate("Fixture Massless", "massless", {{"carInfo", {{"Mass", 0}}}});
@@ -208,6 +209,11 @@ TEST_F(Catalogue, EachBrokenRuleGivesOneMessageNamingFileEntryAndField)
          "carsList[1]", "carController.carId", "the \"paintColor\" key of carsList[0]"},
         {"paint key is another car's ownership key", twoCars("@Fixture Rocketpaint", "@Fixture Rocket"),
          "carsList[1]", "carController.carId", "makes the key \"RocketpaintColor\" (its \"paintColor\" key)"},
+        // And so are the player's bests.
+        {"ownership key is another car's records key", twoCars("@Fixture Rocket", "@Fixture Rocketrecords"),
+         "carsList[1]", "carController.carId", "the \"records\" key of carsList[0]"},
+        {"records key is another car's ownership key", twoCars("@Fixture Rocketrecords", "@Fixture Rocket"),
+         "carsList[1]", "carController.carId", "makes the key \"Rocketrecords\" (its \"records\" key)"},
         // Level bands.
         {"bands out of order",
          bands({{{"limits", {0, 100}}}, {{"limits", {300, 600}}}, {{"limits", {100, 300}}}}), "levels[1]",

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <functional>
 #include <random>
 #include <thread>
@@ -152,9 +153,12 @@ TEST(BadStoreFile, ASecondCopyOnTheSameDataDirectoryReadsButDoesNotWrite)
     const fs::path firstErr = fs::path(firstOptions.outputDirectory) / "stderr.txt";
     for (int i = 0; i < 600 && ReadFile(firstErr).find("pressed start for race 1") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-
+    // Held there while the second copy runs: a headless run is over in moments, and on a busy
+    // machine the first could end before the second has opened the file.
+    kill(first, SIGSTOP);
     const ProcessResult second =
         scratch.Run({"--seed", "12", "--autoplay", "--races", "1", "--dump-store", secondDump}, "second");
+    kill(first, SIGCONT);
     const ProcessResult firstResult = WaitProcess(first, firstOptions.outputDirectory);
     ASSERT_EQ(firstResult.status, 0) << firstResult.err;
     ASSERT_EQ(second.status, 0) << second.err;

@@ -473,3 +473,143 @@ TEST(MenuReset, AGarageOpenedWithNoCarChosenShowsTheShopWithoutOne)
     chosen.menu->OpenMenu("upgrade");
     EXPECT_EQ(chosen.ui->menuUI.upgradeMenu.nameText->text, "Engine - Stage 1 | 3");
 }
+
+// ---------------------------------------------------------------- the player's bests
+
+namespace
+{
+// The profile's strip columns in order: the panel's own, then its copies beside it (shown or not).
+std::vector<Text*> StripColumns(MenuScene& scene)
+{
+    Text* first = Profile(scene).bestsStrip;
+    std::vector<Text*> columns{first};
+    for (int n = 2;; ++n)
+    {
+        Text* copy = nullptr;
+        for (GameObject* sibling : first->gameObject().Parent()->Children())
+            if (sibling->name == first->gameObject().name + " " + std::to_string(n))
+                copy = sibling->GetComponent<Text>();
+        if (!copy)
+            return columns;
+        columns.push_back(copy);
+    }
+}
+
+std::vector<std::string> ShownColumns(MenuScene& scene)
+{
+    std::vector<std::string> texts;
+    for (Text* column : StripColumns(scene))
+        if (column->gameObject().ActiveSelf())
+            texts.push_back(column->DisplayedText());
+    return texts;
+}
+}   // namespace
+
+TEST(MenuProfile, TheBestsListEveryCarWithRecordsByStripInTheChosenUnit)
+{
+    MenuScene scene;
+    scene.designer.cars[2].name = "Comet";
+    Store& store = scene.store();
+    store.SetString(
+        SaveKeys::CarRecordsKey("menuCarA"),
+        R"({"1/4 mile":{"et":12.345,"rt":0.412,"trap_kmh":180.2},"1/8 mile":{"et":8.001,"rt":0.5}})");
+    store.SetString(SaveKeys::CarRecordsKey("menuCarC"),
+                    R"({"1000 ft":{"et":9.012,"rt":0.431,"trap_kmh":188.8}})");
+    scene.Open();
+    ASSERT_TRUE(MenuScene::Press(scene.ui->menuUI.mainMenu.profileButton));
+
+    // Car B has no records and no row; a car without a name shows its carId.
+    EXPECT_EQ(Profile(scene).bestsCars->DisplayedText(), "Car\nmenuCarA\nComet");
+    EXPECT_EQ(ShownColumns(scene), (std::vector<std::string>{
+                                       "1/8 mile\n8.001 s  \u2013  RT 0.500\n\u2013",
+                                       "1000 ft\n\u2013\n9.012 s  188.8 km/h  RT 0.431",
+                                       "1/4 mile\n12.345 s  180.2 km/h  RT 0.412\n\u2013",
+                                   }));
+    for (Text* column : StripColumns(scene))
+        EXPECT_TRUE(column->gameObject().ActiveInHierarchy());
+
+    // The header's unit buttons stay live over the profile: the table follows them at once.
+    store.SetInt(SaveKeys::kIsKmhOrMph, 1);
+    scene.tw.RunFrames(1);
+    EXPECT_EQ(ShownColumns(scene)[1], "1000 ft\n\u2013\n9.012 s  117.3 mph  RT 0.431");
+    EXPECT_EQ(ShownColumns(scene)[2], "1/4 mile\n12.345 s  112.0 mph  RT 0.412\n\u2013");
+
+    // Opened again with fewer strips: the column left over is hidden, none is made twice.
+    store.SetString(SaveKeys::CarRecordsKey("menuCarC"), "{}");
+    scene.menu->OpenMenu("menu");
+    scene.menu->OpenMenu("profile");
+    EXPECT_EQ(Profile(scene).bestsCars->DisplayedText(), "Car\nmenuCarA");
+    EXPECT_EQ(ShownColumns(scene), (std::vector<std::string>{"1/8 mile\n8.001 s  \u2013  RT 0.500",
+                                                             "1/4 mile\n12.345 s  112.0 mph  RT 0.412"}));
+    EXPECT_EQ(StripColumns(scene).size(), 3u);
+}
+
+TEST(MenuProfile, WithoutRecordsTheBestsSayHowToSetThemAndDamagedOnesAreSkipped)
+{
+    MenuScene scene;
+    scene.store().SetString(SaveKeys::CarRecordsKey("menuCarA"), "{\"1/4 mile\": [");
+    scene.store().SetString(SaveKeys::CarRecordsKey("menuCarB"), R"({"1/4 mile":{"et":"fast"}})");
+    scene.Open();
+    scene.menu->OpenMenu("profile");
+    EXPECT_EQ(Profile(scene).bestsCars->DisplayedText(), "No bests yet: finish a race to set them.");
+    EXPECT_EQ(ShownColumns(scene), std::vector<std::string>{""});
+    int warnings = 0;
+    for (const std::string& line : RecentLogLines())
+        warnings += line.find("in the saved progress") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 2);
+    // Reading is all the profile does: the damaged values stay for the race to repair.
+    EXPECT_EQ(scene.store().GetString(SaveKeys::CarRecordsKey("menuCarA")), "{\"1/4 mile\": [");
+}
+
+TEST(MenuProfile, TheBestsShowAsManyStripsAsTheirBoxHasRoomFor)
+{
+    MenuScene scene;
+    scene.designer.beforeCreate = [](MenuScene& s)
+    {
+        // A box 1000 wide; the car column, then strip columns of 260 from 200 on: three fit.
+        ProfileMenu& p = s.ui->menuUI.profileMenu;
+        GameObject* box = p.bestsStrip->gameObject().Parent();
+        for (GameObject* object : {box, &p.bestsStrip->gameObject()})
+        {
+            RectTransform* place = object->AddComponent<RectTransform>();
+            place->anchorMin = place->anchorMax = {0.0f, 0.0f};
+        }
+        RectTransform* boxPlace = box->GetComponent<RectTransform>();
+        boxPlace->sizeDelta = {1000.0f, 160.0f};
+        boxPlace->anchoredPosition = {500.0f, 80.0f};
+        RectTransform* column = p.bestsStrip->gameObject().GetComponent<RectTransform>();
+        column->sizeDelta = {260.0f, 120.0f};
+        column->anchoredPosition = {330.0f, 90.0f};
+    };
+    std::string records = "{";
+    for (const char* strip : {"1/8 mile", "1000 ft", "1/4 mile", "1/2 mile", "1 mile"})
+        records += std::string(records.size() > 1 ? "," : "") + "\"" + strip + "\":{\"et\":10.0}";
+    scene.store().SetString(SaveKeys::CarRecordsKey("menuCarA"), records + "}");
+    scene.Open();
+    scene.menu->OpenMenu("profile");
+    const std::vector<std::string> shown = ShownColumns(scene);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].substr(0, 8), "1/8 mile");
+    EXPECT_EQ(shown[2].substr(0, 8), "1/4 mile");
+    const std::vector<Text*> columns = StripColumns(scene);
+    ASSERT_EQ(columns.size(), 3u);
+    Rect first, third;
+    ASSERT_TRUE(UIScreenRect(columns[0]->gameObject(), first));
+    ASSERT_TRUE(UIScreenRect(columns[2]->gameObject(), third));
+    EXPECT_FLOAT_EQ(third.x - first.x, 520.0f) << "each copy stands beside the one before";
+}
+
+TEST(MenuProfile, TheResetWipesTheBestsWithTheProgress)
+{
+    MenuScene scene;
+    scene.store().SetString(SaveKeys::CarRecordsKey("menuCarB"), R"({"1/4 mile":{"et":12.0}})");
+    scene.Open();
+    scene.menu->OpenMenu("profile");
+    ASSERT_EQ(Profile(scene).bestsCars->DisplayedText(), "Car\nmenuCarB");
+    scene.menu->ConfirmResetAllData();
+    EXPECT_EQ(scene.store().GetString(SaveKeys::CarRecordsKey("menuCarB")), "{}");
+    EXPECT_FALSE(scene.store().HasKey(SaveKeys::CarRecordsKey("menuCarA")))
+        << "no key is made for a car without";
+    scene.menu->OpenMenu("profile");
+    EXPECT_EQ(Profile(scene).bestsCars->DisplayedText(), "No bests yet: finish a race to set them.");
+}
