@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -136,6 +137,25 @@ TEST_F(ReplayEndToEnd, AHeadlessRaceRunsAgainToTheSameSlipAndLeavesTheProgressAs
     const std::vector<std::string> timed = TimedLines(r.err);
     ASSERT_EQ(timed.size(), 2u) << r.err;
     ExpectReplayedAlike(timed.back(), "replay");
+
+    // The first race on a fresh store sets the car's first bests: it is kept as the best run on
+    // its strip too, and runs again to its own slip.
+    int bestRuns = 0;
+    for (const auto& e : fs::directory_iterator(game.Data() / kReplayFolder))
+    {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("best-", 0) != 0)
+            continue;
+        ++bestRuns;
+        const ProcessResult again =
+            game.Run({"--replay", e.path().string()}, "best-" + std::to_string(bestRuns));
+        EXPECT_EQ(again.status, 0) << name << "\n" << again.err;
+        const std::vector<std::string> replayed = TimedLines(again.err);
+        ASSERT_EQ(replayed.size(), 1u) << again.err;
+        EXPECT_NE(std::find(timed.begin(), timed.end(), replayed[0]), timed.end())
+            << name << ": a race of the run";
+    }
+    EXPECT_GE(bestRuns, 1);
 }
 
 TEST_F(ReplayEndToEnd, ARaceOnKeysAndWidgetsWithPausesRunsAgainToTheSameSlip)
