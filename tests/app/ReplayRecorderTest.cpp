@@ -83,13 +83,19 @@ protected:
                     race.Results().restart->onClick.Invoke();
                 }
             });
+        // Whether the run set a new best ET is the records' to say; here the test says it, told to
+        // the race as it is timed, before the recorder hears of it.
+        race.tw.world.sceneLoadedHooks.push_back(
+            [&race, newBest](int)
+            {
+                if (GameManager* gm = race.tw.world.FindObjectOfType<GameManager>())
+                    gm->raceTimedEvent.AddListener([gm, newBest] { gm->newBests.et = newBest; });
+            });
         if (recorder)
             recorder->Install();
         race.Load();
         std::string slip;
         race.gm->raceTimedEvent.AddListener([&race, &slip] { slip = SlipSummary(race.gm->slip); });
-        if (newBest)
-            race.gm->playerFinishedEvent.AddListener([&race] { race.gm->newBests.et = true; });
         EXPECT_TRUE(race.RunUntilCars());
         for (; frame < 4000 && slip.empty(); ++frame)
         {
