@@ -22,7 +22,8 @@
 #include <vector>
 
 inline constexpr int kReplayFormatVersion = 1;
-// A replay file is read only up to this size; a 60-second race takes about a hundred KiB.
+// A replay file is read only up to this size; a minute's race takes 2 KiB headless and about 50 KiB
+// in a window at 60 Hz (bench/ReplayBench.cpp).
 inline constexpr size_t kMaxReplayBytes = 32u * 1024u * 1024u;
 // A race kept paused for hours would keep growing its replay; past this many frames it is not kept.
 inline constexpr size_t kMaxReplayFrames = 1u << 20;
