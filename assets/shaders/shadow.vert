@@ -1,12 +1,28 @@
 #version 330 core
-// Depth of shadow casters as the light sees them.
+// Depth of shadow casters as the light sees them, every shadow map in one draw: instance i draws
+// into map i % _CascadeCount (the maps lie side by side in one texture, the viewport spans them
+// all), clipped to that map's part. Instanced draws of one mesh give each object its placement
+// in a_instanceToWorld, advancing once per _CascadeCount instances.
 
 in vec3 a_position;
+in mat4 a_instanceToWorld;
 
 uniform mat4 _ObjectToWorld;
-uniform mat4 _WorldToLightClip;
+uniform int _Instanced;   // 1: the placement is a_instanceToWorld, 0: _ObjectToWorld
+uniform mat4 _WorldToLightClip[4];
+uniform int _CascadeCount;
+
+out float gl_ClipDistance[2];
 
 void main()
 {
-    gl_Position = _WorldToLightClip * (_ObjectToWorld * vec4(a_position, 1.0));
+    int cascade = gl_InstanceID % _CascadeCount;
+    mat4 toWorld = _Instanced != 0 ? a_instanceToWorld : _ObjectToWorld;
+    vec4 clip = _WorldToLightClip[cascade] * (toWorld * vec4(a_position, 1.0));
+    // The map's own clip space ends at x = -w and w; beyond that lie the neighbouring maps.
+    gl_ClipDistance[0] = clip.w + clip.x;
+    gl_ClipDistance[1] = clip.w - clip.x;
+    float n = float(_CascadeCount);
+    clip.x = (clip.x + clip.w * float(2 * cascade + 1)) / n - clip.w;
+    gl_Position = clip;
 }

@@ -425,6 +425,8 @@ void Game::InstallDrivers()
             {
                 if (input->KeyDown(Key::F11))
                     window->ToggleFullscreen();
+                if (input->KeyDown(Key::F3) && glRenderer)   // the frame figures
+                    glRenderer->SetFrameStatsShown(!glRenderer->FrameStatsShown());
             });
     if (replay)
     {

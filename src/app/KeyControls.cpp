@@ -23,6 +23,7 @@ const std::vector<const char*>& MainButtons()
     // The reset question's default is Cancel: Enter never wipes the progress.
     static const std::vector<const char*> table{
         "inGameUI.pauseMenu.resumeButton",
+        "inGameUI.timeSlip.backButton",
         "inGameUI.gameOver.restart",
         "menuUI.settingsMenu.resetQuestion.cancelButton",
         "menuUI.selectCarMenu.selectCarButton",

@@ -9,8 +9,10 @@
 //   Down or Q (left shoulder)           clicks the shift-down button
 //   N (controller X)                    clicks the nitro button
 //   Enter                               clicks the main button of the screen shown (MainButtons);
-//                                       on the garage's reset question that is Cancel
-//   Escape (back key, controller Start) pauses and resumes a race (the race controller reads it);
+//                                       on the garage's reset question that is Cancel, on the
+//                                       time slip Back
+//   Escape (back key, controller Start) pauses and resumes a race, or leaves its time slip for the
+//                                       results (the race controller reads it);
 //                                       steps back a screen in the garage, or answers its reset
 //                                       question with Cancel (the garage controller reads it);
 //                                       on the advert question it clicks "No, thank you"

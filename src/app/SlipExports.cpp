@@ -62,7 +62,7 @@ CarFields FieldsOf(const CarSlip& car)
         {"mph1320", Mph(car.trapKmh1320)},
         {"et", whenFinished(Rounded(car.et, 3))},
         {"trap_mph", car.finished ? Mph(car.trapKmh) : std::nullopt},
-        {"trap_kmh", whenFinished(Rounded(car.trapKmh, 2))},
+        {"trap_kmh", whenFinished(Rounded(car.trapKmh, 1))},
         {"elapsed", whenFinished(Rounded(car.elapsed, 3))},
         {"nitro_at_m", car.nitroMetres ? std::optional<double>(Rounded(*car.nitroMetres, 1)) : std::nullopt},
     };

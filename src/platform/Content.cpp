@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/RichText.h"
 #include "platform/UI.h"
+#include "platform/UIShape.h"
 #include "platform/WorldSpaceCanvas.h"
 
 #include <SDL.h>
@@ -376,6 +377,7 @@ void AddEngineKinds(std::map<std::string, MakeFn>& table)
     PutEngineKind<Image>(table);
     PutEngineKind<RawImage>(table);
     PutEngineKind<Text>(table);
+    PutEngineKind<Shape>(table);
     PutEngineKind<Button>(table);
     PutEngineKind<InputField>(table);
     PutEngineKind<Dropdown>(table);
@@ -1029,6 +1031,7 @@ private:
         if (!root)
             root = object;
 
+        bool isStatic = false;
         for (auto it = j.begin(); it != j.end(); ++it)
         {
             const std::string& key = it.key();
@@ -1036,6 +1039,14 @@ private:
             std::string error;
             if (key == "name" || key == "components" || key == "children")
                 continue;
+            if (key == "static")
+            {
+                if (v.is_boolean())
+                    isStatic = v.get<bool>();
+                else
+                    error = Expected("true or false", v);
+            }
+            else
             if (key == "tag")
             {
                 if (v.is_string())
@@ -1084,6 +1095,8 @@ private:
                     BuildObject((*children)[i], object, root, entry, "children[" + std::to_string(i) + "]",
                                 depth + 1);
         }
+        if (isStatic)
+            MarkStatic(*object);
         return object;
     }
 

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 // ---------------------------------------------------------------- the context and its shadows
 
@@ -145,6 +147,29 @@ bool IsTransparent(const Material& m)
 {
     return m.color.a < 0.999f;
 }
+
+// The mesh vertex layout (locations 0 to 2) for the bound vertex array and array buffer.
+void SetMeshVertexLayout()
+{
+    const GLsizei stride = sizeof(Mesh::Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+}
+
+void SetInt(GLProgram& p, const char* name, int v)
+{
+    if (const int loc = p.Location(name); loc >= 0)
+        glUniform1i(loc, v);
+}
+
+constexpr unsigned int kInstanceLocation = 4;   // a_instanceToWorld, a mat4 over four locations
 }   // namespace
 
 GLRenderer::GLRenderer(Window& window) : window(window) {}
@@ -215,6 +240,14 @@ GLRenderer::~GLRenderer()
             glDeleteBuffers(1, &m.ebo);
         glDeleteVertexArrays(1, &m.vao);
     }
+    for (auto& [key, b] : batches)
+    {
+        glDeleteBuffers(1, &b->gl.vbo);
+        glDeleteBuffers(1, &b->gl.ebo);
+        glDeleteVertexArrays(1, &b->gl.vao);
+    }
+    if (instanceVbo)
+        glDeleteBuffers(1, &instanceVbo);
     for (unsigned int t : textures)
         glDeleteTextures(1, &t);
     for (auto& t : temporaries)
@@ -421,16 +454,7 @@ const GLRenderer::GLMesh& GLRenderer::MeshOf(Mesh& mesh)
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(Mesh::Vertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(Mesh::Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+    SetMeshVertexLayout();
     m.frontFace = FrontFaceOf(mesh);
     if (!mesh.indices.empty())
     {
@@ -448,7 +472,7 @@ const GLRenderer::GLMesh& GLRenderer::MeshOf(Mesh& mesh)
     return meshes[m.vao] = m;
 }
 
-void GLRenderer::DrawMesh(const GLMesh& m)
+void GLRenderer::DrawMesh(const GLMesh& m, int instances)
 {
     if (m.frontFace)
     {
@@ -459,9 +483,229 @@ void GLRenderer::DrawMesh(const GLMesh& m)
         glDisable(GL_CULL_FACE);
     glBindVertexArray(m.vao);
     if (m.indexed)
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, instances);
     else
-        glDrawArrays(GL_TRIANGLES, 0, m.count);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, instances);
+}
+
+void GLRenderer::BindInstances(const GLMesh& m, int first, int divisor)
+{
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (unsigned int column = 0; column < 4; ++column)
+    {
+        const size_t offset = size_t(first) * sizeof(glm::mat4) + column * sizeof(glm::vec4);
+        glEnableVertexAttribArray(kInstanceLocation + column);
+        glVertexAttribPointer(kInstanceLocation + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(offset));
+        glVertexAttribDivisor(kInstanceLocation + column, GLuint(divisor));
+    }
+}
+
+void GLRenderer::UnbindInstances(const GLMesh& m)
+{
+    glBindVertexArray(m.vao);
+    for (unsigned int column = 0; column < 4; ++column)
+        glDisableVertexAttribArray(kInstanceLocation + column);
+}
+
+bool GLRenderer::SharesMeshVertexStage(const std::string& shader)
+{
+    auto it = sharedVertexStage.find(shader);
+    if (it == sharedVertexStage.end())
+    {
+        MeshProgram(shader);   // a program that fails is drawn with "lit", on mesh.vert
+        const auto built = meshPrograms.find(shader);
+        const bool own = built != meshPrograms.end() && built->second && ShaderFileExists(shader + ".vert");
+        it = sharedVertexStage.emplace(shader, !own).first;
+    }
+    return it->second;
+}
+
+// ---------------------------------------------------------------- batches
+
+GLRenderer::FrameDraws GLRenderer::GroupDraws(const std::vector<DrawItem>& items)
+{
+    FrameDraws draws;
+    instanceMatrices.clear();
+    using BatchKey = std::tuple<const Material*, unsigned int, bool>;
+    using InstanceKey = std::tuple<unsigned int, const Material*, bool>;
+    std::map<BatchKey, size_t> batchAt;   // key to the entry that draws it
+    std::map<InstanceKey, size_t> instancesAt;
+    std::vector<std::vector<const DrawItem*>> members;              // by entry
+    std::map<unsigned int, std::vector<const DrawItem*>> casters;   // static ones, by winding
+    for (const DrawItem& item : items)
+    {
+        const MeshRenderer& r = *item.renderer;
+        if (IsTransparent(*r.material))
+        {
+            draws.transparent.push_back(&item);
+            continue;
+        }
+        const GLMesh& mesh = MeshOf(*r.mesh);
+        size_t at = draws.opaque.size();
+        if (SharesMeshVertexStage(r.material->shader))
+        {
+            if (r.isStatic)
+            {
+                at = batchAt.emplace(BatchKey{r.material, mesh.frontFace, r.castShadows}, at).first->second;
+                if (r.castShadows)
+                    casters[mesh.frontFace].push_back(&item);
+            }
+            else
+                at = instancesAt.emplace(InstanceKey{mesh.vao, r.material, r.castShadows}, at).first->second;
+        }
+        if (at == draws.opaque.size())
+        {
+            draws.opaque.push_back(DrawEntry{&item});
+            members.emplace_back();
+        }
+        members[at].push_back(&item);
+    }
+    std::stable_sort(draws.transparent.begin(), draws.transparent.end(),
+                     [](const DrawItem* a, const DrawItem* b) { return a->viewDepth > b->viewDepth; });
+
+    for (auto& [key, at] : batchAt)
+    {
+        std::unique_ptr<StaticBatch>& batch = batches[key];
+        if (!batch)
+        {
+            batch = std::make_unique<StaticBatch>();
+            batch->gl.frontFace = std::get<1>(key);
+        }
+        UpdateBatch(*batch, members[at]);
+        draws.opaque[at].batch = batch.get();
+    }
+    for (auto& [frontFace, group] : casters)
+    {
+        std::unique_ptr<StaticBatch>& batch = batches[BatchKey{nullptr, frontFace, true}];
+        if (!batch)
+        {
+            batch = std::make_unique<StaticBatch>();
+            batch->gl.frontFace = frontFace;
+        }
+        UpdateBatch(*batch, group);
+        draws.staticCasters.push_back(batch.get());
+    }
+    // Batches no static mesh of this frame belongs to are gone with their scene.
+    for (auto it = batches.begin(); it != batches.end();)
+    {
+        StaticBatch& b = *it->second;
+        if (b.used)
+        {
+            b.used = false;
+            ++it;
+            continue;
+        }
+        glDeleteBuffers(1, &b.gl.vbo);
+        glDeleteBuffers(1, &b.gl.ebo);
+        glDeleteVertexArrays(1, &b.gl.vao);
+        it = batches.erase(it);
+    }
+
+    for (auto& [key, at] : instancesAt)
+    {
+        if (members[at].size() < 2)
+            continue;
+        DrawEntry& entry = draws.opaque[at];
+        entry.firstInstance = int(instanceMatrices.size());
+        entry.instances = int(members[at].size());
+        for (const DrawItem* item : members[at])
+            instanceMatrices.push_back(item->model);
+    }
+    if (!instanceMatrices.empty())
+    {
+        if (!instanceVbo)
+            glGenBuffers(1, &instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceMatrices.size() * sizeof(glm::mat4)),
+                     instanceMatrices.data(), GL_STREAM_DRAW);
+    }
+    return draws;
+}
+
+void GLRenderer::UpdateBatch(StaticBatch& batch, const std::vector<const DrawItem*>& members)
+{
+    batch.used = true;
+    // Still right when what it holds is where it was and the frame only adds meshes after them (the
+    // race lays its road ahead); anything else merges the material anew.
+    bool kept = batch.members.size() <= members.size();
+    for (size_t i = 0; kept && i < batch.members.size(); ++i)
+    {
+        const BatchMember& m = batch.members[i];
+        const DrawItem& item = *members[i];
+        kept =
+            m.renderer == item.renderer && m.vao == MeshOf(*item.renderer->mesh).vao && m.model == item.model;
+    }
+    if (!kept)
+    {
+        batch.members.clear();
+        batch.vertices.clear();
+        batch.indices.clear();
+        batch.uploadedVertices = batch.uploadedIndices = 0;
+    }
+    if (batch.members.size() == members.size())
+        return;
+    for (size_t i = batch.members.size(); i < members.size(); ++i)
+    {
+        const DrawItem& item = *members[i];
+        const Mesh& mesh = *item.renderer->mesh;
+        batch.members.push_back(BatchMember{item.renderer, MeshOf(*item.renderer->mesh).vao, item.model});
+        const unsigned int base = unsigned(batch.vertices.size());
+        const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+        for (const Mesh::Vertex& v : mesh.vertices)
+            batch.vertices.push_back(
+                Mesh::Vertex{glm::vec3(item.model * glm::vec4(v.position, 1.0f)), normal * v.normal, v.uv});
+        if (mesh.indices.empty())
+            for (unsigned int k = 0; k < unsigned(mesh.vertices.size()); ++k)
+                batch.indices.push_back(base + k);
+        else
+            for (const unsigned int k : mesh.indices)
+                batch.indices.push_back(base + k);
+    }
+    UploadBatch(batch);
+}
+
+void GLRenderer::UploadBatch(StaticBatch& b)
+{
+    if (!b.gl.vao)
+    {
+        glGenVertexArrays(1, &b.gl.vao);
+        glGenBuffers(1, &b.gl.vbo);
+        glGenBuffers(1, &b.gl.ebo);
+        glBindVertexArray(b.gl.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.gl.vbo);
+        SetMeshVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.gl.ebo);
+        b.gl.indexed = true;
+    }
+    glBindVertexArray(b.gl.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.gl.vbo);
+    // Room for twice as much when it runs out, so that a growing strip uploads only what it adds.
+    if (b.vertices.size() > b.vertexCapacity)
+    {
+        b.vertexCapacity = std::max(b.vertices.size(), b.vertexCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertexCapacity * sizeof(Mesh::Vertex)), nullptr,
+                     GL_STATIC_DRAW);
+        b.uploadedVertices = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(b.uploadedVertices * sizeof(Mesh::Vertex)),
+                    GLsizeiptr((b.vertices.size() - b.uploadedVertices) * sizeof(Mesh::Vertex)),
+                    b.vertices.data() + b.uploadedVertices);
+    b.uploadedVertices = b.vertices.size();
+    if (b.indices.size() > b.indexCapacity)
+    {
+        b.indexCapacity = std::max(b.indices.size(), b.indexCapacity * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indexCapacity * sizeof(unsigned int)), nullptr,
+                     GL_STATIC_DRAW);
+        b.uploadedIndices = 0;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(b.uploadedIndices * sizeof(unsigned int)),
+                    GLsizeiptr((b.indices.size() - b.uploadedIndices) * sizeof(unsigned int)),
+                    b.indices.data() + b.uploadedIndices);
+    b.uploadedIndices = b.indices.size();
+    b.gl.count = int(b.indices.size());
+    glBindVertexArray(0);
 }
 
 GLProgram* GLRenderer::MeshProgram(const std::string& shader)
@@ -566,8 +810,8 @@ void GLRenderer::DrawFullScreen()
     ++drawCalls;
 }
 
-void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera& camera,
-                               glm::vec3 lightDirection, ShadowSetup& setup)
+void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, glm::vec3 lightDirection,
+                               ShadowSetup& setup)
 {
     const QualityLevel& q = ActiveQuality();
     const float distance = std::min(ShadowDistance(), camera.farClip);
@@ -596,7 +840,7 @@ void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera&
         shadowMapHeight = height;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, width, height);   // all the maps, side by side
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -607,6 +851,7 @@ void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera&
     const std::vector<float> splits = ShadowCascadeSplits(camera.nearClip, distance, setup.cascades);
     const glm::mat4 view = camera.WorldToCameraMatrix();
     const glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightClips[kMaxCascades];
     for (int i = 0; i < setup.cascades; ++i)
     {
         // The slice of the view between two splits, in a sphere: its size does not change as the
@@ -650,24 +895,50 @@ void GLRenderer::RenderShadows(const std::vector<DrawItem>& items, const Camera&
         setup.ends[i] = splits[size_t(i) + 1];
         setup.normalOffsets[i] = 1.5f * (2.0f * radius / float(setup.size));
 
-        glViewport(i * setup.size, 0, setup.size, setup.size);
-        SetMatrix(*shadowProgram, "_WorldToLightClip", lightClip);
-        for (const DrawItem& item : items)
-        {
-            if (!item.renderer->castShadows || IsTransparent(*item.renderer->material))
-                continue;
-            SetMatrix(*shadowProgram, "_ObjectToWorld", item.model);
-            DrawMesh(MeshOf(*item.renderer->mesh));
-            ++drawCalls;
-        }
+        lightClips[i] = lightClip;
     }
+
+    // Every map in each draw: instance i draws into map i % cascades (see shadow.vert).
+    if (const int loc = shadowProgram->Location("_WorldToLightClip[0]"); loc >= 0)
+        glUniformMatrix4fv(loc, setup.cascades, GL_FALSE, glm::value_ptr(lightClips[0]));
+    SetInt(*shadowProgram, "_CascadeCount", setup.cascades);
+    glEnable(GL_CLIP_DISTANCE0);
+    glEnable(GL_CLIP_DISTANCE1);
+    SetInt(*shadowProgram, "_Instanced", 0);
+    SetMatrix(*shadowProgram, "_ObjectToWorld", glm::mat4(1.0f));
+    for (const StaticBatch* batch : draws.staticCasters)
+    {
+        DrawMesh(batch->gl, setup.cascades);
+        ++drawCalls;
+    }
+    for (const DrawEntry& entry : draws.opaque)
+    {
+        if (!entry.item->renderer->castShadows || entry.batch)
+            continue;
+        SetInt(*shadowProgram, "_Instanced", entry.instances > 0 ? 1 : 0);
+        if (entry.instances > 0)
+        {
+            const GLMesh& mesh = MeshOf(*entry.item->renderer->mesh);
+            BindInstances(mesh, entry.firstInstance, setup.cascades);
+            DrawMesh(mesh, entry.instances * setup.cascades);
+            UnbindInstances(mesh);
+        }
+        else
+        {
+            SetMatrix(*shadowProgram, "_ObjectToWorld", entry.item->model);
+            DrawMesh(MeshOf(*entry.item->renderer->mesh), setup.cascades);
+        }
+        ++drawCalls;
+    }
+    glDisable(GL_CLIP_DISTANCE0);
+    glDisable(GL_CLIP_DISTANCE1);
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
     shadowMapsDrawn = setup.cascades;
 }
 
-void GLRenderer::DrawScene(const std::vector<DrawItem>& items, const Camera& camera, glm::vec3 lightDirection,
+void GLRenderer::DrawScene(const FrameDraws& draws, const Camera& camera, glm::vec3 lightDirection,
                            glm::vec3 lightColor, const ShadowSetup& shadow)
 {
     const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
@@ -675,24 +946,16 @@ void GLRenderer::DrawScene(const std::vector<DrawItem>& items, const Camera& cam
     const glm::vec3 cameraForward = camera.transform().Forward();
 
     // Opaque first, in scene order; then the see-through ones from far to near over them.
-    std::vector<const DrawItem*> order;
-    order.reserve(items.size());
-    for (const DrawItem& item : items)
-        if (!IsTransparent(*item.renderer->material))
-            order.push_back(&item);
-    const size_t opaqueCount = order.size();
-    for (const DrawItem& item : items)
-        if (IsTransparent(*item.renderer->material))
-            order.push_back(&item);
-    std::stable_sort(order.begin() + long(opaqueCount), order.end(),
-                     [](const DrawItem* a, const DrawItem* b) { return a->viewDepth > b->viewDepth; });
-
     GLProgram* current = nullptr;
-    for (size_t i = 0; i < order.size(); ++i)
+    const size_t count = draws.opaque.size() + draws.transparent.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        const DrawItem& item = *order[i];
+        const bool opaque = i < draws.opaque.size();
+        const DrawEntry single{opaque ? nullptr : draws.transparent[i - draws.opaque.size()]};
+        const DrawEntry& entry = opaque ? draws.opaque[i] : single;
+        const DrawItem& item = *entry.item;
         const Material& material = *item.renderer->material;
-        if (i == opaqueCount)
+        if (i == draws.opaque.size())
         {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -725,14 +988,27 @@ void GLRenderer::DrawScene(const std::vector<DrawItem>& items, const Camera& cam
                     glUniform2f(loc, 1.0f / float(shadowMapWidth), 1.0f / float(shadowMapHeight));
             }
         }
-        SetMatrix(*p, "_ObjectToWorld", item.model);
+        // A batch is in world space already.
+        const glm::mat4 model = entry.batch ? glm::mat4(1.0f) : item.model;
+        SetInt(*p, "_Instanced", entry.instances > 0 ? 1 : 0);
+        SetMatrix(*p, "_ObjectToWorld", model);
         if (const int loc = p->Location("_ObjectToWorldNormal"); loc >= 0)
         {
-            const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+            const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
             glUniformMatrix3fv(loc, 1, GL_FALSE, glm::value_ptr(normal));
         }
         BindMaterial(*p, &material, 0, false);
-        DrawMesh(MeshOf(*item.renderer->mesh));
+        if (entry.batch)
+            DrawMesh(entry.batch->gl);
+        else if (entry.instances > 0)
+        {
+            const GLMesh& mesh = MeshOf(*item.renderer->mesh);
+            BindInstances(mesh, entry.firstInstance, 1);
+            DrawMesh(mesh, entry.instances);
+            UnbindInstances(mesh);
+        }
+        else
+            DrawMesh(MeshOf(*item.renderer->mesh));
         ++drawCalls;
     }
     glBindVertexArray(0);
@@ -743,9 +1019,38 @@ void GLRenderer::DrawScene(const std::vector<DrawItem>& items, const Camera& cam
 // The frame's passes in the order they draw (shadow cascades, the scene into the quality level's
 // target, world-space widgets, post effects, the screen's widgets and the overlay): one function,
 // so the order reads top to bottom.
+void GLRenderer::MeasureFrame()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double cpuNow = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
+    const double wallNow = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    if (stats.wallStart < 0.0)
+    {
+        stats.wallStart = wallNow;
+        stats.cpuStart = cpuNow;
+    }
+    const double wall = wallNow - stats.wallStart;
+    if (stats.frames > 0 && (wall >= 0.5 || stats.lines.empty()))
+    {
+        const double frames = double(stats.frames);
+        char text[4][64];
+        std::snprintf(text[0], sizeof text[0], "%.1f fps", frames / wall);
+        std::snprintf(text[1], sizeof text[1], "frame %.2f ms", wall / frames * 1000.0);
+        std::snprintf(text[2], sizeof text[2], "CPU %.2f ms", (cpuNow - stats.cpuStart) / frames * 1000.0);
+        std::snprintf(text[3], sizeof text[3], "%d draw calls", lastDrawCalls);
+        stats.lines.assign(std::begin(text), std::end(text));
+        stats.wallStart = wallNow;
+        stats.cpuStart = cpuNow;
+        stats.frames = 0;
+    }
+    ++stats.frames;
+}
+
 void GLRenderer::RenderFrame(World& world)
 {
     lastDrawCalls = drawCalls;
+    MeasureFrame();
     drawCalls = 0;
     screenWritten = false;
     shadowMapsDrawn = 0;
@@ -809,8 +1114,9 @@ void GLRenderer::RenderFrame(World& world)
             item.viewDepth = -(view * item.model[3]).z;
             items.push_back(item);
         }
+        const FrameDraws draws = GroupDraws(items);
         if (q.shadows && q.shadowCascades > 0 && ShadowDistance() > 0.0f)
-            RenderShadows(items, *camera, lightDirection, shadow);
+            RenderShadows(draws, *camera, lightDirection, shadow);
 
         glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.gpuHandle);
         glViewport(0, 0, size.x, size.y);
@@ -820,7 +1126,7 @@ void GLRenderer::RenderFrame(World& world)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        DrawScene(items, *camera, lightDirection, lightColor, shadow);
+        DrawScene(draws, *camera, lightDirection, lightColor, shadow);
         // The widgets of world-space canvases, over the meshes and hidden behind them.
         UIRenderer::WorldView worldView;
         worldView.worldToCamera = view;
@@ -849,6 +1155,10 @@ void GLRenderer::RenderFrame(World& world)
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
+    if (statsShown)
+        ui->cornerLines = stats.lines;
+    else
+        ui->cornerLines.clear();
     ui->Collect(world, drawable, resolver, double(SDL_GetTicks()) / 1000.0);
 }
 

@@ -10,6 +10,13 @@
 // Renderer::CurrentFrameTarget). Present (after World::RunFrame, before the swap) shows the frame's
 // picture, unless an effect already wrote it, and draws the UI on top.
 //
+// Fewer draws: the static meshes (MeshRenderer::isStatic) of one material are merged, in world
+// space, into one batch drawn at once; a batch grows as static meshes are added after the last one
+// and is merged anew when one of its meshes moves, goes or changes. Other meshes drawn more than
+// once in a frame with one material (a car's wheels) are drawn instanced, one draw for them all.
+// Each draw fills every shadow map in one go. Only programs of mesh.vert take part: a material
+// with a vertex stage of its own is drawn mesh by mesh.
+//
 // Meshes and pictures are uploaded on first use and keep their OpenGL handle in gpuHandle; a mesh
 // or picture changed after that is not uploaded again.
 //
@@ -25,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -78,6 +86,12 @@ public:
     // CurrentFrameTarget is null (post effects skip), Blit and Present do nothing. On by default.
     void SetDrawing(bool on) { drawing = on; }
 
+    // The frame figures over the picture's top-left corner (the game's F3): frames per second, time
+    // per frame, the process's processor time per frame (all threads) and the draw calls of the
+    // last frame, averaged over half a second. Off by default.
+    void SetFrameStatsShown(bool on) { statsShown = on; }
+    bool FrameStatsShown() const { return statsShown; }
+
     UIOverlayState& Overlay();
     UIRenderer& UI() { return *ui; }
     // The level in force (a default one while the list is empty).
@@ -115,6 +129,39 @@ private:
         glm::mat4 model{1.0f};
         float viewDepth = 0.0f;
     };
+    // One static mesh as it was merged into a batch: the batch is still right while all of these match.
+    struct BatchMember
+    {
+        const MeshRenderer* renderer = nullptr;
+        unsigned int vao = 0;   // the mesh's upload: a new mesh at the same address gets another
+        glm::mat4 model{1.0f};
+    };
+    struct StaticBatch
+    {
+        std::vector<BatchMember> members;
+        std::vector<Mesh::Vertex> vertices;   // world space
+        std::vector<unsigned int> indices;
+        GLMesh gl;
+        size_t vertexCapacity = 0, indexCapacity = 0;       // of the buffers, in elements
+        size_t uploadedVertices = 0, uploadedIndices = 0;   // of the vectors, in the buffers
+        bool used = false;                                  // drawn this frame
+    };
+    // What one opaque draw of the frame draws: one mesh, a batch, or one mesh for several objects.
+    struct DrawEntry
+    {
+        const DrawItem* item = nullptr;   // the mesh and material (of the first, for instances)
+        StaticBatch* batch = nullptr;
+        int firstInstance = 0;   // into instanceMatrices
+        int instances = 0;       // 0 = not instanced
+    };
+    struct FrameDraws
+    {
+        std::vector<DrawEntry> opaque;              // in scene order, each at its first member
+        std::vector<const DrawItem*> transparent;   // far to near
+        // The static shadow casters of every material, merged, for the shadow maps (which need no
+        // material); the opaque entries' batches are not drawn there.
+        std::vector<StaticBatch*> staticCasters;
+    };
     struct ShadowSetup
     {
         int cascades = 0;
@@ -131,12 +178,21 @@ private:
     void FreeTarget(Target& target);
     Target* TargetOf(RenderTarget* target);
     const GLMesh& MeshOf(Mesh& mesh);
-    static void DrawMesh(const GLMesh& mesh);   // with the culling its winding allows
+    // With the culling its winding allows, `instances` times in one draw.
+    static void DrawMesh(const GLMesh& mesh, int instances = 1);
+    FrameDraws GroupDraws(const std::vector<DrawItem>& items);
+    void UpdateBatch(StaticBatch& batch, const std::vector<const DrawItem*>& members);
+    void UploadBatch(StaticBatch& batch);
+    // Points the instance placements of `mesh` at instanceMatrices from `first`, one per `divisor`
+    // instances; Unbind turns them off again.
+    void BindInstances(const GLMesh& mesh, int first, int divisor);
+    static void UnbindInstances(const GLMesh& mesh);
+    bool SharesMeshVertexStage(const std::string& shader);
     GLProgram* MeshProgram(const std::string& shader);
     GLProgram* BlitProgram(const std::string& shader);
-    void RenderShadows(const std::vector<DrawItem>& items, const class Camera& camera,
-                       glm::vec3 lightDirection, ShadowSetup& setup);
-    void DrawScene(const std::vector<DrawItem>& items, const class Camera& camera, glm::vec3 lightDirection,
+    void RenderShadows(const FrameDraws& draws, const class Camera& camera, glm::vec3 lightDirection,
+                       ShadowSetup& setup);
+    void DrawScene(const FrameDraws& draws, const class Camera& camera, glm::vec3 lightDirection,
                    glm::vec3 lightColor, const ShadowSetup& shadow);
     void BindMaterial(GLProgram& program, const Material* material, unsigned int mainTexture,
                       bool fullScreen);
@@ -148,6 +204,12 @@ private:
     std::unique_ptr<GLProgram> shadowProgram;
     std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms;   // null = failed, logged once
     std::map<std::string, std::unique_ptr<GLProgram>> blitPrograms;
+    std::map<std::string, bool> sharedVertexStage;   // mesh programs built on mesh.vert
+    // Static batches by material, winding and whether they cast shadows; those of the shadow maps
+    // under a null material.
+    std::map<std::tuple<const Material*, unsigned int, bool>, std::unique_ptr<StaticBatch>> batches;
+    std::vector<glm::mat4> instanceMatrices;   // this frame's instanced placements
+    unsigned int instanceVbo = 0;
     std::unordered_map<unsigned int, GLMesh> meshes;   // by vertex array
     std::unordered_set<unsigned int> textures;         // uploaded pictures
     std::map<std::string, GlobalTexture> globals;
@@ -165,6 +227,17 @@ private:
     unsigned int meshSampler = 0;    // repeat, mipmapped: pictures on meshes
     unsigned int clampSampler = 0;   // clamped, linear: render targets and full-screen passes
     int maxSamples = 0;
+
+    // The frame figures: this half second so far, and the lines last shown.
+    struct FrameStats
+    {
+        double wallStart = -1.0, cpuStart = 0.0;   // seconds, at the first frame of the period
+        int frames = 0;
+        std::vector<std::string> lines;
+    };
+    void MeasureFrame();
+    bool statsShown = false;
+    FrameStats stats;
 
     bool drawing = true;
     bool screenWritten = false;

@@ -75,6 +75,7 @@ std::unique_ptr<GLProgram> GLProgram::Build(const std::string& name, const std::
     glBindAttribLocation(program, 1, "a_normal");
     glBindAttribLocation(program, 2, "a_uv");
     glBindAttribLocation(program, 3, "a_color");
+    glBindAttribLocation(program, 4, "a_instanceToWorld");   // a mat4: locations 4 to 7
     glBindFragDataLocation(program, 0, "fragColor");
     glLinkProgram(program);
     glDeleteShader(vs);

@@ -16,6 +16,7 @@ enum class Key
     N,
     Enter,
     F11,
+    F3,
     Count
 };
 

@@ -35,6 +35,15 @@ void MeshRenderer::Fields(FieldVisitor& v)
     v.Field("mesh", mesh);
     v.Field("material", material);
     v.Field("castShadows", castShadows);
+    v.Field("static", isStatic);
+}
+
+void MarkStatic(GameObject& root)
+{
+    std::vector<MeshRenderer*> renderers;
+    root.GetComponentsInChildren(renderers);
+    for (MeshRenderer* r : renderers)
+        r->isStatic = true;
 }
 
 void Light::Fields(FieldVisitor& v)

@@ -83,8 +83,15 @@ public:
     Mesh* mesh = nullptr;
     Material* material = nullptr;
     bool castShadows = true;
+    // Laid once and never moved, shown or hidden after that (a strip's road, its props, a garage's
+    // walls): the renderer may merge it with the other static meshes of its material into one draw.
+    // Moving one anyway is safe, only slow: the renderer sees it and merges that material anew.
+    bool isStatic = false;
     void Fields(FieldVisitor& v) override;
 };
+
+// Marks every MeshRenderer of `root` and of its children, at any depth, static.
+void MarkStatic(GameObject& root);
 
 class Light : public ComponentOf<Light>
 {

@@ -29,7 +29,7 @@ double Seconds()
 // them: it ends the edit, and must not also press the screen's main button.
 bool PassesWhileTyping(Key key)
 {
-    return key == Key::Escape || key == Key::F11 || key == Key::Up || key == Key::Down;
+    return key == Key::Escape || key == Key::F11 || key == Key::F3 || key == Key::Up || key == Key::Down;
 }
 }   // namespace
 
@@ -56,7 +56,7 @@ bool KeyForKeycode(SDL_Keycode code, Key& key)
         {SDLK_w, Key::W},           {SDLK_UP, Key::Up},          {SDLK_DOWN, Key::Down},
         {SDLK_e, Key::E},           {SDLK_q, Key::Q},            {SDLK_n, Key::N},
         {SDLK_RETURN, Key::Enter},  {SDLK_RETURN2, Key::Enter},  {SDLK_KP_ENTER, Key::Enter},
-        {SDLK_F11, Key::F11},
+        {SDLK_F11, Key::F11},       {SDLK_F3, Key::F3},
     };
     return Lookup(kKeys, code, key);
 }

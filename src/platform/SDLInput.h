@@ -10,7 +10,7 @@
 // - While an input field has the keyboard, SDL's text input is on: typed text (UTF-8, as the
 //   keyboard layout and input method make it) goes into the field, Backspace removes a character,
 //   Enter ends the edit. Right after the field takes the keyboard its whole text is selected and
-//   the first typed character replaces it. Only Escape, F11, Up and Down reach the game meanwhile.
+//   the first typed character replaces it. Only Escape, F11, F3, Up and Down reach the game meanwhile.
 // - A drop-down that is clicked opens its option list; a press on an option chooses it, a press
 //   anywhere else closes the list. The list takes those presses: the widgets below never see them.
 // - While an interstitial advert is showing (Ads.h), the house advert drawn over the game takes the

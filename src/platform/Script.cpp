@@ -118,6 +118,7 @@ struct KeyName
 constexpr KeyName kKeyNames[] = {
     {"escape", Key::Escape}, {"space", Key::Space}, {"w", Key::W}, {"up", Key::Up},       {"down", Key::Down},
     {"e", Key::E},           {"q", Key::Q},         {"n", Key::N}, {"enter", Key::Enter}, {"f11", Key::F11},
+    {"f3", Key::F3},
 };
 
 struct CommandName

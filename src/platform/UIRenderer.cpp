@@ -5,6 +5,7 @@
 #include "platform/GLShader.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/UIShape.h"
 #include "platform/WorldSpaceCanvas.h"
 
 #include <SDL.h>
@@ -269,6 +270,7 @@ void UIRenderer::Collect(World& world, glm::ivec2 drawable, const TextureResolve
             Visit(*object, CanvasRect(), false);
     AddDropdownList();
     AddAdvert(drawable);
+    AddCornerLines();
 
     images->EndFrame();
     layouts->EndFrame();
@@ -397,6 +399,8 @@ void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool pa
             else if (const Text* label = dynamic_cast<const Text*>(graphic))
                 AddText(where, where.pixels, label->text, label->richText, color, label->fontSize,
                         label->alignment);
+            else if (const Shape* shape = dynamic_cast<const Shape*>(graphic))
+                AddShape(where, *shape, color);
         }
         if (const InputField* field = object.GetComponent<InputField>();
             !worldRoot && field && field->enabled && field->interactable &&
@@ -412,6 +416,16 @@ void UIRenderer::Visit(const GameObject& object, const Rect& parentRect, bool pa
         AddInputFieldCaret(*focusedField, where);
 }
 
+glm::vec2 UIRenderer::Placement::Turned(glm::vec2 point) const
+{
+    if (radians == 0.0f)
+        return point;
+    // Counter-clockwise as seen, with y pointing down the screen.
+    const float c = std::cos(radians), s = std::sin(radians);
+    const glm::vec2 d = point - pivot;
+    return pivot + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+}
+
 void UIRenderer::AddRect(const Placement& where, const Rect& r, unsigned int texture, Color color,
                          glm::vec2 uv0, glm::vec2 uv1)
 {
@@ -424,15 +438,38 @@ void UIRenderer::AddRect(const Placement& where, const Rect& r, unsigned int tex
     q.uv1 = uv1;
     const glm::vec2 corners[4] = {
         {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-    const float c = std::cos(where.radians), s = std::sin(where.radians);
     for (int i = 0; i < 4; ++i)
-    {
-        // Counter-clockwise as seen, with y pointing down the screen.
-        const glm::vec2 d = corners[i] - where.pivot;
-        q.corners[i] = where.radians == 0.0f ? corners[i]
-                                             : where.pivot + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
-    }
+        q.corners[i] = where.Turned(corners[i]);
     out->push_back(q);
+}
+
+void UIRenderer::AddShape(const Placement& where, const Shape& shape, Color color)
+{
+    const glm::vec2 origin{where.pixels.x, where.pixels.y};
+    std::vector<glm::vec2> pixels;
+    for (const ShapePart& part : shape.parts)
+    {
+        const Color partColor = Multiply(part.color, color);
+        if (partColor.a <= 0.0f)
+            continue;
+        pixels.clear();
+        for (const glm::vec2& p : part.points)
+            pixels.push_back(origin + p * fit.scale);
+        // A line stays at least a pixel wide however small the window.
+        const float width = std::max(part.width * fit.scale, 1.0f);
+        // Each triangle goes out as a quad whose last corner repeats its third: the quads' list
+        // and its batching serve pictures, text and shapes alike.
+        for (const ShapeTriangle& t : TessellateShapePart(part.kind, pixels, width))
+        {
+            Quad q;
+            q.color = partColor;
+            q.uv0 = q.uv1 = glm::vec2(0.5f);
+            q.corners[0] = where.Turned(t[0]);
+            q.corners[1] = where.Turned(t[1]);
+            q.corners[2] = q.corners[3] = where.Turned(t[2]);
+            out->push_back(q);
+        }
+    }
 }
 
 const TextLayout& UIRenderer::LayoutOf(const std::string& text, bool richText, Color color, int fontSize,
@@ -585,6 +622,21 @@ void UIRenderer::AddAdvert(glm::ivec2 drawable)
     AddRect(flat, fit.ToPixelRect(AdvertCloseButtonRect()), 0, closeColor);
     AddText(flat, fit.ToPixelRect(AdvertCloseButtonRect()), "\xE2\x9C\x95" /* ✕ */, false, Color{1, 1, 1, 1},
             30, Text::Align::MiddleCenter);
+}
+
+void UIRenderer::AddCornerLines()
+{
+    if (cornerLines.empty())
+        return;
+    constexpr float kLineHeight = 22.0f, kWidth = 230.0f, kMargin = 8.0f;   // reference units
+    const Placement flat;
+    const float height = kLineHeight * float(cornerLines.size()) + 2.0f * kMargin;
+    AddRect(flat, fit.ToPixelRect(Rect{kMargin, kMargin, kWidth, height}), 0, Color{0.0f, 0.0f, 0.0f, 0.7f});
+    for (size_t i = 0; i < cornerLines.size(); ++i)
+    {
+        const Rect line{2.0f * kMargin, 2.0f * kMargin + kLineHeight * float(i), kWidth - 2.0f * kMargin, kLineHeight};
+        AddText(flat, fit.ToPixelRect(line), cornerLines[i], false, Color{1, 1, 1, 1}, 18, Text::Align::MiddleLeft);
+    }
 }
 
 // ---------------------------------------------------------------- drawing

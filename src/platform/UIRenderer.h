@@ -28,6 +28,7 @@ class Texture;
 class Dropdown;
 class InputField;
 class GLProgram;
+class Shape;
 struct _TTF_Font;
 
 inline constexpr const char* kUIFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -125,6 +126,9 @@ public:
 
     UIOverlayState overlay;
     AdvertArtwork advert;
+    // Lines shown over everything else at the top left of the window on a dark plate (the
+    // renderer's frame figures); none = nothing shown.
+    std::vector<std::string> cornerLines;
 
     const TextImageCache& TextImages() const { return *images; }
 
@@ -142,6 +146,8 @@ private:
         Rect pixels;             // the object's rectangle in pixels, before rotation
         glm::vec2 pivot{0.0f};   // rotation centre, pixels
         float radians = 0.0f;    // counter-clockwise as seen
+        // A point of the object's drawing turned with it about the pivot.
+        glm::vec2 Turned(glm::vec2 point) const;
     };
 
     // One world-space canvas: its quads in raster pixels and where those pixels are in the world.
@@ -159,6 +165,7 @@ private:
     int DrawQuads(const std::vector<Quad>& list, size_t first, size_t count);
     void AddRect(const Placement& where, const Rect& pixels, unsigned int texture, Color color,
                  glm::vec2 uv0 = {0.0f, 1.0f}, glm::vec2 uv1 = {1.0f, 0.0f});
+    void AddShape(const Placement& where, const Shape& shape, Color color);
     void AddText(const Placement& where, const Rect& box, const std::string& text, bool richText, Color color,
                  int fontSize, Text::Align alignment);
     const TextLayout& LayoutOf(const std::string& text, bool richText, Color color, int fontSize,
@@ -167,6 +174,7 @@ private:
     void AddInputFieldCaret(const InputField& field, const Placement& where);
     void AddDropdownList();
     void AddAdvert(glm::ivec2 drawable);
+    void AddCornerLines();
     _TTF_Font* Font(int pixelSize);
     TextImage RenderText(const TextKey& key);
 

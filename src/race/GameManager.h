@@ -123,6 +123,16 @@ public:
     // Ends the race for timing now if the player has finished (once).
     void EndTiming();
 
+    // The time slip screen (over the results, only for a timed race) and its way back.
+    void OpenTimeSlip();
+    void CloseTimeSlip();
+    bool TimeSlipShown() const;
+    // Prints the slip and draws the chart again: when it opens, while the opponent runs, and
+    // when the race's timing is over.
+    void RefreshTimeSlip();
+    // The slip as it stands: the race's, with the opponent's figures so far while it runs.
+    TimeSlip SlipAsItStands() const;
+
     // Pause, restart and exit.
     void Pause();
     void Restart();

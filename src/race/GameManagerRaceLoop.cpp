@@ -109,8 +109,14 @@ void GameManager::OnFrame()
     if (!bothCars || !IsLive(currentUIManager) || !IsLive(playerSpawnPoint) || !IsLive(opponentSpawnPoint))
         return;
 
+    // The back key leaves the time slip for the results; everywhere else it pauses.
     if (const Input* input = TheInput(); input != nullptr && input->KeyDown(Key::Escape))
-        Pause();
+    {
+        if (TimeSlipShown())
+            CloseTimeSlip();
+        else
+            Pause();
+    }
 
     const float dt = DeltaTime();
     CarController& player = *playerController;
@@ -133,6 +139,9 @@ void GameManager::OnFrame()
     // A tie counts for the player.
     firstCar = dP > dO ? &opponent : &player;
     FinishCars(dP, dO);
+    // An open slip follows the opponent down the strip (its arrival is printed by raceTimedEvent).
+    if (!hasOpponentFinished && TimeSlipShown())
+        RefreshTimeSlip();
 
     // More road ahead of the leading car. Without road templates (reported when the first road
     // was laid) or a last piece to lay from, the race runs on what the scene holds.

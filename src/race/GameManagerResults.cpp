@@ -132,6 +132,9 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
     GameOver& gameOver = currentUIManager->inGameUI.gameOver;
 
     gameOver.ActivateAll();
+    // The slip needs a race timed from the start signal.
+    if (!slipTimed)
+        Hide(gameOver.timeSlipButton);
 
     gameOver.result->text = isLocalPlayerWinner ? "Victory" : "Defeat";
     if (isLocalPlayerWinner)

@@ -106,6 +106,16 @@ void GameManager::OnCreate()
     AddClick(currentUIManager->inGameUI.gameOver.exit, [this] { Exit(); });
     AddClick(currentUIManager->inGameUI.preGameTimer.exitButton, [this] { Exit(); });
     AddClick(currentUIManager->inGameUI.gameOver.restart, [this] { Restart(); });
+    AddClick(currentUIManager->inGameUI.gameOver.timeSlipButton, [this] { OpenTimeSlip(); });
+    AddClick(currentUIManager->inGameUI.timeSlip.backButton, [this] { CloseTimeSlip(); });
+    // The opponent's arrival completes an open slip.
+    raceTimedEvent.AddListener(
+        [this]
+        {
+            // Not while the race is being taken down (leaving it ends its timing too).
+            if (!gameObject().IsDestroyed() && TimeSlipShown())
+                RefreshTimeSlip();
+        });
 
     if (IsLive(gameUI.roadPlaceholder) && roadImage != nullptr)
         gameUI.roadPlaceholder->texture = roadImage;
@@ -357,7 +367,11 @@ void GameManager::SpawnRoad(int count)
         GameObject* copy = Instantiate(*piece, lastRoadPart->transform.Position() + step,
                                        lastRoadPart->transform.Rotation(), parent);
         if (copy != nullptr)
+        {
+            // Laid pieces never move: the renderer merges them with the rest of the road.
+            MarkStatic(*copy);
             lastRoadPart = copy;
+        }
     }
 }
 
@@ -370,7 +384,8 @@ void GameManager::SpawnFlag()
     const glm::quat identity{1.0f, 0.0f, 0.0f, 0.0f};
     if (IsLive(finishFlag))
     {
-        Instantiate(*finishFlag, position, identity);
+        if (GameObject* flag = Instantiate(*finishFlag, position, identity))
+            MarkStatic(*flag);
         return;
     }
     GameObject* line = TheWorld().CreateObject("Finish Line");

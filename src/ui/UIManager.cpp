@@ -175,8 +175,32 @@ std::span<const PanelField<GameOver>> GameOver::FieldTable()
         Row<&P::currentPlayerHighlight>("currentPlayerHighlight", Untouched),
         Row<&P::exit>("exit", WithParents),
         Row<&P::restart>("restart", WithParents),
+        Row<&P::timeSlipButton>("timeSlipButton", WithParents),
     };
     return rows;
+}
+
+std::span<const PanelField<TimeSlipScreen>> TimeSlipScreen::FieldTable()
+{
+    using enum PanelShow;
+    using P = TimeSlipScreen;
+    static constexpr PanelField<P> rows[] = {
+        Row<&P::mainObject>("mainObject", WithParents),
+        Row<&P::title>("title", WithParents),
+        Row<&P::labels>("labels", WithParents),
+        Row<&P::playerColumn>("playerColumn", WithParents),
+        Row<&P::opponentColumn>("opponentColumn", WithParents),
+        Row<&P::margin>("margin", WithParents),
+        Row<&P::strip>("strip", WithParents),
+        Row<&P::chart>("chart", WithParents),
+        Row<&P::backButton>("backButton", WithParents),
+    };
+    return rows;
+}
+
+bool TimeSlipScreen::IsShown() const
+{
+    return IsLive(mainObject) && mainObject->ActiveInHierarchy();
 }
 
 std::span<const PanelField<Pause>> Pause::FieldTable()
@@ -371,6 +395,7 @@ template struct PanelRecord<GameUI>;
 template struct PanelRecord<GameOver>;
 template struct PanelRecord<Pause>;
 template struct PanelRecord<PreGameTimer>;
+template struct PanelRecord<TimeSlipScreen>;
 template struct PanelRecord<MainMenu>;
 template struct PanelRecord<SelectCarMenu>;
 template struct PanelRecord<ProfileMenu>;
@@ -387,6 +412,7 @@ void InGameUI::Fields(FieldVisitor& v)
     v.Field("gameOver", gameOver);
     v.Field("pauseMenu", pauseMenu);
     v.Field("preGameTimer", preGameTimer);
+    v.Field("timeSlip", timeSlip);
 }
 
 void MenuUI::Fields(FieldVisitor& v)
@@ -411,6 +437,7 @@ void UIManager::HideAllInGameUI()
     inGameUI.preGameTimer.DisableAll();
     inGameUI.pauseMenu.DisableAll();
     inGameUI.gameOver.DisableAll();
+    inGameUI.timeSlip.DisableAll();
 }
 
 void UIManager::HideAllMenuUI()

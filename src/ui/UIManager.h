@@ -119,8 +119,27 @@ struct GameOver : PanelRecord<GameOver>
     Color currentPlayerHighlight{0.0f, 0.0f, 0.0f, 0.0f};
     Button* exit = nullptr;
     Button* restart = nullptr;
+    Button* timeSlipButton = nullptr;   // opens the time slip; the race hides it when the race was not timed
 
     static std::span<const PanelField<GameOver>> FieldTable();
+};
+
+// The time slip, shown over the results: both cars' figures side by side and the chart of the
+// run. The results stay as they were beneath it (their root is hidden while it shows).
+struct TimeSlipScreen : PanelRecord<TimeSlipScreen>
+{
+    GameObject* mainObject = nullptr;
+    Text* title = nullptr;
+    Text* labels = nullptr;           // the row names, one a line
+    Text* playerColumn = nullptr;     // the player's figures, one a line
+    Text* opponentColumn = nullptr;   // the opponent's
+    Text* margin = nullptr;           // the margin of victory
+    Text* strip = nullptr;            // the strip's name and length
+    GameObject* chart = nullptr;      // where the chart is drawn (a Shape and its labels)
+    Button* backButton = nullptr;
+
+    static std::span<const PanelField<TimeSlipScreen>> FieldTable();
+    bool IsShown() const;
 };
 
 struct Pause : PanelRecord<Pause>
@@ -283,6 +302,7 @@ struct InGameUI
     GameOver gameOver;
     Pause pauseMenu;
     PreGameTimer preGameTimer;
+    TimeSlipScreen timeSlip;
 
     void Fields(FieldVisitor& v);
 };

@@ -69,6 +69,26 @@ bool TagGreen(const Rgb& p)
 {
     return p.g > 190 && p.r < 90 && p.b < 120;
 }
+
+// A part of a screenshot (fractions of its width and height) and the share of its pixels that
+// must pass a colour test.
+struct Region
+{
+    const char* what;
+    double x0, y0, x1, y1;
+    bool (*test)(const Rgb&);
+    double atLeast, atMost;
+};
+
+void ExpectRegions(const Picture& picture, const std::vector<Region>& regions, const std::string& name)
+{
+    for (const Region& region : regions)
+    {
+        const double share = picture.Share(region.x0, region.y0, region.x1, region.y1, region.test);
+        EXPECT_GE(share, region.atLeast) << name << ": " << region.what;
+        EXPECT_LE(share, region.atMost) << name << ": " << region.what;
+    }
+}
 }   // namespace
 
 TEST_F(WindowScreenshot, TheFirstSceneIsDrawnAndWrittenAsAPicture)
@@ -163,13 +183,6 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
         GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
-    struct Region
-    {
-        const char* what;
-        double x0, y0, x1, y1;
-        bool (*test)(const Rgb&);
-        double atLeast, atMost;
-    };
     struct Case
     {
         const char* name;
@@ -242,12 +255,7 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
         ASSERT_EQ(picture.width, 1280) << c.name;
         ASSERT_EQ(picture.height, 720) << c.name;
         EXPECT_GE(picture.Colours(), 40u) << c.name << ": hardly anything drawn";
-        for (const Region& region : c.regions)
-        {
-            const double share = picture.Share(region.x0, region.y0, region.x1, region.y1, region.test);
-            EXPECT_GE(share, region.atLeast) << c.name << ": " << region.what;
-            EXPECT_LE(share, region.atMost) << c.name << ": " << region.what;
-        }
+        ExpectRegions(picture, c.regions, c.name);
     }
 
     // The unit changes nothing of the race but the speedometer: its scale and its readout, and
@@ -269,6 +277,54 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
         }
     EXPECT_GT(inside, 500) << "the speedometer reads the same in km/h and mph";
     EXPECT_EQ(outside, 0) << "the unit changed the picture outside the speedometer";
+}
+
+// The time slip after a race driven by a script, as a player opens it from the results: the
+// two traces, the perfect shifts and the nitro's stretch on the chart, the slip's figures beside
+// it and its Back button where the results' buttons were, in a window and at full screen.
+TEST_F(WindowScreenshot, TheTimeSlipIsDrawnAfterAScriptedRace)
+{
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
+    // The script that makes the documentation's picture of the slip: the gas held through the
+    // countdown, each shift at the top of the revs, nitro in second, then the slip opened.
+    const std::filesystem::path script =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "images" /
+        "time-slip.script";
+    ASSERT_TRUE(std::filesystem::is_regular_file(script)) << script;
+    const auto orange = [](const Rgb& p) { return p.r > 200 && p.g > 120 && p.g < 200 && p.b < 90; };
+    const auto cyan = [](const Rgb& p) { return p.b > 200 && p.g > 150 && p.r < 120; };
+    const auto nitroShade = [](const Rgb& p) { return p.b > p.r + 35 && p.b < 120 && p.g < 90; };
+    const auto slate = [](const Rgb& p) { return p.r > 40 && p.r < 90 && p.b > p.r + 5 && p.b < 110; };
+    const std::vector<Region> regions = {
+        {"the title", 0.35, 0.03, 0.65, 0.09, Warm, 0.05, 0.6},
+        {"the slip's figures", 0.03, 0.15, 0.46, 0.52, NearWhite, 0.02, 0.4},
+        {"the player's speed trace", 0.53, 0.22, 0.93, 0.77, orange, 0.003, 0.1},
+        {"the opponent's speed trace", 0.53, 0.22, 0.93, 0.77, cyan, 0.003, 0.1},
+        {"the perfect shifts' markers", 0.53, 0.22, 0.93, 0.77, TagGreen, 0.0003, 0.02},
+        {"the nitro's stretch", 0.53, 0.22, 0.93, 0.77, nitroShade, 0.04, 0.5},
+        {"the Back button", 0.41, 0.89, 0.59, 0.97, slate, 0.5, 1.0},
+        {"no results' race-again button", 0.53, 0.89, 0.72, 0.97, Greenish, 0.0, 0.02},
+    };
+    for (const auto& [screen, fullscreen] : {std::pair{"1280x720", false}, std::pair{"1920x1080", true}})
+    {
+        SCOPED_TRACE(screen);
+        const std::filesystem::path shot = root / (std::string("slip-") + screen + ".png");
+        std::vector<std::string> game{DRAGSTRIP_EXE, "--data-dir", (root / (std::string("slip-") + screen)).string(),
+                                      "--seed", "3", "--scene", "Race1", "--script", script.string(),
+                                      "--screenshot", shot.string(), "--at-frame", "2400"};
+        if (fullscreen)
+            game.push_back("--fullscreen");
+        const ProcessResult r = Run(OnVirtualDisplay(xvfbRun, std::string(screen) + "x24", game),
+                                    {"SDL_VIDEODRIVER"}, {{"ALSOFT_DRIVERS", "null"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(picture.Load(shot, error)) << error;
+        EXPECT_EQ(std::to_string(picture.width) + "x" + std::to_string(picture.height), screen);
+        ExpectRegions(picture, regions, screen);
+    }
 }
 
 // The garage's reset question as the player sees it: over the settings screen, which it dims, with

@@ -320,6 +320,24 @@ TEST_F(Content, UIManagerLayoutPutsTheControlsWherePlayersReachThem)
     only(ui.inGameUI.gameOver);
     EXPECT_TRUE(pointer.Click(*ui.inGameUI.gameOver.exit));
     EXPECT_TRUE(pointer.Click(*ui.inGameUI.gameOver.restart));
+    EXPECT_TRUE(pointer.Click(*ui.inGameUI.gameOver.timeSlipButton));
+    only(ui.inGameUI.timeSlip);
+    EXPECT_TRUE(pointer.Click(*ui.inGameUI.timeSlip.backButton));
+    // The slip's columns, its chart and its button stay on the screen and clear of one another.
+    const TimeSlipScreen& slip = ui.inGameUI.timeSlip;
+    std::vector<Rect> slipParts;
+    for (const Component* part : std::initializer_list<const Component*>{
+             slip.labels, slip.playerColumn, slip.opponentColumn, slip.margin, slip.strip, slip.backButton})
+        slipParts.push_back(ScreenRect(*part));
+    slipParts.push_back(ScreenRect(*slip.chart->GetComponent<RectTransform>()));
+    for (size_t i = 0; i < slipParts.size(); ++i)
+    {
+        const Rect& r = slipParts[i];
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= canvas.width && r.y + r.height <= canvas.height)
+            << "slip part " << i << " leaves the screen";
+        for (size_t j = i + 1; j < slipParts.size(); ++j)
+            EXPECT_FALSE(Overlap(r, slipParts[j])) << "slip parts " << i << " and " << j << " overlap";
+    }
     only(ui.inGameUI.pauseMenu);
     EXPECT_TRUE(pointer.Click(*ui.inGameUI.pauseMenu.resumeButton));
     EXPECT_TRUE(pointer.Click(*ui.inGameUI.pauseMenu.exitButton));

@@ -507,7 +507,7 @@ TEST(ContentTrees, TreeErrorsNameTheObjectPath)
         {R"({"name": "Root", "components": [{"kind": "ContentTestProbe", "label": "#"}]})",
          "tree.json: Root: ContentTestProbe.label: \"#\" has no Text"},
         {R"({"name": "Root", "components": [{"kind": "Button", "targetGraphic": "#"}]})",
-         "tree.json: Root: Button.targetGraphic: \"#\" has no Image, RawImage or Text"},
+         "tree.json: Root: Button.targetGraphic: \"#\" has no Image, RawImage, Shape or Text"},
         {R"({"name": "Root", "components": [{"kind": "ContentTestProbe", "target": "scene:Root"}]})",
          "tree.json: Root: ContentTestProbe.target: \"scene:\" references are allowed in scene files only"},
         {R"({"name": "Root", "components": [{"kind": "MeshRenderer", "mesh": "ContentTest No Mesh"}]})",

@@ -12,6 +12,7 @@
 #include "platform/SDLInput.h"
 #include "platform/UI.h"
 #include "platform/UIRenderer.h"
+#include "platform/UIShape.h"
 #include "platform/Window.h"
 #include "platform/WorldSpaceCanvas.h"
 
@@ -545,6 +546,38 @@ TEST_F(GLRendererTest, TheUIIsDrawnOverTheFrameInOrderScaledFromTheReferenceCanv
     panel->SetActive(false);
     Frame();
     EXPECT_TRUE(Near(Screen().At(270, 180), 0, 0, 0)) << Screen().At(270, 180);
+}
+
+TEST_F(GLRendererTest, ShapesDrawLinesAndFilledAreasInReferencePixelsOfTheirRectangle)
+{
+    TopCamera(10.0f, {0, 0, 0, 1});
+    GameObject* canvas = Canvas();
+    // A drawing area whose top-left corner is at reference (200, 100); its parts are placed from
+    // there, in reference pixels, so at half the reference size everything is half as far.
+    Shape* shape = Widget(canvas, {400, 300}, {400, 400}, "Drawing")->AddComponent<Shape>();
+    shape->AddRect(Rect{0, 0, 100, 100}, Color{0, 0, 1, 1});
+    shape->AddLine({{0, 200}, {400, 200}}, 8.0f, Color{1, 0, 0, 1});
+    shape->AddStrip({{200, 300}, {200, 400}, {400, 300}, {400, 400}}, Color{0, 1, 0, 1});
+    // Drawn in order: the line goes over the filled area it crosses.
+    shape->AddRect(Rect{300, 150, 60, 100}, Color{1, 1, 0, 1});
+    shape->AddLine({{300, 180}, {360, 180}}, 8.0f, Color{1, 0, 0, 1});
+
+    Frame();
+    const Pixels screen = Screen();
+    // Reference (200 + x, 100 + y) is pixel ((200 + x) / 2, (100 + y) / 2).
+    EXPECT_TRUE(Near(screen.At(125, 75), 0, 0, 255)) << screen.At(125, 75);      // inside the square
+    EXPECT_TRUE(Near(screen.At(155, 75), 0, 0, 0)) << screen.At(155, 75);        // beside it
+    EXPECT_TRUE(Near(screen.At(150, 150), 255, 0, 0)) << screen.At(150, 150);    // on the line
+    EXPECT_TRUE(Near(screen.At(150, 154), 0, 0, 0)) << screen.At(150, 154);      // 4 px below: off it
+    EXPECT_TRUE(Near(screen.At(250, 220), 0, 255, 0)) << screen.At(250, 220);    // inside the strip
+    EXPECT_TRUE(Near(screen.At(240, 140), 0, 0, 0)) << screen.At(240, 140);      // above it
+    EXPECT_TRUE(Near(screen.At(265, 140), 255, 0, 0)) << screen.At(265, 140);    // the line over the fill
+    EXPECT_TRUE(Near(screen.At(265, 160), 255, 255, 0)) << screen.At(265, 160);  // the fill itself
+
+    // Hidden with its object, like any widget.
+    shape->gameObject().SetActive(false);
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(125, 75), 0, 0, 0)) << Screen().At(125, 75);
 }
 
 TEST_F(GLRendererTest, AWordWiderThanItsBoxIsDrawnSmallerToFitIt)
@@ -1082,4 +1115,90 @@ TEST_F(GLRendererTest, AShowingAdvertCoversTheGameAndTakesThePointerAndKeysUntil
     EXPECT_FALSE(tw.input.KeyDown(Key::Escape)) << "the back key closed the advert; it does not also pause";
     sdl.Handle(tw.world, KeyEvent(false, SDLK_ESCAPE));
     SetAdsSimulation(before);
+}
+
+namespace
+{
+// The frame's pixel a world point is drawn at.
+glm::ivec2 PixelOf(const Camera& camera, glm::ivec2 frameSize, glm::vec3 world)
+{
+    const glm::vec4 clip = camera.ProjectionMatrix() * camera.WorldToCameraMatrix() * glm::vec4(world, 1);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {int((ndc.x * 0.5f + 0.5f) * float(frameSize.x)), int((0.5f - ndc.y * 0.5f) * float(frameSize.y))};
+}
+}   // namespace
+
+// Static meshes of one material are one draw, and stay right as the scene changes under them: a
+// mesh laid later shows, a moved one shows where it went and not where it was, a hidden one goes;
+// meshes that move, drawn instanced, each show where they are. Every case takes as many draws as
+// a single box would: the shadow maps included.
+TEST_F(GLRendererTest, StaticMeshesAreMergedAndRepeatedMeshesInstancedAndBothFollowTheScene)
+{
+    const Camera* camera = TopCamera(24.0f);
+    SunFromAbove({70, 20, 0});
+    Mesh* box = NewMesh(Box({1.5f, 1, 1.5f}));
+    Material* red = NewMaterial({1, 0, 0, 1});
+    Material* green = NewMaterial({0, 1, 0, 1});
+    std::vector<MeshRenderer*> still, moving;
+    for (int i = 0; i < 4; ++i)
+    {
+        still.push_back(Place(box, red, {-6.0f + 4.0f * float(i), 0, 4}, "Still"));
+        still.back()->isStatic = true;
+        moving.push_back(Place(box, green, {-6.0f + 4.0f * float(i), 0, -4}, "Moving"));
+    }
+    const auto isRed = [](const Pixel& p) { return p.r > 150 && p.g < 60 && p.b < 60; };
+    const auto isGreen = [](const Pixel& p) { return p.g > 150 && p.r < 60 && p.b < 60; };
+    const auto expectBoxes = [&](const char* step)
+    {
+        const Pixels frame = Frame_();
+        for (const auto* group : {&still, &moving})
+            for (const MeshRenderer* r : *group)
+            {
+                const glm::ivec2 at = PixelOf(*camera, gl->FrameSize(), r->transform().Position());
+                const Pixel p = frame.At(at.x, at.y);
+                const bool shown = r->IsActiveAndEnabled();
+                EXPECT_EQ(group == &still ? isRed(p) : isGreen(p), shown)
+                    << step << ": " << r->gameObject().name << " at " << r->transform().Position().x << ", "
+                    << r->transform().Position().z << " reads " << p;
+            }
+    };
+
+    for (const int level : {0, 2})   // without shadows, and with three shadow maps
+    {
+        gl->SetQualityLevel(level);
+        Frame();
+        Frame();
+        const int draws = gl->DrawCallsThisFrame();
+        expectBoxes("all laid");
+
+        // One more of each: no more draws.
+        still.push_back(Place(box, red, {10, 0, 4}, "Still"));
+        still.back()->isStatic = true;
+        moving.push_back(Place(box, green, {10, 0, -4}, "Moving"));
+        Frame();
+        EXPECT_EQ(gl->DrawCallsThisFrame(), draws) << "level " << level;
+        expectBoxes("one more laid");
+
+        // A static box moved anyway, a moving one moved, one of each hidden.
+        const glm::vec3 stillWas = still[1]->transform().Position();
+        still[1]->transform().localPosition = {-2, 0, 8};
+        moving[2]->transform().localPosition = {2, 0, -8};
+        still[3]->gameObject().SetActive(false);
+        moving[0]->gameObject().SetActive(false);
+        Frame();
+        EXPECT_EQ(gl->DrawCallsThisFrame(), draws) << "level " << level;
+        expectBoxes("moved and hidden");
+        const glm::ivec2 was = PixelOf(*camera, gl->FrameSize(), stillWas);
+        EXPECT_FALSE(isRed(Frame_().At(was.x, was.y))) << "the moved static box is still drawn where it was";
+
+        still[1]->transform().localPosition = stillWas;
+        moving[2]->transform().localPosition = {2, 0, -4};
+        still[3]->gameObject().SetActive(true);
+        moving[0]->gameObject().SetActive(true);
+        tw.world.Destroy(&still.back()->gameObject());
+        tw.world.Destroy(&moving.back()->gameObject());
+        still.pop_back();
+        moving.pop_back();
+        Frame();
+    }
 }

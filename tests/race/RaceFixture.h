@@ -210,6 +210,7 @@ public:
     CarController& Opponent() const { return *gm->opponentController; }
     GameUI& Display() const { return ui->inGameUI.gameUI; }
     GameOver& Results() const { return ui->inGameUI.gameOver; }
+    TimeSlipScreen& Slip() const { return ui->inGameUI.timeSlip; }
 
     // Each lane's finish point (AutoGeneration): the spawn point moved forward by the race length.
     glm::vec3 PlayerFinish() const { return {-2.0f, 0.0f, setup.finishFlagDistance}; }
@@ -330,11 +331,24 @@ private:
             r.currentPlayerHighlight = {1.0f, 0.8f, 0.0f, 1.0f};
             r.exit = Widget<Button>("exit", r.mainObject);
             r.restart = Widget<Button>("restart", r.mainObject);
+            r.timeSlipButton = Widget<Button>("timeSlipButton", r.mainObject);
 
             Pause& p = m->inGameUI.pauseMenu;
             p.mainObject = Object("Pause", canvas, true);
             p.exitButton = Widget<Button>("exitButton", p.mainObject);
             p.resumeButton = Widget<Button>("resumeButton", p.mainObject);
+
+            TimeSlipScreen& slip = m->inGameUI.timeSlip;
+            slip.mainObject = Object("TimeSlip", canvas, true);
+            slip.title = Widget<Text>("title", slip.mainObject);
+            slip.labels = Widget<Text>("labels", slip.mainObject);
+            slip.playerColumn = Widget<Text>("playerColumn", slip.mainObject);
+            slip.opponentColumn = Widget<Text>("opponentColumn", slip.mainObject);
+            slip.margin = Widget<Text>("margin", slip.mainObject);
+            slip.strip = Widget<Text>("strip", slip.mainObject);
+            slip.chart = Object("chart", slip.mainObject);
+            slip.chart->GetComponent<RectTransform>()->sizeDelta = {640.0f, 480.0f};
+            slip.backButton = Widget<Button>("backButton", slip.mainObject);
 
             PreGameTimer& t = m->inGameUI.preGameTimer;
             t.mainObject = Object("PreGameTimer", canvas, true);

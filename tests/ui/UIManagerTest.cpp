@@ -197,6 +197,7 @@ TEST_F(UIManagerTest, EachPanelShowsAndHidesItsOwnSetOfFields)
     check("GameOver", game.gameOver, {.kinds = {K::Button, K::Text, K::RawImage, K::SceneObject}});
     check("Pause", game.pauseMenu, {.named = {"mainObject", "exitButton", "resumeButton"}});
     check("PreGameTimer", game.preGameTimer, {.named = {"mainObject", "status", "timer", "distance", "exitButton"}});
+    check("TimeSlipScreen", game.timeSlip, {.kinds = {K::Button, K::Text, K::SceneObject}});
     check("MainMenu", menu.mainMenu,
           {.kinds = {K::Button}, .named = {"mainObject", "connectionStatus", "regionsDropdown"}});
     check("SelectCarMenu", menu.selectCarMenu, {.kinds = {K::Button, K::Text}, .selfOnly = {"mainObject"}});
