@@ -186,7 +186,13 @@ TEST_F(ReplayEndToEnd, ARaceOnKeysAndWidgetsWithPausesRunsAgainToTheSameSlip)
     ExpectReplayedAlike(timed[0], "replay");
 }
 
-TEST_F(ReplayEndToEnd, ARacePlayedInTheWindowRunsAgainHeadlessToTheSameSlip)
+// Its own suite: a windowed game is run under the sanitizers without the leak check, like the
+// other suites that open a window (see ./test).
+class WindowReplay : public ReplayEndToEnd
+{
+};
+
+TEST_F(WindowReplay, ARacePlayedInTheWindowRunsAgainHeadlessToTheSameSlip)
 {
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
