@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class GLRenderer;
 class SDLInput;
 class Autoplay;
 class KeyControls;
+class OpenALAudioDevice;
 class SlipExports;
 
 class Game
@@ -89,6 +91,14 @@ private:
     // The window goes last: the renderer's OpenGL objects live in its context.
     std::unique_ptr<Window> window;
     std::string windowRefusal;   // why the window could not open, reported once the run is checked
+    // Started beside the content once the window is open; what they say waits for the log.
+    std::string rendererError;   // why the renderer could not start, reported once the log is open
+    struct OpenedSound
+    {
+        std::unique_ptr<OpenALAudioDevice> device;
+        std::string error;
+    };
+    std::future<OpenedSound> soundOpening;
     GLRenderer* glRenderer = nullptr;   // the renderer when it draws into the window
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
