@@ -215,6 +215,22 @@ int Game::LoadContentAndOpenWindow()
         window = Window::Open(windowOptions, windowFailure, windowError);
         if (!window)
             windowRefusal = WindowFailureMessage(windowFailure, windowError, options.command);
+        else
+        {
+            // The content usually outlasts the window: meanwhile the sound device opens on a
+            // thread of its own and the renderer compiles its programs on this one, which holds
+            // the window's context. Both are reported where they were opened before.
+            soundOpening = std::async(std::launch::async,
+                                      []
+                                      {
+                                          OpenedSound opened;
+                                          opened.device = OpenALAudioDevice::Open({}, opened.error);
+                                          return opened;
+                                      });
+            std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, rendererError);
+            glRenderer = gl.get();
+            renderer = std::move(gl);
+        }
     }
 
     if (!content.get())
@@ -330,7 +346,13 @@ int Game::OpenServices()
         return refused;
     // Headless runs have no sound device; a windowed one plays through OpenAL, or silently (after
     // one log line) when the machine has no sound device.
-    audio = options.headless ? CreateNullAudioDevice() : CreateOpenALAudioDevice();
+    if (soundOpening.valid())   // opened beside the content
+    {
+        OpenedSound opened = soundOpening.get();
+        audio = AdoptOpenALAudioDevice(std::move(opened.device), opened.error);
+    }
+    else
+        audio = CreateNullAudioDevice();
     return 0;
 }
 
@@ -339,13 +361,10 @@ int Game::OpenRenderer()
     if (window)
     {
         Log("window on the " + window->VideoDriver() + " video driver; OpenGL: " + window->GLDescription());
-        std::string error;
-        std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, error);
-        if (!gl)
-            return Refuse("the renderer cannot start: " + error);
-        gl->UI().advert = HouseAdvertArtwork();   // the card of the advert stand-in shows the game's sponsor
-        glRenderer = gl.get();
-        renderer = std::move(gl);
+        if (!glRenderer)   // made beside the content
+            return Refuse("the renderer cannot start: " + rendererError);
+        // The card of the advert stand-in shows the game's sponsor.
+        glRenderer->UI().advert = HouseAdvertArtwork();
     }
     else
         renderer = CreateNullRenderer();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ class Autoplay;
 class KeyControls;
 class ReplayRecorder;
 class ReplayPlayer;
+class OpenALAudioDevice;
 class SlipExports;
 
 class Game
@@ -98,6 +100,14 @@ private:
     // The window goes last: the renderer's OpenGL objects live in its context.
     std::unique_ptr<Window> window;
     std::string windowRefusal;   // why the window could not open, reported once the run is checked
+    // Started beside the content once the window is open; what they say waits for the log.
+    std::string rendererError;   // why the renderer could not start, reported once the log is open
+    struct OpenedSound
+    {
+        std::unique_ptr<OpenALAudioDevice> device;
+        std::string error;
+    };
+    std::future<OpenedSound> soundOpening;
     GLRenderer* glRenderer = nullptr;   // the renderer when it draws into the window
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 

@@ -476,7 +476,14 @@ void OpenALAudioDevice::Update(World& world, float frameTime)
 std::unique_ptr<AudioDevice> CreateOpenALAudioDevice(const OpenALOptions& options)
 {
     std::string error;
-    if (std::unique_ptr<OpenALAudioDevice> device = OpenALAudioDevice::Open(options, error))
+    std::unique_ptr<OpenALAudioDevice> device = OpenALAudioDevice::Open(options, error);
+    return AdoptOpenALAudioDevice(std::move(device), error);
+}
+
+std::unique_ptr<AudioDevice> AdoptOpenALAudioDevice(std::unique_ptr<OpenALAudioDevice> device,
+                                                    const std::string& error)
+{
+    if (device)
     {
         Log("sound through OpenAL Soft, " + std::to_string(device->VoiceLimit()) + " voices");
         return device;
