@@ -14,6 +14,7 @@
 #include "menu/MenuManager.h"
 #include "platform/Content.h"
 #include "race/GameManager.h"
+#include "race/StartTree.h"
 #include "services/InterstitialAdManager.h"
 #include "services/PrivacyStatement.h"
 #include "services/UserConsent.h"
@@ -26,6 +27,7 @@ void RegisterGameKinds()
     RegisterEngineKinds();
     RegisterComponentKind<CarController>();
     RegisterComponentKind<GameManager>();
+    RegisterComponentKind<StartTree>();
     RegisterComponentKind<SpawnPoint>();
     RegisterComponentKind<UIManager>();
     RegisterComponentKind<InterstitialAdManager>();

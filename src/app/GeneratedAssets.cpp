@@ -71,7 +71,11 @@ const MaterialRecipe kMaterialRecipes[] = {
     {"pole_metal", {0.72f, 0.74f, 0.78f, 1}, "lit", nullptr},
     {"finish_checker", {1, 1, 1, 1}, "lit", "finish_checker_picture"},
     {"finish_sign", {1, 1, 1, 1}, "unlit", "tex_finish_sign"},
-    {"start_lights", {1.0f, 0.72f, 0.1f, 1}, "unlit", nullptr},
+    // the start tower's lamps: glowing when lit, dark glass when not
+    {"start_amber_on", {1.0f, 0.72f, 0.1f, 1}, "unlit", nullptr},
+    {"start_amber_off", {0.22f, 0.15f, 0.05f, 1}, "lit", nullptr},
+    {"start_green_on", {0.25f, 1.0f, 0.35f, 1}, "unlit", nullptr},
+    {"start_green_off", {0.05f, 0.18f, 0.07f, 1}, "lit", nullptr},
     {"tree_trunk", {0.40f, 0.27f, 0.16f, 1}, "lit", nullptr},
     {"tree_crown", {0.18f, 0.45f, 0.20f, 1}, "lit", nullptr},
     // the three skies and their horizons

@@ -9,6 +9,7 @@
 #include "platform/MathUtil.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
+#include "platform/SmoothMotion.h"
 #include "platform/UI.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
@@ -122,6 +123,12 @@ void CarController::OnSceneStart()
 
     currentNitro = static_cast<float>(carInfo.nitroTime);
     CarHelper::CalculateTransferValues(currentTransmission, maxTransferSpeed);
+    if (gameManager != nullptr)
+    {
+        // The needle starts at rest, where the dial shows it before the first step.
+        previousNeedle = needle = drawnNeedle =
+            TachometerAngle(estimatedSpeed, maxTransferSpeed, Display().tachometerLimits);
+    }
 
     if (IsLive(switchGearAudioSource) && switchGearAudioClip)
         switchGearAudioSource->clip = switchGearAudioClip;
@@ -143,6 +150,14 @@ void CarController::OnSceneStart()
         nitroAudioSource->clip = nitroAudioClip;
 
     defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
+
+    // The car, its leaning body and its wheels move in physics steps: drawn at the blend of the
+    // last two (the race camera rides on the car and so moves as smoothly).
+    std::vector<GameObject*> moving = {&gameObject(), rotationPart};
+    moving.insert(moving.end(), wheels.begin(), wheels.end());
+    for (GameObject* part : moving)
+        if (IsLive(part) && !part->GetComponent<SmoothMotion>())
+            part->AddComponent<SmoothMotion>();
 }
 
 void CarController::OnPhysicsStep()
@@ -153,6 +168,36 @@ void CarController::OnPhysicsStep()
         return;
     StepModel(DeltaTime());
     RecordRun();
+}
+
+void CarController::ShowDialsAtRest(GameUI& display)
+{
+    if (IsLive(display.tachometerArrow))
+        SetArrowAngle(*display.tachometerArrow, display.tachometerLimits.y);
+    if (IsLive(display.nitrometerArrow))
+        SetArrowAngle(*display.nitrometerArrow, display.nitrometerLimits.x);
+    if (IsLive(display.speedometerArrow))
+        SetArrowAngle(*display.speedometerArrow, display.speedometerLimits.y);
+    if (IsLive(display.shiftLight))
+        UIHelper::ShowShiftLight(*display.shiftLight, false, false);
+}
+
+void CarController::OnLateFrame()
+{
+    if (isMenu || ai || gameManager == nullptr)
+        return;
+    GameUI& display = Display();
+    drawnNeedle = Lerp(previousNeedle, needle, PhysicsBlendShare(Time()));
+    if (IsLive(display.tachometerArrow))
+        SetArrowAngle(*display.tachometerArrow, drawnNeedle);
+    if (IsLive(display.shiftLight))
+    {
+        const bool racing = gameManager->gameStarted && !isFinished;
+        const ShiftLight light = racing ? ShiftLightAt(drawnNeedle, display.perfectShiftRange,
+                                                       display.tachometerLimits, Time().time)
+                                        : ShiftLight{};
+        UIHelper::ShowShiftLight(*display.shiftLight, light.lit, light.atTop);
+    }
 }
 
 void CarController::StepModel(float dt)
@@ -417,9 +462,8 @@ void CarController::NextTransmission()
     }
     display.currentGearText->text = std::to_string(currentTransmission);
 
-    // currentTacho is still the angle of the last step, measured against the gear being left.
-    const bool perfect =
-        GameHelper::IsBetween(currentTacho, display.perfectShiftRange.x, display.perfectShiftRange.y);
+    // The needle the player saw: the last frame's, still measured against the gear being left.
+    const bool perfect = PerfectShift(drawnNeedle, display.perfectShiftRange);
     RecordShift(perfect);
     if (!perfect)
         return;
@@ -545,11 +589,17 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
     const glm::vec2 limits = display.tachometerLimits;
     const float angle = TachometerAngle(estimatedSpeed, maxTransferSpeed, limits);
 
+    float shown = angle;
     if (!ai && IsLive(display.tachometerArrow))
     {
         // At the limit the arrow trembles; the stored value does not.
-        const float shown = estimatedSpeed < maxTransferSpeed ? angle : angle - TheRandom().Range(-1.0f, 2.0f);
+        shown = estimatedSpeed < maxTransferSpeed ? angle : angle - TheRandom().Range(-1.0f, 2.0f);
         SetArrowAngle(*display.tachometerArrow, shown);
+    }
+    if (!ai)
+    {
+        previousNeedle = needle;
+        needle = shown;
     }
     currentTacho = FoldAngle(angle);
 

@@ -90,12 +90,24 @@ public:
     // finish, each up-shift, the first burn of nitro (see data/TimeSlip.h).
     RunRecord run;
     glm::vec3 startPosition{0.0f};   // the start line: where the race placed the car
+    // The rev needle: its angle (tremble included) at the last two physics steps, and as the last
+    // frame drew it, at their blend. A perfect shift is judged by the drawn one: the needle the
+    // player saw when pressing.
+    float previousNeedle = 0.0f;
+    float needle = 0.0f;
+    float drawnNeedle = 0.0f;
 
     void Fields(FieldVisitor& v) override;
 
     // Engine entry points.
     void OnSceneStart() override;
     void OnPhysicsStep() override;
+    // The player's dials as drawn: the needle at the blend of its last two steps, the shift light.
+    void OnLateFrame() override;
+
+    // The race display's needles at rest (no revs, a full nitro store, the lowest speed), for the
+    // frames before a car's first physics step.
+    static void ShowDialsAtRest(GameUI& display);
 
     // Speed model, lean and finish.
     void Driving();

@@ -1,5 +1,6 @@
 #include "car/CarModel.h"
 
+#include "data/GameHelper.h"
 #include "data/SpeedUnits.h"
 #include "platform/MathUtil.h"
 
@@ -161,3 +162,23 @@ bool BoostDone(float speed, float target)
     return std::abs(speed - target) < kBoostDoneWithin;
 }
 }   // namespace CarModel
+
+bool CarModel::PerfectShift(float drawnNeedle, const glm::vec2& perfectShiftRange)
+{
+    return GameHelper::IsBetween(drawnNeedle, perfectShiftRange.x, perfectShiftRange.y);
+}
+
+CarModel::ShiftLight CarModel::ShiftLightAt(float drawnNeedle, const glm::vec2& perfectShiftRange,
+                                            const glm::vec2& tachometerLimits, double time)
+{
+    ShiftLight light;
+    light.atTop = NearFullRevs(drawnNeedle, tachometerLimits);
+    if (light.atTop)
+    {
+        const double phase = time * double(kShiftLightFlashesPerSecond);
+        light.lit = phase - std::floor(phase) < 0.5;
+    }
+    else
+        light.lit = PerfectShift(drawnNeedle, perfectShiftRange);
+    return light;
+}

@@ -125,6 +125,21 @@ float TachometerRevs(float speed, float estimatedSpeed, int maxSpeed, float dt);
 float TachometerAngle(float revs, float maxTransferSpeed, const glm::vec2& limits);
 float FoldAngle(float angle);
 bool NearFullRevs(float angle, const glm::vec2& limits);
+// The perfect-shift judgement: the needle as drawn when the press came, inside the window (either
+// end first, both ends included).
+bool PerfectShift(float drawnNeedle, const glm::vec2& perfectShiftRange);
+// The rev counter's shift light: lit while the needle is in the perfect-shift window, and near the
+// top of the gear (NearFullRevs) flashing kShiftLightFlashesPerSecond times a second, whatever the
+// window, at game time `time`.
+inline constexpr float kShiftLightFlashesPerSecond = 6.0f;
+struct ShiftLight
+{
+    bool lit = false;
+    bool atTop = false;   // the flashing warning: shift now
+    bool operator==(const ShiftLight&) const = default;
+};
+ShiftLight ShiftLightAt(float drawnNeedle, const glm::vec2& perfectShiftRange, const glm::vec2& tachometerLimits,
+                        double time);
 // The speedometer arrow angle (x of limits at maxSpeed, y at minSpeed), before its tremble.
 float SpeedometerAngle(float speed, float minSpeed, float maxSpeed, const glm::vec2& limits);
 // The nitro gauge arrow angle: x of limits with a full store, y with an empty one.

@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/SmoothMotion.h"
 #include "platform/Store.h"
 
 #include <algorithm>
@@ -602,6 +603,7 @@ void World::RunPhysicsSteps()
         time.inPhysicsStep = true;
         ++time.physicsStepCount;
         ForEachActive(&Component::OnPhysicsStep);
+        SmoothMotion::AfterPhysicsStep(*this);
         time.inPhysicsStep = false;
         time.accumulator -= step;
         ++steps;
@@ -632,7 +634,11 @@ void World::RunFrame(float realDelta)
     if (audio)
         audio->Update(*this, time.unscaledDeltaTime);   // sound runs in real time; the audio pause stops it
     if (renderer)
+    {
+        SmoothMotion::BeforeDrawing(*this);
         renderer->RenderFrame(*this);
+        SmoothMotion::AfterDrawing(*this);
+    }
     ForEachActive(&Component::OnAfterRender);
 
     FlushDestroys();

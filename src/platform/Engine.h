@@ -8,7 +8,8 @@
 //   4. the frame step of every component
 //   5. the pending steps of timed sequences
 //   6. the late-frame step of every component
-//   7. rendering, then the after-render step
+//   7. rendering (objects moved in physics steps drawn at the blend of their last two physics
+//      poses, SmoothMotion.h), then the after-render step
 //   8. deferred destroys, the store's commit of this frame's writes, the pending scene load
 
 #include "platform/Object.h"
@@ -135,6 +136,9 @@ public:
     std::vector<std::function<void(int buildIndex)>> sceneBuildingHooks;
     // Called after a scene has been built and its objects created.
     std::vector<std::function<void(int buildIndex)>> sceneLoadedHooks;
+
+    // Objects drawn at the blend of their last two physics poses (SmoothMotion.h), in creation order.
+    std::vector<class SmoothMotion*> smoothMotion;
 
     bool quitRequested = false;
     void Quit() { quitRequested = true; }

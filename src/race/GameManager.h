@@ -159,6 +159,7 @@ private:
     void KeepRecords();
     // The results' two rows, their avatars and the ladder after a victory.
     void FillResultRows(bool isLocalPlayerWinner);
+    void CelebrateTheLadder(int rivals);
 };
 
 // The results screen's avatars, a GameHelper operation that lives with its only caller (data/

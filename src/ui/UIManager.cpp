@@ -141,6 +141,7 @@ std::span<const PanelField<GameUI>> GameUI::FieldTable()
         Row<&P::useNitroButton>("useNitroButton", WithParents),
         Row<&P::pauseButton>("pauseButton", WithParents),
         Row<&P::gasButton>("gasButton", WithParents),
+        Row<&P::shiftLight>("shiftLight", WithParents),
         // Arrow angles, folded into one turn; speeds within the cars' own range.
         Row<&P::perfectStartRange, Range{-180, 180}>("perfectStartRange", Untouched),
         Row<&P::perfectShiftRange, Range{-180, 180}>("perfectShiftRange", Untouched),
@@ -175,6 +176,7 @@ std::span<const PanelField<GameOver>> GameOver::FieldTable()
         Row<&P::currentPlayerHighlight>("currentPlayerHighlight", Untouched),
         Row<&P::exit>("exit", WithParents),
         Row<&P::restart>("restart", WithParents),
+        Row<&P::ladderComplete>("ladderComplete", WithParents),
         Row<&P::timeSlipButton>("timeSlipButton", WithParents),
     };
     return rows;
@@ -224,6 +226,7 @@ std::span<const PanelField<PreGameTimer>> PreGameTimer::FieldTable()
         Row<&P::status>("status", WithParents),
         Row<&P::timer>("timer", WithParents),
         Row<&P::distance>("distance", WithParents),
+        Row<&P::rival>("rival", WithParents),
         Row<&P::exitButton>("exitButton", WithParents),
     };
     return rows;

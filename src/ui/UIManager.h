@@ -88,6 +88,9 @@ struct GameUI : PanelRecord<GameUI>
     Button* useNitroButton = nullptr;
     Button* pauseButton = nullptr;
     Button* gasButton = nullptr;
+    // The lamp on the rev counter: lit while the needle is in the perfect-shift window, flashing
+    // near the top of the gear (CarModel::ShiftLightAt).
+    RawImage* shiftLight = nullptr;
     glm::vec2 perfectStartRange{-50.0f, 50.0f};
     glm::vec2 perfectShiftRange{-50.0f, 50.0f};
     glm::vec2 tachometerLimits{-100.0f, 100.0f};
@@ -119,6 +122,7 @@ struct GameOver : PanelRecord<GameOver>
     Color currentPlayerHighlight{0.0f, 0.0f, 0.0f, 0.0f};
     Button* exit = nullptr;
     Button* restart = nullptr;
+    Text* ladderComplete = nullptr;   // shown after beating the last rival of the ladder
     Button* timeSlipButton = nullptr;   // opens the time slip; the race hides it when the race was not timed
 
     static std::span<const PanelField<GameOver>> FieldTable();
@@ -158,6 +162,7 @@ struct PreGameTimer : PanelRecord<PreGameTimer>
     Text* status = nullptr;
     Text* timer = nullptr;
     Text* distance = nullptr;   // the strip's length ("1/4 mile")
+    Text* rival = nullptr;      // which rival of the ladder ("Rival 3 of 7")
     Button* exitButton = nullptr;
 
     static std::span<const PanelField<PreGameTimer>> FieldTable();

@@ -196,7 +196,7 @@ TEST_F(UIManagerTest, EachPanelShowsAndHidesItsOwnSetOfFields)
     check("GameUI", game.gameUI, {.kinds = {K::Button, K::Text, K::RawImage}, .selfOnly = {"mainObject"}});
     check("GameOver", game.gameOver, {.kinds = {K::Button, K::Text, K::RawImage, K::SceneObject}});
     check("Pause", game.pauseMenu, {.named = {"mainObject", "exitButton", "resumeButton"}});
-    check("PreGameTimer", game.preGameTimer, {.named = {"mainObject", "status", "timer", "distance", "exitButton"}});
+    check("PreGameTimer", game.preGameTimer, {.named = {"mainObject", "status", "timer", "distance", "rival", "exitButton"}});
     check("TimeSlipScreen", game.timeSlip, {.kinds = {K::Button, K::Text, K::SceneObject}});
     check("MainMenu", menu.mainMenu,
           {.kinds = {K::Button}, .named = {"mainObject", "connectionStatus", "regionsDropdown"}});
