@@ -1,6 +1,7 @@
 #include "app/GameKinds.h"
 
 #include "car/CarController.h"
+#include "car/NitroCamera.h"
 #include "data/SpawnPoint.h"
 #include "effects/AICustomPaint.h"
 #include "effects/CarCustomization.h"
@@ -26,6 +27,7 @@ void RegisterGameKinds()
 {
     RegisterEngineKinds();
     RegisterComponentKind<CarController>();
+    RegisterComponentKind<NitroCamera>();
     RegisterComponentKind<GameManager>();
     RegisterComponentKind<StartTree>();
     RegisterComponentKind<SpawnPoint>();
