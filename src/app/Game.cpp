@@ -170,8 +170,11 @@ int Game::LoadContentAndOpenWindow()
     if (!options.headless)
         Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
     ContentErrors contentErrors;
+    // A headless run shows no picture and plays no sound: those are registered by name alone.
+    const GeneratedAssets::Media media =
+        options.headless ? GeneratedAssets::Media::NamesOnly : GeneratedAssets::Media::Made;
     std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
-                                           [&contentErrors] { return LoadGameContent(contentErrors); });
+                                           [&contentErrors, media] { return LoadGameContent(contentErrors, media); });
 
     // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
     // is missing and how to run without one, before anything is written to disk.
