@@ -31,6 +31,7 @@ class SDLInput;
 class Autoplay;
 class KeyControls;
 class SlipExports;
+class FrameStats;
 
 class Game
 {
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<UISystem> ui;   // before the world: the world's frames use it
     std::unique_ptr<SlipExports> slipExports;   // before the world: a race torn down still reports to it
+    std::unique_ptr<FrameStats> frameStats;
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;

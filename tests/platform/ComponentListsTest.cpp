@@ -61,11 +61,14 @@ class StepsBase : public Component
 public:
     void OnPhysicsStep() override { Note(*this, "physics"); }
 };
-template <class T>
+template<class T>
 class StepsBaseOf : public StepsBase
 {
 public:
-    std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    std::unique_ptr<Component> Clone() const override
+    {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
     const char* KindName() const override { return T::kKindName; }
     unsigned EntryPoints() const override { return EntryPointsOf<T>(); }
 };
@@ -105,7 +108,7 @@ public:
     }
 };
 
-template <class T>
+template<class T>
 Lines NamesOf(const std::vector<T*>& found)
 {
     Lines names;
@@ -138,14 +141,17 @@ TEST_F(ComponentLists, EachKindIsCalledOnTheEntryPointsItHasInCreationOrder)
     StartsOnly* starter = world.CreateObject("Starter")->AddComponent<StartsOnly>();
     later = world.CreateObject("Later");
     later->AddComponent<FramesOnly>();
-    starter->action = [&later] { later->SetActive(false); };
+    starter->action = [&later]
+    {
+        later->SetActive(false);
+    };
     world.CreateObject("Recorder")->AddComponent<Recorder>();
     RecorderJournal().clear();
 
     tw.RunFrames(1);
-    EXPECT_EQ(RecorderJournal(), (Lines{"Starter:start", "Recorder:start", "Stepper:physics", "Recorder:physics",
-                                        "Recorder:frame", "Late:late", "Hand:late", "Recorder:late",
-                                        "Stepper:afterRender", "Recorder:afterRender"}));
+    EXPECT_EQ(RecorderJournal(), (Lines{"Starter:start", "Recorder:start", "Stepper:physics",
+                                        "Recorder:physics", "Recorder:frame", "Late:late", "Hand:late",
+                                        "Recorder:late", "Stepper:afterRender", "Recorder:afterRender"}));
 
     // Shown again, both frame-only components start and take their frames in creation order.
     RecorderJournal().clear();
