@@ -220,6 +220,7 @@ TEST_F(ComponentLists, ASceneLoadKeepsTheSurvivorsFirstAndTheNewSceneBehind)
     EXPECT_EQ(world.Objects().size(), 4u);
     for (CountsOnDestroy* c : world.FindObjectsOfType<CountsOnDestroy>())
         EXPECT_TRUE(IsLive(c));
+    world.Clear();   // while `seen` is still there for their OnDestroy
 }
 
 TEST(ComponentListsAcrossWorlds, EachWorldFindsItsOwnComponents)
