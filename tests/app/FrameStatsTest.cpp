@@ -68,6 +68,12 @@ protected:
         return RunProcess(argv, options);
     }
 };
+
+// The windowed runs: a suite of its own, as every one that draws with OpenGL (./test runs those
+// under the sanitizers without the leak check, which the OpenGL drivers' own allocations fail).
+class WindowFrameStats : public FrameStatsRun
+{
+};
 }   // namespace
 
 TEST(FrameStatsLine, IsOneJsonObjectWithTheFieldsInOrder)
@@ -104,7 +110,7 @@ TEST_F(FrameStatsRun, AHeadlessRaceWritesEveryFrameOnTheSimulatedClock)
     ExpectEveryFrame(ReadFrames(root / "stdout.jsonl"), FramesRun(out.err));
 }
 
-TEST_F(FrameStatsRun, AWindowedRunWritesItsDrawCallsAndRealFrameTimes)
+TEST_F(WindowFrameStats, AWindowedRunWritesItsDrawCallsAndRealFrameTimes)
 {
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
