@@ -228,6 +228,11 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
     app.add_option("--slips", o.slips, "Write each timed race's slip as a JSON line to FILE, or - for stdout")
         ->type_name("FILE|-")
         ->group(kTools);
+    app.add_option("--frame-stats", o.frameStats,
+                   "Write each frame's figures (time, work, draw calls, quality) as a JSON\n"
+                   "line to FILE, or - for stdout")
+        ->type_name("FILE|-")
+        ->group(kTools);
     CLI::Option* shotOption =
         app.add_option("--screenshot", o.screenshotPath, "Write a frame as a PNG and exit (needs a window)")
             ->type_name("FILE")

@@ -25,6 +25,7 @@ struct Options
     std::optional<double> maxSeconds;   // stop after this much unscaled game time
     std::string dumpStore;              // "" = none, "-" = stdout, else a file
     std::string slips;                  // a JSON line per timed race: "" = none, "-" = stdout, else a file
+    std::string frameStats;             // a JSON line per frame: "" = none, "-" = stdout, else a file
     std::string configPath;             // "" = the default settings file
     std::string screenshotPath;         // "" = none
     long atFrame = 1;                   // the frame the screenshot is taken of

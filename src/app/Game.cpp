@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/Autoplay.h"
+#include "app/FrameStats.h"
 #include "app/GameContent.h"
 #include "app/HouseAdvert.h"
 #include "app/KeyControls.h"
@@ -199,8 +200,11 @@ int Game::LoadContentAndOpenWindow()
     if (!options.headless)
         Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
     ContentErrors contentErrors;
+    // A headless run shows no picture and plays no sound: those are registered by name alone.
+    const GeneratedAssets::Media media =
+        options.headless ? GeneratedAssets::Media::NamesOnly : GeneratedAssets::Media::Made;
     std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
-                                           [&contentErrors] { return LoadGameContent(contentErrors); });
+                                           [&contentErrors, media] { return LoadGameContent(contentErrors, media); });
 
     // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
     // is missing and how to run without one, before anything is written to disk.
@@ -287,8 +291,10 @@ int Game::OpenServices()
                 return own;
         return {};
     };
-    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--dump-store", options.dumpStore},
-                                       std::pair<const char*, const std::string&>{"--slips", options.slips}})
+    for (const auto& [option, path] :
+         {std::pair<const char*, const std::string&>{"--dump-store", options.dumpStore},
+          std::pair<const char*, const std::string&>{"--slips", options.slips},
+          std::pair<const char*, const std::string&>{"--frame-stats", options.frameStats}})
         if (!path.empty() && path != "-")
             if (const std::string own = ownFileNamed(path); !own.empty())
                 return Refuse(std::string(option) + ": " + path + " is the game's own " + own +
@@ -302,6 +308,9 @@ int Game::OpenServices()
     // A replay writes its slip to --slips only: the data directory keeps the races played.
     slipExports = std::make_unique<SlipExports>(options.slips, replay ? std::string() : dataDir);
     if (!slipExports->Open(error))
+        return Refuse(error);
+    frameStats = std::make_unique<FrameStats>(options.frameStats);
+    if (!frameStats->Open(error))
         return Refuse(error);
 
     if (!OpenLogFile(logPath))
@@ -503,7 +512,11 @@ int Game::RunHeadless()
     if (!options.screenshotPath.empty())
         return Refuse("--screenshot needs a window, and this run has none");
     while (!ShouldStop(false))
+    {
+        frameStats->Begin();
         world->RunFrame(kHeadlessFrameSeconds);
+        frameStats->End(*world, kHeadlessFrameSeconds, 0);
+    }
     return Finish();
 }
 
@@ -560,6 +573,7 @@ int Game::RunWindowed()
     while (!screenshotTaken && !ShouldStop(screenshot))
     {
         const uint64_t start = SDL_GetPerformanceCounter();
+        frameStats->Begin();
         // A screenshot is frame N of a run on the simulated clock of headless runs (every frame
         // 1/60 s of game time, as fast as the machine allows), so a seed and N always give the
         // same picture on any machine. Only the last frames before it are drawn: nobody watches
@@ -568,10 +582,14 @@ int Game::RunWindowed()
         const bool draw = !screenshot || upcoming + kDrawnBeforeScreenshot > options.atFrame;
         glRenderer->SetDrawing(draw);
         sdlInput->PumpEvents(*world);
-        world->RunFrame(screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency));
+        const float delta = screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency);
+        world->RunFrame(delta);
         last = start;
         if (!draw)
+        {
+            frameStats->End(*world, delta, 0);
             continue;
+        }
         glRenderer->Present();
 
         if (screenshot && world->time.frameCount >= options.atFrame)
@@ -580,6 +598,7 @@ int Game::RunWindowed()
             status = WriteScreenshot();
         }
         window->Swap();
+        frameStats->End(*world, delta, glRenderer->DrawCallsThisFrame());
 
         const double busy = double(SDL_GetPerformanceCounter() - start) / frequency;
         drawn.Add(busy, glRenderer->DrawCallsThisFrame());

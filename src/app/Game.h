@@ -37,6 +37,7 @@ class ReplayRecorder;
 class ReplayPlayer;
 class OpenALAudioDevice;
 class SlipExports;
+class FrameStats;
 
 class Game
 {
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<ReplayPlayer> replayPlayer;
     std::unique_ptr<SlipExports> slipExports;   // before the world: a race torn down still reports to it
+    std::unique_ptr<FrameStats> frameStats;
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;

@@ -119,15 +119,23 @@ std::vector<std::string> GeneratedAssets::MaterialNames()
     return names;
 }
 
-void GeneratedAssets::Register()
+void GeneratedAssets::Register(Media media)
 {
+    const bool made = media == Media::Made;
     // Pictures first: materials wear them.
     for (const std::string& name : Generated::PictureNames())
-        AddOnce<Texture>(name, [&name] { return Generated::MakePicture(name); });
+        AddOnce<Texture>(name, [&name, made]
+                         { return made ? Generated::MakePicture(name) : std::make_unique<Texture>(); });
 
     // The sounds come from the sound generator under the same names, made once.
     if (!TheResources().Find<AudioClip>(kEngineClip))
-        GenerateSounds(TheResources());
+    {
+        if (made)
+            GenerateSounds(TheResources());
+        else
+            for (const char* name : SoundGenerator::kClips)
+                TheResources().Add<AudioClip>(name, std::make_unique<AudioClip>());
+    }
 
     for (const std::string& name : Generated::MeshNames())
         AddOnce<Mesh>(name, [&name] { return Generated::MakeMesh(name); });
@@ -190,7 +198,7 @@ void GeneratedAssets::MarkTachometerFace()
 {
     Texture* face = TheResources().Find<Texture>(kDialFaces[0]);
     const GameUI* display = PackagedRaceDisplay();
-    if (!face || !display)
+    if (!face || face->pixels.empty() || !display)   // a stand-in stays one
         return;
     Repaint(*face, Generated::TachometerFace(
                        {display->tachometerLimits, display->perfectShiftRange, display->perfectStartRange}));
@@ -204,7 +212,7 @@ void GeneratedAssets::MarkSpeedometerFaces()
     for (size_t unit = 0; unit < std::size(kSpeedometerFaces); ++unit)
     {
         Texture* face = TheResources().Find<Texture>(kSpeedometerFaces[unit]);
-        if (!face)
+        if (!face || face->pixels.empty())
             continue;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
         // By value: std::minmax of two temporaries would hand back references to them.

@@ -89,15 +89,16 @@ public:
     {
         if (paused)
             return;
-        for (AudioSource* s : world.FindObjectsOfType<AudioSource>())
-        {
-            if (!s->playing)
-                continue;
-            s->playbackTime += frameTime * s->pitch;
-            const float length = s->clip ? s->clip->Length() : 0.0f;
-            if (!s->loop && s->playbackTime >= length)
-                s->playing = false;
-        }
+        world.ForEachObjectOfType<AudioSource>(
+            [frameTime](AudioSource& s)
+            {
+                if (!s.playing)
+                    return;
+                s.playbackTime += frameTime * s.pitch;
+                const float length = s.clip ? s.clip->Length() : 0.0f;
+                if (!s.loop && s.playbackTime >= length)
+                    s.playing = false;
+            });
     }
 };
 }

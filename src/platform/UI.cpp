@@ -509,6 +509,7 @@ void UISystem::PointerDownAt(World& world, glm::vec2 point)
     GameObject* target = HandlerAt(world, point);
     pressed = target;
     hovered = target;
+    hoverPending = false;
     selected = nullptr;
     if (!target)
         return;
@@ -531,6 +532,7 @@ void UISystem::PointerUpAt(World& world, glm::vec2 point)
     pressed = nullptr;
     GameObject* target = HandlerAt(world, point);
     hovered = target;
+    hoverPending = false;
     if (!down || !down->ActiveInHierarchy())
         return;
 
@@ -553,6 +555,7 @@ void UISystem::PointerUpAt(World& world, glm::vec2 point)
 void UISystem::PointerMoveTo(World& world, glm::vec2 point)
 {
     hovered = HandlerAt(world, point);
+    hoverPending = false;
 }
 
 void UISystem::ProcessPointer(World& world, const Input& input)
@@ -575,7 +578,10 @@ void UISystem::ProcessPointer(World& world, const Input& input)
             PointerUpAt(world, p);
     }
     if (!wentDown && !wentUp)
-        PointerMoveTo(world, p);
+    {
+        hoverPoint = p;
+        hoverPending = true;
+    }
 }
 
 namespace
@@ -645,6 +651,11 @@ GameObject* UISystem::PressedObject() const
 
 GameObject* UISystem::HoveredObject() const
 {
+    if (hoverPending && HasWorld() && TheWorld().ui == this)
+    {
+        hovered = HandlerAt(TheWorld(), hoverPoint);
+        hoverPending = false;
+    }
     return Live(hovered);
 }
 
@@ -663,6 +674,7 @@ void UISystem::Reset()
 {
     pressed = nullptr;
     hovered = nullptr;
+    hoverPending = false;
     selected = nullptr;
 }
 

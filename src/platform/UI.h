@@ -173,6 +173,7 @@ public:
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
     const char* KindName() const override { return T::kKindName; }
+    unsigned EntryPoints() const override { return EntryPointsOf<T>(); }
 };
 
 class Image : public GraphicOf<Image>
@@ -334,7 +335,9 @@ class UISystem
 {
 public:
     // Called at frame start: pointer-down, pointer-up and click on the widgets under the pointer, and
-    // the hover state.
+    // the hover state. A frame without a press or a release only notes where the pointer is: the
+    // widget under it is looked for when HoveredObject asks, so the tree is walked only for a
+    // question, and the answer still follows a widget that moved or appeared under a still pointer.
     void ProcessPointer(World& world, const Input& input);
     // Topmost raycast target under a canvas point, or null. Raycast targets are enabled Graphics with
     // raycastTarget on, and interactive widgets on objects without a Graphic; an object must be
@@ -355,7 +358,7 @@ public:
 
     // Widget state (null when none or no longer live).
     GameObject* PressedObject() const;    // got the down of the pointer now held
-    GameObject* HoveredObject() const;    // under the pointer
+    GameObject* HoveredObject() const;    // under the pointer (of the current world)
     GameObject* SelectedObject() const;   // last pressed interactive widget
     InputField* FocusedInputField() const;
     // Forgets pressed, hovered and selected widgets.
@@ -364,7 +367,9 @@ public:
 private:
     GameObject* HandlerAt(World& world, glm::vec2 point) const;
     GameObject* pressed = nullptr;
-    GameObject* hovered = nullptr;
+    mutable GameObject* hovered = nullptr;
+    mutable bool hoverPending = false;   // hovered is to be found at hoverPoint
+    glm::vec2 hoverPoint{0.0f};
     GameObject* selected = nullptr;
 };
 

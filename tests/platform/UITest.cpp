@@ -188,6 +188,43 @@ TEST_F(UITest, InactiveParentHidesItsWidgetsFromThePointer)
     EXPECT_EQ(TakeLog(), Log{"above click"});
 }
 
+TEST_F(UITest, HoverFollowsThePointerAndWhatAppearsMovesOrHidesUnderIt)
+{
+    GameObject* canvas = world.CreateObject("canvas");
+    Button* below = MakeButton("below", canvas, 0, 0, 200, 100);
+    GameObject* popup = Place("popup", canvas, 0, 0, 200, 100);
+    MakeButton("above", popup, 0, 0, 200, 100);
+    popup->SetActive(false);
+    MakeButton("side", canvas, 300, 0, 100, 100);
+    const auto hovered = [this] { return ui.HoveredObject() ? ui.HoveredObject()->name : std::string("nothing"); };
+
+    input.SetPointer({50, 50}, false);
+    Frame();
+    EXPECT_EQ(hovered(), "below");
+    // The pointer stands still while the widgets under it change.
+    popup->SetActive(true);
+    Frame();
+    EXPECT_EQ(hovered(), "above");
+    popup->SetActive(false);
+    below->gameObject().GetComponent<RectTransform>()->anchoredPosition = {500, 0};
+    Frame();
+    EXPECT_EQ(hovered(), "nothing");
+    below->gameObject().GetComponent<RectTransform>()->anchoredPosition = {0, 0};
+    Frame();
+    EXPECT_EQ(hovered(), "below");
+    // The pointer moves; asked twice in a frame, the same answer.
+    input.SetPointer({350, 50}, false);
+    Frame();
+    EXPECT_EQ(hovered(), "side");
+    EXPECT_EQ(hovered(), "side");
+    // A press over one widget hovers it too, and a release elsewhere what is there.
+    Press({50, 50});
+    EXPECT_EQ(hovered(), "below");
+    Release({450, 50});
+    EXPECT_EQ(hovered(), "nothing");
+    EXPECT_EQ(TakeLog(), Log{});
+}
+
 TEST_F(UITest, NonInteractableButtonBlocksButDoesNotClick)
 {
     GameObject* canvas = world.CreateObject("canvas");

@@ -16,6 +16,7 @@ inline constexpr const char* kEngineClip = "engine_loop";
 inline constexpr const char* kGearClip = "gear_shift";
 inline constexpr const char* kNitroClip = "nitro_burst";
 inline constexpr const char* kClickClip = "ui_click";
+inline constexpr const char* kClips[] = {kEngineClip, kGearClip, kNitroClip, kClickClip};
 
 // A V8 at idle: 49 firings a second, each a short exhaust pulse through the pipe's resonances,
 // the cylinders a little unequal and the firings a little uneven. Exactly six engine cycles long,
