@@ -13,6 +13,7 @@
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
+#include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/OpenALAudio.h"
@@ -170,7 +171,8 @@ int Game::LoadContentAndOpenWindow()
     if (!options.headless)
         Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
     ContentErrors contentErrors;
-    std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
+    const bool inPlace = options.headless || !HostHasThreads();
+    std::future<bool> content = std::async(inPlace ? std::launch::deferred : std::launch::async,
                                            [&contentErrors] { return LoadGameContent(contentErrors); });
 
     // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what

@@ -1,5 +1,8 @@
 #include "platform/Http.h"
 
+// The browser build fetches through the page instead (WebHttp.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -150,3 +153,4 @@ HttpResponse HttpGet(const std::string& url, const HttpOptions& options)
         return Fail("unexpected failure");
     }
 }
+#endif

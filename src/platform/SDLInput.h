@@ -64,7 +64,7 @@ private:
     void Pointer(glm::vec2 windowPoint, bool held);
     // True when the advert overlay took the pointer.
     bool AdvertTakesPointer(glm::vec2 point, bool held);
-    void SetSource(Key key, long source, bool held);
+    void SetSource(Key key, long long source, bool held);
     void ReleaseAll();
 
     Window& window;
@@ -72,7 +72,7 @@ private:
     UIOverlayState* overlay;
     bool controllersStarted = false;
     std::map<int, SDL_GameController*> controllers;   // by joystick instance id
-    std::set<long> holders[int(Key::Count)];
+    std::set<long long> holders[int(Key::Count)];
 
     long touchFinger = -1;         // the finger that is the pointer, -1 = none
     bool pressOnList = false;      // the held pointer went down while a drop-down list was open
