@@ -320,6 +320,22 @@ void SDLInput::Pointer(glm::vec2 windowPoint, bool held)
     input.SetPointer(point, held);
 }
 
+void SDLInput::OtherFinger(const SDL_Event& event, bool held)
+{
+    const long long id = static_cast<long long>(event.tfinger.fingerId);
+    const bool known = std::any_of(input.otherTouches.begin(), input.otherTouches.end(),
+                                   [id](const TouchPointer& touch) { return touch.id == id && touch.held; });
+    // A finger that comes down while an advert or an open list takes the pointer goes nowhere;
+    // one already down still lifts.
+    if (held && !known && (AdvertShowing() || pressOnAdvert || pressOnList ||
+                           (overlay && IsLive(overlay->openDropdown))))
+        return;
+    if (!held && !known)
+        return;
+    const glm::vec2 windowPoint = glm::vec2(event.tfinger.x, event.tfinger.y) * glm::vec2(window.Size());
+    input.SetOtherTouch(id, WindowToReference(windowPoint, window.Size(), window.DrawableSize()), held);
+}
+
 void SDLInput::PumpEvents(World& world)
 {
     // What the last frame did with the pointer: a drop-down clicked, a field given the keyboard.
@@ -332,6 +348,7 @@ void SDLInput::PumpEvents(World& world)
         ReleaseAll();
         if (input.pointerHeld)
             input.SetPointer(kNowhere, false);
+        input.ReleaseOtherTouches();
     }
     advertSeen = advert;
     SDL_Event event;
@@ -373,10 +390,14 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
             touchFinger = long(event.tfinger.fingerId);
             Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, true);
         }
+        else
+            OtherFinger(event, true);
         break;
     case SDL_FINGERMOTION:
         if (long(event.tfinger.fingerId) == touchFinger)
             Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, true);
+        else
+            OtherFinger(event, true);
         break;
     case SDL_FINGERUP:
         if (long(event.tfinger.fingerId) == touchFinger)
@@ -384,6 +405,8 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
             touchFinger = -1;
             Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, false);
         }
+        else
+            OtherFinger(event, false);
         break;
 
     case SDL_KEYDOWN:
