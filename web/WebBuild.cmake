@@ -67,3 +67,15 @@ add_custom_target(dragstrip_site ALL
             "${CMAKE_BINARY_DIR}/../site/icon.svg"
     DEPENDS dragstrip ${DRAGSTRIP_WEB_PAGE}
     COMMENT "the site in ${CMAKE_BINARY_DIR}/../site")
+
+# The start-up floor for the figures (web/floor/): an SDL window with a WebGL 2 context, cleared.
+add_executable(dragstrip_web_floor "${CMAKE_SOURCE_DIR}/web/floor/floor.cpp")
+target_include_directories(dragstrip_web_floor PRIVATE "${DRAGSTRIP_WEB_PREFIX}/include/SDL2")
+target_link_libraries(dragstrip_web_floor PRIVATE "${DRAGSTRIP_WEB_PREFIX}/lib/libSDL2.a")
+set_target_properties(dragstrip_web_floor PROPERTIES OUTPUT_NAME "floor" SUFFIX ".js"
+                                                     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/../site/floor")
+target_link_options(dragstrip_web_floor PRIVATE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web)
+add_custom_command(TARGET dragstrip_web_floor POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${CMAKE_SOURCE_DIR}/web/floor/index.html"
+            "${CMAKE_BINARY_DIR}/../site/floor/index.html")
+add_dependencies(dragstrip_site dragstrip_web_floor)

@@ -12,8 +12,8 @@
 #include "platform/UIRenderer.h"
 
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -40,8 +40,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dragstrip_page_store()
     return Answer(HasWorld() && TheWorld().store ? TheStore().DumpJson() : std::string());
 }
 
-// Where the widget a script's path names is drawn on a drawable of the given size, as
-// "x y width height" in its pixels; "" when the path names nothing shown.
+// Where the widget a script's path names is drawn on a drawable of the given size, in its pixels,
+// with the text it shows when it is a label or a text field, as JSON: {"x", "y", "width",
+// "height", "text"}; "" when the path names nothing shown.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* dragstrip_page_widget(const char* pathText, int drawableWidth,
                                                                   int drawableHeight)
 {
@@ -54,9 +55,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dragstrip_page_widget(const char* pa
     if (!target.Found() || !target.object->ActiveInHierarchy() || !UIScreenRect(*target.object, box))
         return Answer("");
     const Rect pixels = CanvasFit::For({drawableWidth, drawableHeight}).ToPixelRect(box);
-    char text[96];
-    std::snprintf(text, sizeof text, "%.1f %.1f %.1f %.1f", pixels.x, pixels.y, pixels.width, pixels.height);
-    return Answer(text);
+    nlohmann::json answer = {{"x", pixels.x}, {"y", pixels.y}, {"width", pixels.width}, {"height", pixels.height}};
+    if (const Text* label = dynamic_cast<const Text*>(target.component))
+        answer["text"] = label->text;
+    else if (const InputField* field = dynamic_cast<const InputField*>(target.component))
+        answer["text"] = field->text;
+    return Answer(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 #endif

@@ -206,6 +206,7 @@
     }
   }
   const callForText = (name, ...args) => Module.UTF8ToString(call(name, ...args));
+  let running = false;   // from the runtime's start to the game's end
 
   const progress = document.querySelector("#loading progress");
   window.Module = {
@@ -223,10 +224,11 @@
     },
     onRuntimeInitialized: () => {
       document.getElementById("loading").style.display = "none";
-      window.dragstripStarted = performance.now();
+      running = true;
       console.log("dragstrip: started");
     },
     onExit: (status) => {
+      running = false;
       // The last commit and SQLite's closing fold reach IndexedDB before the page says so.
       persist().then(() => {
         window.dragstripExit = status;
@@ -235,6 +237,7 @@
       });
     },
     onAbort: (what) => {
+      running = false;
       window.dragstripExit = "abort";
       console.error(`dragstrip: aborted: ${what}`);
       document.getElementById("ended-text").textContent = "The game stopped with an error.";
@@ -242,22 +245,24 @@
     },
   };
   // For whoever drives the page (the web test): the scene on screen, the saved progress, and
-  // where a widget is drawn, in the page's CSS pixels, named as in the game's scripts.
+  // where a widget is drawn (in the page's CSS pixels) with its text, named as in the game's
+  // scripts.
   window.dragstrip = {
     persist,
-    scene: () => callForText("dragstrip_page_scene"),
+    scene: () => (running ? callForText("dragstrip_page_scene") : ""),
     store: () => {
-      const text = callForText("dragstrip_page_store");
+      const text = running ? callForText("dragstrip_page_store") : "";
       return text ? JSON.parse(text) : null;
     },
     widget: (path) => {
       const canvas = document.getElementById("canvas");
-      const text = callForText("dragstrip_page_widget", path, canvas.width, canvas.height);
+      const text = running ? callForText("dragstrip_page_widget", path, canvas.width, canvas.height) : "";
       if (!text) return null;
-      const [x, y, width, height] = text.split(" ").map(Number);
+      const widget = JSON.parse(text);
       const box = canvas.getBoundingClientRect();
       const sx = box.width / canvas.width, sy = box.height / canvas.height;
-      return {x: box.left + x * sx, y: box.top + y * sy, width: width * sx, height: height * sy};
+      return {x: box.left + widget.x * sx, y: box.top + widget.y * sy, width: widget.width * sx,
+              height: widget.height * sy, text: widget.text};
     },
   };
 
