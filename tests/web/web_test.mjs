@@ -44,8 +44,9 @@ const browser = await puppeteer.launch({
 });
 const log = [];
 
-async function openPage(query = "?seed=3") {
+async function openPage(query = "?seed=3", beforeLoad = null) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   // A landscape phone's screen: touch, no mouse.
   await page.setViewport({width: 1280, height: 720, hasTouch: true, isLandscape: true});
   page.on("console", (message) => log.push(`${message.type()}: ${message.text()}`));
@@ -308,6 +309,37 @@ try {
     check(whole, `closed ${delay} ms after the tap: the progress is whole ($${prior.CurrentMoney} to $${found.CurrentMoney}; ${keys.join(", ") || "nothing else changed"})`);
     if (mustBeKept) check(paid || prior.CurrentMoney < price, "the purchase on screen is kept");
   }
+
+  // ------------------------------------------------------------ a browser that keeps nothing
+
+  // A second tab plays on the saved progress but leaves keeping it to the first.
+  const second = await openPage();
+  await waitScene(second, "Menu", 60);
+  const noticeOf = (p) => p.evaluate(() => {
+    const n = document.getElementById("notice");
+    return getComputedStyle(n).display !== "none" ? n.textContent : "";
+  });
+  const secondNotice = await noticeOf(second);
+  check(/open in another tab/.test(secondNotice), `a second tab says the first keeps the progress ("${secondNotice}")`);
+  check((await store(second)).CurrentMoney === (await store(page)).CurrentMoney, "and plays on the saved progress");
+  await second.close();
+  await page.close();
+
+  // Private windows of some browsers, or a full quota, refuse IndexedDB: the page says so and
+  // the game plays on with its progress in memory.
+  const refusing = await openPage("?seed=3", () => {
+    Object.defineProperty(window, "indexedDB", {
+      get: () => ({open: () => { throw new DOMException("The user denied permission to access the database.", "SecurityError"); }}),
+    });
+  });
+  await waitScene(refusing, "Consent", 60);
+  const notice = await noticeOf(refusing);
+  check(/does not let the game save/.test(notice), `a refused store is said on screen ("${notice}")`);
+  await tap(refusing, "/Consent Canvas/Dialog/Personalized Button");
+  await waitScene(refusing, "Menu", 30);
+  check(true, "and the game plays on");
+  await refusing.close();
+  page = await openPage();
 
   // ------------------------------------------------------------ the start-up figure
 

@@ -76,26 +76,51 @@
         "you can play, but your progress ends with the page.");
   }
 
-  // The file system comes from IndexedDB before the game starts; the game waits for it.
+  // The file system comes from IndexedDB before the game starts; the game waits for it. One tab
+  // at a time keeps the progress (as one copy of the desktop game writes its file): a second tab
+  // plays on what was saved, in memory, and says so.
   function mountProgress() {
     const FS = Module.FS;
     FS.mkdirTree(DATA_DIR);
     if (scripted) return;
-    const IDBFS = FS.filesystems.IDBFS;
-    try {
-      FS.mount(IDBFS, {}, DATA_DIR);
-    } catch (error) {
-      refuse(error);
-      return;
-    }
     Module.addRunDependency("saved-progress");
-    FS.syncfs(true, (error) => {
-      if (error) {
-        refuse(error);
-        // What came back (nothing, or part) is not to be written over the saved progress later.
-        try { FS.unmount(DATA_DIR); FS.mkdirTree(DATA_DIR); } catch (e) { /* stays mounted */ }
+    holdTheProgress().then((held) => {
+      if (!held) {
+        storeRefused = true;
+        say("The game is open in another tab, which keeps the progress: what you win here is not saved.");
       }
-      Module.removeRunDependency("saved-progress");
+      let mounted = false;
+      try {
+        FS.mount(FS.filesystems.IDBFS, {}, DATA_DIR);
+        mounted = true;
+      } catch (error) {
+        refuse(error);
+      }
+      if (!mounted) {
+        Module.removeRunDependency("saved-progress");
+        return;
+      }
+      FS.syncfs(true, (error) => {
+        if (error) {
+          refuse(error);
+          // What came back (nothing, or part) is not to be written over the saved progress later.
+          try { FS.unmount(DATA_DIR); FS.mkdirTree(DATA_DIR); } catch (e) { /* stays mounted */ }
+        }
+        Module.removeRunDependency("saved-progress");
+      });
+    });
+  }
+
+  // True once this tab holds the progress's lock for as long as it lives, false when another tab
+  // does. Where the browser has no locks (pages not served over https or from this machine),
+  // every tab keeps the progress.
+  function holdTheProgress() {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      navigator.locks.request("dragstrip-progress", {ifAvailable: true}, (lock) => {
+        resolve(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      }).catch(() => resolve(true));
     });
   }
 
