@@ -44,11 +44,14 @@ target_link_options(dragstrip PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -lopenal -lidbfs.js
     # The frame loop waits for the browser's next animation frame inside Window::Swap, so the
-    # loop of the desktop game runs as it is.
+    # loop of the desktop game runs as it is. Every call may wait (not only those on the loop's
+    # own path, ASYNCIFY_IGNORE_INDIRECT): a flush of a file in IndexedDB waits for its copy, and
+    # an HTTP GET for its answer, wherever they are called from.
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-    -sEXIT_RUNTIME=1
-    "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
+    # The page starts main itself, so that it hears main's status however often it waited.
+    -sINVOKE_RUN=0
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
     # What the page's script calls (src/platform/WebPage.cpp, SDLInput.cpp); named here, as
     # nothing in the game calls them and the linker would leave them out of the library.
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_dragstrip_page_scene','_dragstrip_page_store','_dragstrip_page_widget','_dragstrip_page_text','_dragstrip_page_key']"

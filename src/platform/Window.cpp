@@ -152,6 +152,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 
+#ifdef __EMSCRIPTEN__
+    // Swap waits for the browser's next animation frame itself; SDL's own yield in its swap would
+    // add a timer's wait to every frame.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

@@ -341,6 +341,23 @@ try {
   await refusing.close();
   page = await openPage();
 
+  // ------------------------------------------------------------ scripted runs
+
+  // The desktop's script language from the address; the outcome ends the page's console.
+  const scriptRun = async (script) => {
+    const run = await openPage("?seed=3&scene=Menu&script=" + encodeURIComponent(script));
+    const status = await run.waitForFunction(() => window.dragstripExit !== undefined, {timeout: 60000})
+      .then(() => run.evaluate(() => window.dragstripExit));
+    await run.close();
+    return status;
+  };
+  check(await scriptRun("wait-visible menuUI.mainMenu.upgradeButton\nclick menuUI.mainMenu.upgradeButton\n" +
+                        "expect-text menuUI.upgradeMenu.nameText \"Engine - Stage 1 | 5\"\n") === 0,
+        "a script given in the address plays through and ends with status 0");
+  check(await scriptRun("wait-visible menuUI.mainMenu.upgradeButton\nwait 0.1\nexpect-text /Header/Level \"9 Lvl\"\n") === 1,
+        "a script's failed expectation ends with status 1");
+  check(log.some((line) => /expected "9 Lvl", found "1 Lvl"/.test(line)), "and says what it expected on the console");
+
   // ------------------------------------------------------------ the start-up figure
 
   // From navigation to the garage's first frame, against the floor page's first cleared frame.

@@ -44,7 +44,7 @@
   const query = new URLSearchParams(location.search);
   // A run the address drives (a seed, a script, the autoplayer) is a test's or a designer's: it
   // plays on a progress of its own, which the page neither loads nor keeps.
-  const scripted = query.has("script") || query.has("autoplay") || query.has("fresh");
+  const scripted = query.has("script") || query.has("autoplay");
 
   // ---------------------------------------------------------------- saved progress
 
@@ -141,7 +141,7 @@
     resumeSound();
     if (!firstGesture) return;
     firstGesture = false;
-    if (query.has("no-fullscreen") || scripted) return;
+    if (scripted) return;
     const root = document.documentElement;
     const request = root.requestFullscreen || root.webkitRequestFullscreen;
     if (request && !document.fullscreenElement) {
@@ -236,7 +236,6 @@
   const progress = document.querySelector("#loading progress");
   window.Module = {
     canvas: document.getElementById("canvas"),
-    arguments: commandLine(query),
     preRun: [mountProgress, writeScript],
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
@@ -251,15 +250,7 @@
       document.getElementById("loading").style.display = "none";
       running = true;
       console.log("dragstrip: started");
-    },
-    onExit: (status) => {
-      running = false;
-      // The last commit and SQLite's closing fold reach IndexedDB before the page says so.
-      persist().then(() => {
-        window.dragstripExit = status;
-        console.log(`dragstrip: exit status ${status}`);
-        document.getElementById("ended").style.display = "flex";
-      });
+      runGame(commandLine(query)).then(ended);
     },
     onAbort: (what) => {
       running = false;
@@ -291,9 +282,34 @@
     },
   };
 
+  // main, as the game's command line would start it. Called as an asynchronous export: the frame
+  // loop waits for every animation frame, and only so does its status come back at the end.
+  function runGame(args) {
+    const words = ["dragstrip", ...args];
+    const argv = Module._malloc(4 * (words.length + 1));
+    words.forEach((word, i) => {
+      const bytes = Module.lengthBytesUTF8(word) + 1;
+      const at = Module._malloc(bytes);
+      Module.stringToUTF8(word, at, bytes);
+      Module.HEAPU32[(argv >> 2) + i] = at;
+    });
+    Module.HEAPU32[(argv >> 2) + words.length] = 0;
+    return Promise.resolve(Module.ccall("main", "number", ["number", "number"], [words.length, argv], {async: true}));
+  }
+
+  function ended(status) {
+    running = false;
+    // The last commit and SQLite's closing reach IndexedDB before the page says so.
+    persist().then(() => {
+      window.dragstripExit = status;
+      console.log(`dragstrip: exit status ${status}`);
+      document.getElementById("ended").style.display = "flex";
+    });
+  }
+
   // ---------------------------------------------------------------- offline
 
-  if ("serviceWorker" in navigator && !query.has("no-offline"))
+  if ("serviceWorker" in navigator)
     window.addEventListener("load", () => {
       navigator.serviceWorker.register("sw.js").catch((error) =>
         console.warn("dragstrip: no offline copy:", error.message || error));
