@@ -43,7 +43,8 @@ std::string Fixed0(double value)
 std::string Scientific(double value, int precision)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision);
     return std::string(buffer, result.ptr);
 }
 

@@ -26,8 +26,8 @@ enum class Key
 // holds a button while another presses the others.
 struct TouchPointer
 {
-    long long id = 0;             // the touch's own, as the backend numbers fingers
-    glm::vec2 position{0.0f};     // reference UI pixels
+    long long id = 0;           // the touch's own, as the backend numbers fingers
+    glm::vec2 position{0.0f};   // reference UI pixels
     bool held = false;
     bool pressedThisFrame = false;
     bool releasedThisFrame = false;

@@ -327,8 +327,8 @@ void SDLInput::OtherFinger(const SDL_Event& event, bool held)
                                    [id](const TouchPointer& touch) { return touch.id == id && touch.held; });
     // A finger that comes down while an advert or an open list takes the pointer goes nowhere;
     // one already down still lifts.
-    if (held && !known && (AdvertShowing() || pressOnAdvert || pressOnList ||
-                           (overlay && IsLive(overlay->openDropdown))))
+    if (held && !known &&
+        (AdvertShowing() || pressOnAdvert || pressOnList || (overlay && IsLive(overlay->openDropdown))))
         return;
     if (!held && !known)
         return;

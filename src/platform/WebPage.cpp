@@ -55,7 +55,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dragstrip_page_widget(const char* pa
     if (!target.Found() || !target.object->ActiveInHierarchy() || !UIScreenRect(*target.object, box))
         return Answer("");
     const Rect pixels = CanvasFit::For({drawableWidth, drawableHeight}).ToPixelRect(box);
-    nlohmann::json answer = {{"x", pixels.x}, {"y", pixels.y}, {"width", pixels.width}, {"height", pixels.height}};
+    nlohmann::json answer = {
+        {"x", pixels.x}, {"y", pixels.y}, {"width", pixels.width}, {"height", pixels.height}};
     if (const Text* label = dynamic_cast<const Text*>(target.component))
         answer["text"] = label->text;
     else if (const InputField* field = dynamic_cast<const InputField*>(target.component))

@@ -20,7 +20,8 @@ void Frame()
         first = false;
         EM_ASM({
             window.floorFirstFrame = performance.now();
-            console.log("floor: first frame drawn " + window.floorFirstFrame.toFixed(0) + " ms after navigation");
+            console.log("floor: first frame drawn " + window.floorFirstFrame.toFixed(0) +
+                        " ms after navigation");
         });
     }
 }
