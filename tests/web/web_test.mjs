@@ -196,6 +196,7 @@ try {
   await tap(page, personalised);
   await waitStore(page, "the consent stored", (s) => "npa" in s);
   check(await page.evaluate(() => document.fullscreenElement !== null), "the first tap asks for full screen");
+  check(await page.evaluate(() => window.dragstrip.soundState()) === "running", "the first tap starts the sound");
 
   // ------------------------------------------------------------ the garage: reset, car, upgrade
 

@@ -150,12 +150,24 @@
         .catch(() => {});
     }
   }
-  function resumeSound() {
-    const AL = Module.AL;
-    const context = AL && AL.currentCtx && AL.currentCtx.audioCtx;
-    if (context && context.state === "suspended") context.resume().catch(() => {});
+  // The sound's Web Audio contexts, as OpenAL makes them: started on the player's gesture (a phone
+  // counts the end of a touch as one, not its start, where OpenAL's own resume waits).
+  const soundContexts = [];
+  for (const name of ["AudioContext", "webkitAudioContext"]) {
+    const Original = window[name];
+    if (!Original) continue;
+    window[name] = class extends Original {
+      constructor(...args) {
+        super(...args);
+        soundContexts.push(this);
+      }
+    };
   }
-  for (const type of ["pointerdown", "touchend", "keydown"])
+  function resumeSound() {
+    for (const context of soundContexts)
+      if (context.state === "suspended") context.resume().catch(() => {});
+  }
+  for (const type of ["pointerdown", "pointerup", "touchend", "keydown", "click"])
     window.addEventListener(type, onGesture, {capture: true});
 
   // No page gestures under the game: long-press menus, double-tap zoom, pinch, pull-to-refresh.
@@ -265,6 +277,7 @@
   // scripts.
   window.dragstrip = {
     persist,
+    soundState: () => (soundContexts.length ? soundContexts[soundContexts.length - 1].state : "none"),
     scene: () => (running ? callForText("dragstrip_page_scene") : ""),
     store: () => {
       const text = running ? callForText("dragstrip_page_store") : "";
