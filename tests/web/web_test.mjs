@@ -231,6 +231,21 @@ try {
   const upgradeKeys = changed;
   await tap(page, "menuUI.upgradeMenu.backButton");
 
+  // ------------------------------------------------------------ the on-screen keyboard
+
+  // A tap on the nickname gives the page's text box the focus, which brings up a phone's
+  // keyboard; what is typed there reaches the field.
+  await tap(page, "menuUI.mainMenu.profileButton");
+  await tap(page, "menuUI.profileMenu.nickname");
+  check(await waitFor("the keyboard's text box", () => page.evaluate(() => document.activeElement?.id === "text-proxy"), 10)
+          .catch(() => false), "the nickname field brings up the keyboard");
+  await page.keyboard.type("Ace");
+  await page.keyboard.press("Enter");
+  const named = await waitStore(page, "the nickname typed", (s) => s.Nickname === "Ace").catch(() => null);
+  check(named !== null, "the keyboard types the nickname into the field");
+  await tap(page, "menuUI.profileMenu.backButton");
+  check(await page.evaluate(() => document.activeElement?.id !== "text-proxy"), "and goes away with the field");
+
   // ------------------------------------------------------------ a race by touch, two fingers
 
   await tap(page, "menuUI.mainMenu.startGameButton");
