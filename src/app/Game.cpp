@@ -18,6 +18,7 @@
 #include "platform/FileRead.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
+#include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/OpenALAudio.h"
@@ -203,7 +204,9 @@ int Game::LoadContentAndOpenWindow()
     // A headless run shows no picture and plays no sound: those are registered by name alone.
     const GeneratedAssets::Media media =
         options.headless ? GeneratedAssets::Media::NamesOnly : GeneratedAssets::Media::Made;
-    std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
+    // Without threads (the browser) the content is made in place too.
+    const bool inPlace = options.headless || !HostHasThreads();
+    std::future<bool> content = std::async(inPlace ? std::launch::deferred : std::launch::async,
                                            [&contentErrors, media] { return LoadGameContent(contentErrors, media); });
 
     // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
@@ -223,8 +226,9 @@ int Game::LoadContentAndOpenWindow()
         {
             // The content usually outlasts the window: meanwhile the sound device opens on a
             // thread of its own and the renderer compiles its programs on this one, which holds
-            // the window's context. Both are reported where they were opened before.
-            soundOpening = std::async(std::launch::async,
+            // the window's context. Both are reported where they were opened before. Without
+            // threads the device opens when it is asked for.
+            soundOpening = std::async(HostHasThreads() ? std::launch::async : std::launch::deferred,
                                       []
                                       {
                                           OpenedSound opened;

@@ -1,5 +1,8 @@
 #include "platform/Http.h"
 
+// The browser build fetches through the page instead (WebHttp.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include "platform/Log.h"
 
 #include <curl/curl.h>
@@ -210,3 +213,4 @@ HttpResponse HttpGet(const std::string& url, const HttpOptions& options)
         return Fail("unexpected failure");
     }
 }
+#endif

@@ -504,21 +504,14 @@ GameObject* UISystem::HandlerAt(World& world, glm::vec2 point) const
     return nullptr;
 }
 
-void UISystem::PointerDownAt(World& world, glm::vec2 point)
+namespace
 {
-    GameObject* target = HandlerAt(world, point);
-    pressed = target;
-    hovered = target;
-    hoverPending = false;
-    selected = nullptr;
-    if (!target)
-        return;
-    for (const auto& c : target->Components())
-        if (c->enabled && IsInteractableSelectable(c.get()))
-            selected = target;
+// The pointer-down handlers of the object a pointer went down on.
+void PressOn(GameObject& target)
+{
     // Copied first: a handler may add components to the object.
     std::vector<EventTrigger*> triggers;
-    for (const auto& c : target->Components())
+    for (const auto& c : target.Components())
         if (EventTrigger* t = dynamic_cast<EventTrigger*>(c.get()); t && t->enabled)
             triggers.push_back(t);
     for (EventTrigger* t : triggers)
@@ -526,13 +519,10 @@ void UISystem::PointerDownAt(World& world, glm::vec2 point)
             t->onPointerDown.Invoke();
 }
 
-void UISystem::PointerUpAt(World& world, glm::vec2 point)
+// A pointer that went down on `down` comes up over `target`: the pointer-up handlers of `down`,
+// then its button's click when both are the same widget.
+void ReleaseOn(GameObject* down, GameObject* target)
 {
-    GameObject* down = Live(pressed);
-    pressed = nullptr;
-    GameObject* target = HandlerAt(world, point);
-    hovered = target;
-    hoverPending = false;
     if (!down || !down->ActiveInHierarchy())
         return;
 
@@ -551,11 +541,55 @@ void UISystem::PointerUpAt(World& world, glm::vec2 point)
         button && button->IsActiveAndEnabled() && button->interactable)
         button->onClick.Invoke();
 }
+}   // namespace
 
-void UISystem::PointerMoveTo(World& world, glm::vec2 point)
+void UISystem::PointerDownAt(World& world, glm::vec2 point)
 {
-    hovered = HandlerAt(world, point);
+    GameObject* target = HandlerAt(world, point);
+    pressed = target;
+    hovered = target;
     hoverPending = false;
+    selected = nullptr;
+    if (!target)
+        return;
+    for (const auto& c : target->Components())
+        if (c->enabled && IsInteractableSelectable(c.get()))
+            selected = target;
+    PressOn(*target);
+}
+
+void UISystem::PointerUpAt(World& world, glm::vec2 point)
+{
+    GameObject* down = Live(pressed);
+    pressed = nullptr;
+    GameObject* target = HandlerAt(world, point);
+    hovered = target;
+    hoverPending = false;
+    ReleaseOn(down, target);
+}
+
+void UISystem::OtherTouchDownAt(World& world, long long id, glm::vec2 point)
+{
+    GameObject* target = HandlerAt(world, point);
+    otherPressed[id] = target;
+    if (target)
+        PressOn(*target);
+}
+
+void UISystem::OtherTouchUpAt(World& world, long long id, glm::vec2 point)
+{
+    const auto it = otherPressed.find(id);
+    GameObject* down = it == otherPressed.end() ? nullptr : Live(it->second);
+    if (it != otherPressed.end())
+        otherPressed.erase(it);
+    ReleaseOn(down, HandlerAt(world, point));
+}
+
+void UISystem::PointerMoveTo(World&, glm::vec2 point)
+{
+    // The hover is looked for when it is asked for, at the pointer's last place.
+    hoverPoint = point;
+    hoverPending = true;
 }
 
 void UISystem::ProcessPointer(World& world, const Input& input)
@@ -578,9 +612,18 @@ void UISystem::ProcessPointer(World& world, const Input& input)
             PointerUpAt(world, p);
     }
     if (!wentDown && !wentUp)
+        PointerMoveTo(world, p);
+
+    // Every other finger acts on its own widget: the press and release handlers and the click,
+    // without taking the hover or the selection, which follow the primary pointer.
+    for (const TouchPointer& touch : input.otherTouches)
     {
-        hoverPoint = p;
-        hoverPending = true;
+        if (touch.pressedThisFrame && touch.releasedThisFrame && touch.held)
+            OtherTouchUpAt(world, touch.id, touch.position);
+        if (touch.pressedThisFrame)
+            OtherTouchDownAt(world, touch.id, touch.position);
+        if (touch.releasedThisFrame && !touch.held)
+            OtherTouchUpAt(world, touch.id, touch.position);
     }
 }
 
@@ -676,6 +719,7 @@ void UISystem::Reset()
     hovered = nullptr;
     hoverPending = false;
     selected = nullptr;
+    otherPressed.clear();
 }
 
 UISystem* TheUISystem()

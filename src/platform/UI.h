@@ -17,6 +17,7 @@
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,9 @@ public:
     void PointerDownAt(World& world, glm::vec2 point);
     void PointerUpAt(World& world, glm::vec2 point);
     void PointerMoveTo(World& world, glm::vec2 point);
+    // A finger besides the primary pointer's (Input::otherTouches) going down and up.
+    void OtherTouchDownAt(World& world, long long id, glm::vec2 point);
+    void OtherTouchUpAt(World& world, long long id, glm::vec2 point);
 
     // Widget state (null when none or no longer live).
     GameObject* PressedObject() const;    // got the down of the pointer now held
@@ -371,6 +375,7 @@ private:
     mutable bool hoverPending = false;   // hovered is to be found at hoverPoint
     glm::vec2 hoverPoint{0.0f};
     GameObject* selected = nullptr;
+    std::map<long long, GameObject*> otherPressed;   // what each other finger went down on
 };
 
 // The current world's UI system (World::ui), or null when it has none.

@@ -288,6 +288,56 @@ TEST_F(UITest, PressOnOneButtonAndReleaseOnAnotherClicksNeither)
     EXPECT_EQ(TakeLog(), (Log{"second down", "second up", "second click"}));
 }
 
+// A phone is played with two thumbs: the gas held by one finger while the other shifts.
+TEST_F(UITest, EveryFingerIsAPointerOfItsOwn)
+{
+    GameObject* canvas = world.CreateObject("canvas");
+    GameObject* gas = Place("gas", canvas, 1000, 500, 200, 200);
+    gas->AddComponent<Image>();
+    AddTrigger(gas);
+    MakeButton("shift", canvas, 0, 500, 200, 200);
+    MakeButton("nitro", canvas, 300, 500, 200, 200);
+
+    const auto finger = [this](long long id, glm::vec2 p, bool held)
+    {
+        input.SetOtherTouch(id, p, held);
+        Frame();
+    };
+
+    // Gas held by the primary pointer; a second finger taps shift, then slides from shift onto
+    // nitro (which clicks neither), then taps nitro.
+    Press({1100, 600});
+    finger(2, {100, 600}, true);
+    finger(2, {100, 600}, false);
+    finger(3, {100, 600}, true);
+    finger(3, {400, 600}, true);
+    finger(3, {400, 600}, false);
+    finger(4, {400, 600}, true);
+    finger(4, {400, 600}, false);
+    EXPECT_EQ(TakeLog(), (Log{"gas down", "shift click", "nitro click"}));
+    EXPECT_EQ(ui.PressedObject(), gas) << "the other fingers leave the primary pointer's press alone";
+
+    // The gas finger lifts while another finger holds the gas too: each up belongs to its own down.
+    finger(5, {1050, 550}, true);
+    Release({1100, 600});
+    EXPECT_EQ(TakeLog(), (Log{"gas down", "gas up"}));
+    finger(5, {1050, 550}, false);
+    EXPECT_EQ(TakeLog(), Log{"gas up"});
+
+    // A tap shorter than a frame is a press and a release; a lifted finger is forgotten.
+    input.SetOtherTouch(6, {100, 600}, true);
+    input.SetOtherTouch(6, {100, 600}, false);
+    Frame();
+    EXPECT_EQ(TakeLog(), Log{"shift click"});
+    EXPECT_TRUE(input.otherTouches.empty());
+
+    // Fingers let go all at once (an advert came up) lift from their widgets.
+    finger(7, {1100, 600}, true);
+    input.ReleaseOtherTouches();
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"gas down", "gas up"}));
+}
+
 TEST_F(UITest, EventTriggerPairsDownAndUpOverHeldFrames)
 {
     // A gas pedal: a trigger on an image, with a label inside it taking the actual hit.
