@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 // Fields in the order written, so the file reads top down: version, checksum, then the body.
@@ -14,6 +14,17 @@ using json = nlohmann::ordered_json;
 
 namespace
 {
+// The bits of one value as another type of the same size (std::bit_cast, which the browser
+// build's library lacks).
+template <class To, class From>
+To BitCast(const From& from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 constexpr RaceInput kAllInputs[] = {RaceInput::GasDown,   RaceInput::GasUp,   RaceInput::ShiftUp,
                                     RaceInput::ShiftDown, RaceInput::Nitro,   RaceInput::Pause,
                                     RaceInput::Resume,    RaceInput::Restart, RaceInput::Exit};
@@ -98,9 +109,9 @@ json Body(const Replay& r)
     {
         size_t n = 1;
         while (i + n < r.steps.size() &&
-               std::bit_cast<uint32_t>(r.steps[i + n]) == std::bit_cast<uint32_t>(r.steps[i]))
+               BitCast<uint32_t>(r.steps[i + n]) == BitCast<uint32_t>(r.steps[i]))
             ++n;
-        std::string run = Hex32(std::bit_cast<uint32_t>(r.steps[i]));
+        std::string run = Hex32(BitCast<uint32_t>(r.steps[i]));
         if (n > 1)
             run += "*" + std::to_string(n);
         steps.push_back(run);
@@ -118,8 +129,8 @@ json Body(const Replay& r)
                 {"scene", TextValue(r.scene)},
                 {"seed", r.seed},
                 {"random", {{"state", Hex64(r.random.state)}, {"increment", Hex64(r.random.increment)}}},
-                {"time_scale", Hex32(std::bit_cast<uint32_t>(r.timeScale))},
-                {"accumulator", Hex64(std::bit_cast<uint64_t>(r.accumulator))},
+                {"time_scale", Hex32(BitCast<uint32_t>(r.timeScale))},
+                {"accumulator", Hex64(BitCast<uint64_t>(r.accumulator))},
                 {"store", store},
                 {"result", TextValue(r.result)},
                 {"steps", steps},
@@ -155,11 +166,11 @@ bool ReadBody(const json& b, Replay& r, std::string& what)
     if (!b.contains("time_scale") || !b["time_scale"].is_string() ||
         !ParseHex32(b["time_scale"].get_ref<const std::string&>(), bits))
         return what = "time_scale", false;
-    r.timeScale = std::bit_cast<float>(bits);
+    r.timeScale = BitCast<float>(bits);
     uint64_t accumulator = 0;
     if (!hex64("accumulator", accumulator))
         return what = "accumulator", false;
-    r.accumulator = std::bit_cast<double>(accumulator);
+    r.accumulator = BitCast<double>(accumulator);
 
     if (!b.contains("store") || !b["store"].is_array())
         return what = "store", false;
@@ -201,7 +212,7 @@ bool ReadBody(const json& b, Replay& r, std::string& what)
         }
         if (!ParseHex32(text.substr(0, star), bits) || count > kMaxReplayFrames - r.steps.size())
             return what = "steps", false;
-        const float step = std::bit_cast<float>(bits);
+        const float step = BitCast<float>(bits);
         // A frame's step is what the frame used: never negative, never more than the cap, a number.
         if (!(step >= 0.0f && step <= 0.25f))
             return what = "steps", false;

@@ -914,8 +914,10 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
     if (const int loc = shadowProgram->Location("_WorldToLightClip[0]"); loc >= 0)
         glUniformMatrix4fv(loc, setup.cascades, GL_FALSE, glm::value_ptr(lightClips[0]));
     SetInt(*shadowProgram, "_CascadeCount", setup.cascades);
-    glEnable(GL_CLIP_DISTANCE0);
+#ifndef __EMSCRIPTEN__
+    glEnable(GL_CLIP_DISTANCE0);   // WebGL has no clip planes: shadow.frag keeps each map's part
     glEnable(GL_CLIP_DISTANCE1);
+#endif
     SetInt(*shadowProgram, "_Instanced", 0);
     SetMatrix(*shadowProgram, "_ObjectToWorld", glm::mat4(1.0f));
     for (const StaticBatch* batch : draws.staticCasters)
@@ -942,8 +944,10 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
         }
         ++drawCalls;
     }
+#ifndef __EMSCRIPTEN__
     glDisable(GL_CLIP_DISTANCE0);
     glDisable(GL_CLIP_DISTANCE1);
+#endif
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
