@@ -9,6 +9,7 @@
 #include "app/SlipExports.h"
 #include "data/SaveKeys.h"
 #include "platform/Ads.h"
+#include "data/SoundSettings.h"
 #include "platform/Audio.h"
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
@@ -333,6 +334,7 @@ void Game::BuildWorld()
     world->renderer = renderer.get();
     world->audio = audio.get();
     world->resources = &TheResources();
+    SoundSettings::ApplyStoredVolumes(*store, *audio);
 }
 
 void Game::InstallDrivers()

@@ -94,6 +94,8 @@ void CarController::Fields(FieldVisitor& v)
     v.Field("switchGearAudioClip", switchGearAudioClip);
     v.Field("engineAudioClip", engineAudioClip);
     v.Field("nitroAudioClip", nitroAudioClip);
+    v.Field("limiterAudioClip", limiterAudioClip);
+    v.Field("perfectShiftAudioClip", perfectShiftAudioClip);
 }
 
 CarModel::SpeedState CarController::Speed() const
@@ -139,8 +141,28 @@ void CarController::OnSceneStart()
                 std::min(engineAudioSource->priority + kPlayerEnginePriorityDrop, kLeastImportantPriority);
     }
 
-    if (IsLive(nitroAudioSource) && nitroAudioClip)
-        nitroAudioSource->clip = nitroAudioClip;
+    if (IsLive(nitroAudioSource))
+    {
+        if (nitroAudioClip)
+            nitroAudioSource->clip = nitroAudioClip;
+        defaultNitroVolume = nitroAudioSource->volume;
+    }
+
+    // The cues that tell the player when to shift and how it went: the player's car alone.
+    if (!ai)
+    {
+        const auto cue = [this](AudioClip* clip, const char* name, float volume) -> AudioSource*
+        {
+            if (!clip)
+                return nullptr;
+            AudioSource* source = CarHelper::CreateAudioSourse(gameObject(), name);
+            source->clip = clip;
+            source->volume = volume;
+            return source;
+        };
+        limiterAudioSource = cue(limiterAudioClip, "Limiter", kLimiterVolume);
+        perfectShiftAudioSource = cue(perfectShiftAudioClip, "PerfectShift", kPerfectShiftVolume);
+    }
 
     defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
 }
@@ -310,6 +332,7 @@ void CarController::Driving()
 
     const NitroStep nitro = BurnNitro(currentNitro, isNitro, dt);
     currentNitro = nitro.left;
+    StepNitroSound(dt);
     if (nitro.ends)
     {
         isNitro = false;
@@ -426,6 +449,8 @@ void CarController::NextTransmission()
 
     gameManager->perfectShifts += 1;
     gameManager->perfectShiftEvent.Invoke();
+    if (IsLive(perfectShiftAudioSource))
+        perfectShiftAudioSource->Play();
     targetEngineVolume = defaultEngineVolume * kBoostVolumeFactor;
     // Replaces a boost, a lean reset and a pop-up timer of an earlier perfect shift.
     StopAllSequences();
@@ -511,8 +536,7 @@ void CarController::EnableNitro()
     RecordNitro();
     if (!ai)
         gameManager->startUsingNitroEvent.Invoke();
-    if (IsLive(nitroAudioSource))
-        nitroAudioSource->Play();
+    StartNitroSound();
 }
 
 void CarController::RandomNitroChance()
@@ -521,8 +545,7 @@ void CarController::RandomNitroChance()
     {
         isNitro = true;
         RecordNitro();
-        if (IsLive(nitroAudioSource))
-            nitroAudioSource->Play();
+        StartNitroSound();
     }
 }
 
@@ -563,10 +586,56 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
         return;
 
     const float pitch = engineAudioSource->pitch;
-    const float target = lowerEngineSound ? pitch / kShiftPitchDrop
-                                          : CarHelper::CalculatePitch(*this, NearFullRevs(currentTacho, limits));
-    engineAudioSource->pitch = Lerp(pitch, target, lowerEngineSound ? 2.0f * dt : dt);
+    const float target = lowerEngineSound ? pitch / kShiftPitchDrop : CarHelper::CalculatePitch(*this);
+    engineAudioSource->pitch = Lerp(pitch, target, lowerEngineSound ? 2.0f * dt : kPitchFollowRate * dt);
     engineAudioSource->volume = Lerp(engineAudioSource->volume, targetEngineVolume, kEngineVolumeRate * dt);
+    StepLimiter(dt);
+}
+
+void CarController::StepLimiter(float dt)
+{
+    // Only where a shift would help: in top gear, or too near top speed to shift, the revs sit at
+    // the end of the scale without a cue to act on.
+    const bool on = !ai && OnLimiter(estimatedSpeed, maxTransferSpeed) &&
+                    CanShiftUp(currentTransmission, currentSpeed, carInfo.MaxSpeed);
+    if (!on)
+    {
+        limiterTimer = -1.0f;
+        return;
+    }
+    if (limiterTimer >= 0.0f && limiterTimer + dt < kLimiterRepeatSeconds)
+    {
+        limiterTimer += dt;
+        return;
+    }
+    limiterTimer = 0.0f;
+    if (IsLive(limiterAudioSource))
+    {
+        limiterAudioSource->pitch = engineAudioSource->pitch;
+        limiterAudioSource->Play();
+    }
+}
+
+void CarController::StartNitroSound()
+{
+    nitroBurnTime = 0.0f;
+    if (!IsLive(nitroAudioSource))
+        return;
+    // From its start each time, as quiet as the swell begins.
+    const float swell = NitroSwell(0.0f, currentNitro);
+    nitroAudioSource->volume = defaultNitroVolume * swell;
+    nitroAudioSource->pitch = 1.0f + kNitroPitchRise * swell;
+    nitroAudioSource->Play();
+}
+
+void CarController::StepNitroSound(float dt)
+{
+    nitroBurnTime += dt;
+    if (!isNitro || !IsLive(nitroAudioSource))
+        return;
+    const float swell = NitroSwell(nitroBurnTime, currentNitro);
+    nitroAudioSource->volume = defaultNitroVolume * swell;
+    nitroAudioSource->pitch = 1.0f + kNitroPitchRise * swell;
 }
 
 void CarController::ShowSpeedometerArrowAngle(float currentSpeed)

@@ -399,6 +399,50 @@ void Dropdown::Fields(FieldVisitor& v)
     v.Field("captionText", captionText);
 }
 
+void Slider::SetValueWithoutNotify(float newValue)
+{
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    value = std::isfinite(newValue) ? std::clamp(newValue, lo, hi) : lo;
+    if (IsLive(fillImage))
+        fillImage->fillAmount = NormalizedValue();
+}
+
+void Slider::SetValue(float newValue)
+{
+    const float before = value;
+    SetValueWithoutNotify(newValue);
+    if (value != before)
+        onValueChanged.Invoke(value);
+}
+
+float Slider::NormalizedValue() const
+{
+    return maxValue != minValue ? std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f) : 0.0f;
+}
+
+void Slider::SetValueAt(glm::vec2 canvasPoint)
+{
+    Rect rect;
+    if (!UIScreenRect(gameObject(), rect) || rect.width <= 0.0f)
+        return;
+    const float t = std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
+    SetValue(minValue + (maxValue - minValue) * t);
+}
+
+void Slider::OnCreate()
+{
+    SetValueWithoutNotify(value);
+}
+
+void Slider::Fields(FieldVisitor& v)
+{
+    v.Field("minValue", minValue);
+    v.Field("maxValue", maxValue);
+    v.Field("value", value);
+    v.Field("interactable", interactable);
+    v.Field("fillImage", fillImage);
+}
+
 // ---------------------------------------------------------------- hit testing
 
 namespace
@@ -406,7 +450,8 @@ namespace
 bool HandlesPointer(const Component* c)
 {
     return dynamic_cast<const Button*>(c) || dynamic_cast<const InputField*>(c) ||
-           dynamic_cast<const Dropdown*>(c) || dynamic_cast<const EventTrigger*>(c);
+           dynamic_cast<const Dropdown*>(c) || dynamic_cast<const EventTrigger*>(c) ||
+           dynamic_cast<const Slider*>(c);
 }
 
 // Widgets that stay selected after a press (the input field then takes the keyboard).
@@ -523,6 +568,7 @@ void UISystem::PointerDownAt(World& world, glm::vec2 point)
     for (EventTrigger* t : triggers)
         if (IsLive(t) && t->IsActiveAndEnabled())
             t->onPointerDown.Invoke();
+    DragSlider(target, point);
 }
 
 void UISystem::PointerUpAt(World& world, glm::vec2 point)
@@ -547,12 +593,26 @@ void UISystem::PointerUpAt(World& world, glm::vec2 point)
         return;
     if (Button* button = down->GetComponent<Button>();
         button && button->IsActiveAndEnabled() && button->interactable)
+    {
+        if (onButtonClicked)
+            onButtonClicked(*button);
         button->onClick.Invoke();
+    }
 }
 
 void UISystem::PointerMoveTo(World& world, glm::vec2 point)
 {
     hovered = HandlerAt(world, point);
+    // A slider held follows the pointer wherever it goes.
+    DragSlider(Live(pressed), point);
+}
+
+void UISystem::DragSlider(GameObject* held, glm::vec2 point)
+{
+    if (!held || !held->ActiveInHierarchy())
+        return;
+    if (Slider* slider = held->GetComponent<Slider>(); slider && slider->IsActiveAndEnabled() && slider->interactable)
+        slider->SetValueAt(point);
 }
 
 void UISystem::ProcessPointer(World& world, const Input& input)

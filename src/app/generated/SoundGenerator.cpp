@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -132,6 +133,53 @@ constexpr float kEnginePeak = 0.45f;
 constexpr float kGearPeak = 0.32f;
 constexpr float kNitroPeak = 0.055f;
 constexpr float kClickPeak = 0.22f;
+constexpr float kLimiterPeak = 0.40f;
+constexpr float kChimePeak = 0.30f;
+constexpr float kPurchasePeak = 0.30f;
+constexpr float kRefusedPeak = 0.28f;
+constexpr float kMusicPeak = 0.30f;
+
+// A held tone from `start` for `length` samples: a sine with a linear attack and release, stepped
+// by rotation like AddRing. With `wrap` it comes round the end of the wave.
+void AddTone(std::vector<float>& wave, int rate, long start, long length, float frequency, float amplitude,
+             long attack, long release, bool wrap)
+{
+    const long size = long(wave.size());
+    const double omega = kTwoPi * frequency / double(rate);
+    const double stepC = std::cos(omega), stepS = std::sin(omega);
+    double c = 1.0, s = 0.0;
+    float* const data = wave.data();
+    for (long n = 0; n < length; ++n)
+    {
+        long i = start + n;
+        if (wrap)
+            i %= size;
+        const float rise = attack > 0 ? std::min(1.0f, float(n) / float(attack)) : 1.0f;
+        const float fall = release > 0 ? std::min(1.0f, float(length - n) / float(release)) : 1.0f;
+        if (i >= 0 && i < size)
+            data[i] += amplitude * rise * fall * float(s);
+        const double nc = c * stepC - s * stepS;
+        s = c * stepS + s * stepC;
+        c = nc;
+    }
+}
+
+// Frequency of a note counted in semitones from A4 (440 Hz).
+float Note(int semitonesFromA4)
+{
+    return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f);
+}
+
+// Soft saturation to the loudest sample, for sounds built of many overlapping parts.
+void Saturate(std::vector<float>& wave, float drive)
+{
+    float highest = 0.0f;
+    for (const float v : wave)
+        highest = std::max(highest, std::abs(v));
+    if (highest > 0.0f)
+        for (float& v : wave)
+            v = std::tanh(drive * v / highest);
+}
 }   // namespace
 
 namespace SoundGenerator
@@ -229,7 +277,7 @@ std::unique_ptr<AudioClip> NitroHiss()
 {
     constexpr int kRate = 22050;
     constexpr int kLoopSamples = 2 * kRate;
-    constexpr float kSeconds = 8.0f;
+    constexpr float kSeconds = 12.0f;   // the longest charge, at the swell's highest pitch
     Noise noise(0x5EED0E03u);
 
     // Two seconds of jet, seamless the same way as the engine's noise: hiss is white noise between
@@ -287,6 +335,139 @@ std::unique_ptr<AudioClip> ButtonClick()
     RemoveDc(wave);
     return MakeClip(wave, kRate, kClickPeak);
 }
+
+std::unique_ptr<AudioClip> LimiterStutter()
+{
+    constexpr int kRate = 44100;
+    std::vector<float> wave(size_t(kRate * 0.36f), 0.0f);
+    Noise noise(0x5EED0E05u);
+    // Each cut ends with the unburnt mixture catching in the pipe: a crack and a low thump. The
+    // bangs come a little faster as the revs bounce off the limit, and the last is the softest.
+    const double at[] = {0.0, 0.085, 0.165, 0.240};
+    const float strength[] = {1.0f, 0.9f, 0.85f, 0.7f};
+    for (int k = 0; k < 4; ++k)
+    {
+        const double start = at[k] * kRate + 1.0;
+        AddCrack(wave, kRate, start, 0.006f, 1.2f * strength[k], noise, false);
+        AddRing(wave, kRate, start, 95.0f, 0.030f, 0.9f * strength[k], false);
+        AddRing(wave, kRate, start, 210.0f, 0.018f, 0.5f * strength[k], false);
+        AddRing(wave, kRate, start, 640.0f, 0.008f, 0.35f * strength[k], false);
+    }
+    Saturate(wave, 1.8f);
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kLimiterPeak);
+}
+
+std::unique_ptr<AudioClip> PerfectShiftChime()
+{
+    constexpr int kRate = 44100;
+    std::vector<float> wave(size_t(kRate * 0.55f), 0.0f);
+    Noise noise(0x5EED0E06u);
+    // E6 then B6, each a bell: the note and a fainter octave that dies sooner.
+    const struct
+    {
+        double at;
+        float frequency;
+    } notes[] = {{0.0, Note(31)}, {0.07, Note(38)}};
+    for (const auto& n : notes)
+    {
+        AddRing(wave, kRate, n.at * kRate, n.frequency, 0.16f, 0.8f, false);
+        AddRing(wave, kRate, n.at * kRate, 2.0f * n.frequency, 0.05f, 0.25f, false);
+    }
+    // A breath of air under the notes, gone in a tenth of a second.
+    AddCrack(wave, kRate, 0.0, 0.05f, 0.18f, noise, false);
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kChimePeak);
+}
+
+std::unique_ptr<AudioClip> PurchaseChime()
+{
+    constexpr int kRate = 44100;
+    std::vector<float> wave(size_t(kRate * 0.7f), 0.0f);
+    Noise noise(0x5EED0E07u);
+    // C6 E6 G6 C7, plucked one after another, the last left to ring.
+    const int notes[] = {15, 19, 22, 27};
+    for (int k = 0; k < 4; ++k)
+    {
+        const double at = 0.055 * k * kRate;
+        const float tau = k == 3 ? 0.18f : 0.07f;
+        AddRing(wave, kRate, at, Note(notes[k]), tau, 0.7f, false);
+        AddRing(wave, kRate, at, 3.0f * Note(notes[k]), tau * 0.4f, 0.12f, false);
+    }
+    AddCrack(wave, kRate, 0.165 * kRate, 0.03f, 0.12f, noise, false);   // the shimmer
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kPurchasePeak);
+}
+
+std::unique_ptr<AudioClip> RefusedBuzz()
+{
+    constexpr int kRate = 22050;
+    std::vector<float> wave(size_t(kRate * 0.32f), 0.0f);
+    // Odd harmonics give the buzz; the second note a fourth below the first says no.
+    const float notes[] = {Note(-24), Note(-29)};   // A2, E2
+    const long length = long(0.13f * kRate), gap = long(0.16f * kRate);
+    for (int k = 0; k < 2; ++k)
+        for (int h = 1; h <= 7; h += 2)
+            AddTone(wave, kRate, k * gap, length, notes[k] * float(h), 1.0f / float(h), long(0.005f * kRate),
+                    long(0.04f * kRate), false);
+    Saturate(wave, 1.5f);
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kRefusedPeak);
+}
+
+std::unique_ptr<AudioClip> MenuMusic()
+{
+    constexpr int kRate = 22050;
+    constexpr float kBeat = 0.5f;   // 120 beats a minute
+    constexpr int kBeatsPerChord = 8;
+    const long beat = long(kBeat * kRate);
+    // Am, F, C, G: two bars each, sixteen seconds in all.
+    const int chords[][3] = {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}};
+    const int roots[] = {-24, -28, -21, -26};   // A2, F2, C3, G2
+    const long size = beat * kBeatsPerChord * long(std::size(chords));
+    std::vector<float> wave(size_t(size), 0.0f);
+    Noise noise(0x5EED0E08u);
+
+    for (int c = 0; c < int(std::size(chords)); ++c)
+    {
+        const long chordStart = long(c) * kBeatsPerChord * beat;
+        const long chordLength = kBeatsPerChord * beat;
+        // The pad: the chord held, each note a pair of slightly detuned sines that slowly beat.
+        for (const int note : chords[c])
+            for (const float detune : {0.998f, 1.002f})
+                AddTone(wave, kRate, chordStart, chordLength + beat / 2, Note(note - 12) * detune, 0.07f,
+                        beat, beat, true);
+        for (int b = 0; b < kBeatsPerChord; ++b)
+        {
+            const long at = chordStart + long(b) * beat;
+            // The bass: the root on the beat, its octave on the off-beat.
+            AddRing(wave, kRate, double(at), Note(roots[c]), 0.22f, 0.55f, true);
+            AddRing(wave, kRate, double(at + beat / 2), Note(roots[c] + 12), 0.12f, 0.30f, true);
+            // The arpeggio: up and down the chord in eighths, an octave above the pad.
+            static constexpr int kPattern[] = {0, 1, 2, 1};
+            for (int e = 0; e < 2; ++e)
+            {
+                const int note = chords[c][kPattern[(2 * b + e) % 4]] + (b % 4 == 3 && e == 1 ? 12 : 0);
+                AddRing(wave, kRate, double(at + e * beat / 2), Note(note), 0.09f, 0.22f, true);
+            }
+            // The drums: kick on one and three, snare on two and four, hats on every off-beat.
+            if (b % 2 == 0)
+            {
+                AddRing(wave, kRate, double(at), 58.0f, 0.07f, 0.9f, true);
+                AddRing(wave, kRate, double(at), 110.0f, 0.02f, 0.4f, true);
+            }
+            else
+            {
+                AddCrack(wave, kRate, double(at), 0.045f, 0.55f, noise, true);
+                AddRing(wave, kRate, double(at), 185.0f, 0.03f, 0.35f, true);
+            }
+            AddCrack(wave, kRate, double(at + beat / 2), 0.008f, 0.25f, noise, true);
+        }
+    }
+    Saturate(wave, 1.3f);
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kMusicPeak);
+}
 }   // namespace SoundGenerator
 
 void GenerateSounds(Resources& resources)
@@ -301,6 +482,11 @@ void GenerateSounds(Resources& resources)
         {SoundGenerator::kGearClip, SoundGenerator::GearShift},
         {SoundGenerator::kNitroClip, SoundGenerator::NitroHiss},
         {SoundGenerator::kClickClip, SoundGenerator::ButtonClick},
+        {SoundGenerator::kLimiterClip, SoundGenerator::LimiterStutter},
+        {SoundGenerator::kPerfectShiftClip, SoundGenerator::PerfectShiftChime},
+        {SoundGenerator::kPurchaseClip, SoundGenerator::PurchaseChime},
+        {SoundGenerator::kRefusedClip, SoundGenerator::RefusedBuzz},
+        {SoundGenerator::kMusicClip, SoundGenerator::MenuMusic},
     };
     for (const Made& sound : sounds)
     {
