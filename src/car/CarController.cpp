@@ -594,26 +594,39 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
 
 void CarController::StepLimiter(float dt)
 {
+    // The revs bounce off the limit, in and out of it from step to step: the stutter speaks at
+    // most once per kLimiterRepeatSeconds, however often they touch it. Each time the ignition is
+    // cut kLimiterCuts times: the engine drops out and the volume's easing brings it back.
+    if (limiterTimer >= 0.0f)
+    {
+        limiterTimer += dt;
+        CutIgnition();
+        if (limiterTimer >= kLimiterRepeatSeconds)
+            limiterTimer = -1.0f;
+    }
     // Only where a shift would help: in top gear, or too near top speed to shift, the revs sit at
     // the end of the scale without a cue to act on.
     const bool on = !ai && OnLimiter(estimatedSpeed, maxTransferSpeed) &&
                     CanShiftUp(currentTransmission, currentSpeed, carInfo.MaxSpeed);
-    if (!on)
-    {
-        limiterTimer = -1.0f;
+    if (!on || limiterTimer >= 0.0f)
         return;
-    }
-    if (limiterTimer >= 0.0f && limiterTimer + dt < kLimiterRepeatSeconds)
-    {
-        limiterTimer += dt;
-        return;
-    }
     limiterTimer = 0.0f;
+    limiterCut = -1;
+    CutIgnition();
     if (IsLive(limiterAudioSource))
     {
         limiterAudioSource->pitch = engineAudioSource->pitch;
         limiterAudioSource->Play();
     }
+}
+
+void CarController::CutIgnition()
+{
+    const int cut = int(limiterTimer / kLimiterCutSeconds);
+    if (cut == limiterCut || cut >= kLimiterCuts || !IsLive(engineAudioSource))
+        return;
+    limiterCut = cut;
+    engineAudioSource->volume *= kLimiterCutVolume;
 }
 
 void CarController::StartNitroSound()

@@ -91,7 +91,8 @@ public:
     bool lowerEngineSound = false;
     AudioSource* limiterAudioSource = nullptr;        // made at scene start for the player
     AudioSource* perfectShiftAudioSource = nullptr;   // likewise
-    float limiterTimer = -1.0f;      // seconds since the limiter last stuttered; < 0 while off it
+    float limiterTimer = -1.0f;      // seconds since the limiter last stuttered; < 0 when it may again
+    int limiterCut = -1;             // the last ignition cut of the stutter
     float defaultNitroVolume = 0.0f; // the nitro source's designer volume, the top of its swell
     float nitroBurnTime = 0.0f;      // seconds since nitro was last fired
     // The run as the strip times it: a sample at every physics step from the start signal to the
@@ -141,6 +142,8 @@ private:
     void RecordNitro();
     // The player's rev-limiter stutter, while the race runs.
     void StepLimiter(float dt);
+    // The engine's volume dropped for the stutter's next cut, once per cut.
+    void CutIgnition();
     // The nitro rush: played from its start as it swells in, then its volume and pitch along the
     // burn.
     void StartNitroSound();

@@ -82,6 +82,11 @@ inline constexpr float kPitchFollowRate = 6.0f;
 // on reaching it and again this often while they stay there.
 inline constexpr float kLimiterShare = 0.995f;
 inline constexpr float kLimiterRepeatSeconds = 0.5f;
+// A stutter is kLimiterCuts ignition cuts kLimiterCutSeconds apart (the limiter clip's bangs),
+// each dropping the engine's volume to this share before it eases back.
+inline constexpr int kLimiterCuts = 4;
+inline constexpr float kLimiterCutSeconds = 0.08f;
+inline constexpr float kLimiterCutVolume = 0.3f;
 // The nitro's rush swells over kNitroSwellSeconds from the firing, dies away over the last
 // kNitroDieSeconds of the store, and rises in pitch by kNitroPitchRise at its full strength.
 inline constexpr float kNitroSwellSeconds = 0.35f;

@@ -131,9 +131,9 @@ std::unique_ptr<AudioClip> MakeClip(const std::vector<float>& wave, int rate, fl
 // others sit well under it, the hiss lowest since the ear hears its band best.
 constexpr float kEnginePeak = 0.45f;
 constexpr float kGearPeak = 0.32f;
-constexpr float kNitroPeak = 0.055f;
+constexpr float kNitroPeak = 0.08f;
 constexpr float kClickPeak = 0.22f;
-constexpr float kLimiterPeak = 0.40f;
+constexpr float kLimiterPeak = 0.50f;
 constexpr float kChimePeak = 0.30f;
 constexpr float kPurchasePeak = 0.30f;
 constexpr float kRefusedPeak = 0.28f;
@@ -301,7 +301,8 @@ std::unique_ptr<AudioClip> NitroHiss()
         }
 
     // Laid end to end for the whole charge under a slow flutter of unrelated rates, so the repeat
-    // is not heard. The valve opens with a puff; the end fades instead of cutting off.
+    // is not heard. The car swells it in and out with the burn (its volume follows the store), so
+    // the clip itself only opens quickly and fades at its very end.
     std::vector<float> wave(size_t(kRate * kSeconds));
     constexpr int kBlock = 64;
     for (size_t start = 0; start < wave.size(); start += kBlock)
@@ -311,9 +312,8 @@ std::unique_ptr<AudioClip> NitroHiss()
                               0.05f * std::sin(kTwoPi * 2.9f * t + 1.0f) +
                               0.04f * std::sin(kTwoPi * 4.7f * t + 2.0f);
         const float onset = std::min(1.0f, t / 0.06f);
-        const float puff = 1.0f + 0.8f * std::exp(-t / 0.12f);
         const float fade = std::clamp((kSeconds - t) / 0.4f, 0.0f, 1.0f);
-        const float gain = flutter * onset * puff * fade;
+        const float gain = flutter * onset * fade;
         const size_t end = std::min(wave.size(), start + kBlock);
         float* const out = wave.data();
         const float* const in = jet.data();
@@ -341,19 +341,18 @@ std::unique_ptr<AudioClip> LimiterStutter()
     constexpr int kRate = 44100;
     std::vector<float> wave(size_t(kRate * 0.36f), 0.0f);
     Noise noise(0x5EED0E05u);
-    // Each cut ends with the unburnt mixture catching in the pipe: a crack and a low thump. The
-    // bangs come a little faster as the revs bounce off the limit, and the last is the softest.
-    const double at[] = {0.0, 0.085, 0.165, 0.240};
+    // Each cut ends with the unburnt mixture catching in the pipe: a sharp crackle over a short
+    // thump, one every 80 ms (the engine's own volume drops in the same rhythm), the last softest.
     const float strength[] = {1.0f, 0.9f, 0.85f, 0.7f};
     for (int k = 0; k < 4; ++k)
     {
-        const double start = at[k] * kRate + 1.0;
-        AddCrack(wave, kRate, start, 0.006f, 1.2f * strength[k], noise, false);
-        AddRing(wave, kRate, start, 95.0f, 0.030f, 0.9f * strength[k], false);
-        AddRing(wave, kRate, start, 210.0f, 0.018f, 0.5f * strength[k], false);
-        AddRing(wave, kRate, start, 640.0f, 0.008f, 0.35f * strength[k], false);
+        const double start = 0.08 * k * kRate + 1.0;
+        AddCrack(wave, kRate, start, 0.012f, 1.6f * strength[k], noise, false);
+        AddCrack(wave, kRate, start + 0.015 * kRate, 0.006f, 0.8f * strength[k], noise, false);
+        AddRing(wave, kRate, start, 120.0f, 0.025f, 0.6f * strength[k], false);
+        AddRing(wave, kRate, start, 1150.0f, 0.010f, 0.3f * strength[k], false);
     }
-    Saturate(wave, 1.8f);
+    Saturate(wave, 1.5f);
     RemoveDc(wave);
     return MakeClip(wave, kRate, kLimiterPeak);
 }
@@ -368,7 +367,7 @@ std::unique_ptr<AudioClip> PerfectShiftChime()
     {
         double at;
         float frequency;
-    } notes[] = {{0.0, Note(31)}, {0.07, Note(38)}};
+    } notes[] = {{0.0, Note(19)}, {0.07, Note(26)}};
     for (const auto& n : notes)
     {
         AddRing(wave, kRate, n.at * kRate, n.frequency, 0.16f, 0.8f, false);
