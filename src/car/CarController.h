@@ -91,10 +91,10 @@ public:
     bool lowerEngineSound = false;
     AudioSource* limiterAudioSource = nullptr;        // made at scene start for the player
     AudioSource* perfectShiftAudioSource = nullptr;   // likewise
-    float limiterTimer = -1.0f;      // seconds since the limiter last stuttered; < 0 when it may again
-    int limiterCut = -1;             // the last ignition cut of the stutter
-    float defaultNitroVolume = 0.0f; // the nitro source's designer volume, the top of its swell
-    float nitroBurnTime = 0.0f;      // seconds since nitro was last fired
+    float limiterTimer = -1.0f;        // seconds since the limiter last stuttered; < 0 when it may again
+    int limiterCut = -1;               // the last ignition cut of the stutter
+    float defaultNitroVolume = 0.0f;   // the nitro source's designer volume, the top of its swell
+    float nitroBurnTime = 0.0f;        // seconds since nitro was last fired
     // The run as the strip times it: a sample at every physics step from the start signal to the
     // finish, each up-shift, the first burn of nitro (see data/TimeSlip.h).
     RunRecord run;

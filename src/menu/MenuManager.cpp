@@ -7,6 +7,7 @@
 #include "data/GameAssets.h"
 #include "data/Saturating.h"
 #include "data/SaveKeys.h"
+#include "menu/MenuWiring.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -17,7 +18,6 @@
 #include "platform/Resources.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
-#include "menu/MenuWiring.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 

@@ -200,7 +200,8 @@ bool MenuManager::StageOutOfReach() const
     const std::string key = SaveKeys::CarStageKey(ShownCar()->carId, kind.keySuffix);
     const std::vector<GameHelper::UpgradeParameter>& stages = upgradeParameters.*kind.stages;
     const int next = NextStage(TheStore().GetInt(key, SaveKeys::kNoStage), stages.size());
-    return next >= 0 && !CanAfford(stages[static_cast<size_t>(next)].level, stages[static_cast<size_t>(next)].price);
+    return next >= 0 &&
+           !CanAfford(stages[static_cast<size_t>(next)].level, stages[static_cast<size_t>(next)].price);
 }
 
 void MenuManager::ShowShopWithoutCar()

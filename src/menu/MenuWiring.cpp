@@ -46,8 +46,9 @@ void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManage
     AddClick(ui.settingsMenu.resetQuestion.cancelButton, [menu] { menu->CancelResetAllData(); });
     AddClick(ui.settingsMenu.resetQuestion.confirmButton, [menu] { menu->ConfirmResetAllData(); });
 
-    for (const auto& [slider, key] : {std::pair{ui.settingsMenu.musicVolumeSlider, SaveKeys::kMusicVolume},
-                                      std::pair{ui.settingsMenu.effectsVolumeSlider, SaveKeys::kEffectsVolume}})
+    for (const auto& [slider, key] :
+         {std::pair{ui.settingsMenu.musicVolumeSlider, SaveKeys::kMusicVolume},
+          std::pair{ui.settingsMenu.effectsVolumeSlider, SaveKeys::kEffectsVolume}})
         if (IsLive(slider))
             slider->onValueChanged.AddListener([menu, key](float volume) { menu->SetVolume(key, volume); });
 

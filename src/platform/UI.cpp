@@ -611,7 +611,8 @@ void UISystem::DragSlider(GameObject* held, glm::vec2 point)
 {
     if (!held || !held->ActiveInHierarchy())
         return;
-    if (Slider* slider = held->GetComponent<Slider>(); slider && slider->IsActiveAndEnabled() && slider->interactable)
+    if (Slider* slider = held->GetComponent<Slider>();
+        slider && slider->IsActiveAndEnabled() && slider->interactable)
         slider->SetValueAt(point);
 }
 

@@ -19,22 +19,22 @@
 #include "app/GameContent.h"
 #include "app/Scenes.h"
 #include "car/CarController.h"
+#include "car/RaceState.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/OpenALAudio.h"
 #include "platform/Random.h"
 #include "platform/UI.h"
-#include "car/RaceState.h"
-#include "ui/UIManager.h"
 #include "support/Spectrum.h"
 #include "support/TestWorld.h"
 #include "support/WaveRecording.h"
+#include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -178,7 +178,8 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         if (!car || !car->engineAudioSource)
             continue;
         moments.push_back({at, car->currentTransmission, car->engineAudioSource->pitch, car->startDriving,
-                           car->isFinished, car->limiterTimer, car->gameManager->perfectShifts, car->isNitro});
+                           car->isFinished, car->limiterTimer, car->gameManager->perfectShifts,
+                           car->isNitro});
         GameUI& display = car->gameManager->currentUIManager->inGameUI.gameUI;
         if (car->currentTransmission == 2 && !held)
         {

@@ -134,13 +134,14 @@ constexpr float kGearPeak = 0.32f;
 constexpr float kNitroPeak = 0.08f;
 constexpr float kClickPeak = 0.22f;
 constexpr float kLimiterPeak = 0.50f;
-constexpr float kChimePeak = 0.30f;
+constexpr float kChimePeak = 0.08f;   // a pure tone in the ear's best band: it reads through low
 constexpr float kPurchasePeak = 0.30f;
 constexpr float kRefusedPeak = 0.28f;
 constexpr float kMusicPeak = 0.30f;
 
 // A held tone from `start` for `length` samples: a sine with a linear attack and release, stepped
-// by rotation like AddRing. With `wrap` it comes round the end of the wave.
+// by rotation like AddRing, its envelope by steps too. With `wrap` it comes round the end of the
+// wave.
 void AddTone(std::vector<float>& wave, int rate, long start, long length, float frequency, float amplitude,
              long attack, long release, bool wrap)
 {
@@ -148,16 +149,22 @@ void AddTone(std::vector<float>& wave, int rate, long start, long length, float 
     const double omega = kTwoPi * frequency / double(rate);
     const double stepC = std::cos(omega), stepS = std::sin(omega);
     double c = 1.0, s = 0.0;
+    attack = std::clamp(attack, 1L, std::max(1L, length / 2));
+    release = std::clamp(release, 1L, std::max(1L, length / 2));
+    const float rise = amplitude / float(attack), fall = amplitude / float(release);
+    float envelope = 0.0f;
     float* const data = wave.data();
-    for (long n = 0; n < length; ++n)
+    long i = start;
+    for (long n = 0; n < length; ++n, ++i)
     {
-        long i = start + n;
-        if (wrap)
-            i %= size;
-        const float rise = attack > 0 ? std::min(1.0f, float(n) / float(attack)) : 1.0f;
-        const float fall = release > 0 ? std::min(1.0f, float(length - n) / float(release)) : 1.0f;
+        if (wrap && i >= size)
+            i -= size;
+        if (n < attack)
+            envelope += rise;
+        else if (n >= length - release)
+            envelope -= fall;
         if (i >= 0 && i < size)
-            data[i] += amplitude * rise * fall * float(s);
+            data[i] += envelope * float(s);
         const double nc = c * stepC - s * stepS;
         s = c * stepS + s * stepC;
         c = nc;
@@ -343,7 +350,7 @@ std::unique_ptr<AudioClip> LimiterStutter()
     Noise noise(0x5EED0E05u);
     // Each cut ends with the unburnt mixture catching in the pipe: a sharp crackle over a short
     // thump, one every 80 ms (the engine's own volume drops in the same rhythm), the last softest.
-    const float strength[] = {1.0f, 0.9f, 0.85f, 0.7f};
+    const float strength[] = {1.0f, 0.95f, 0.9f, 0.8f};
     for (int k = 0; k < 4; ++k)
     {
         const double start = 0.08 * k * kRate + 1.0;
@@ -416,11 +423,11 @@ std::unique_ptr<AudioClip> RefusedBuzz()
 
 std::unique_ptr<AudioClip> MenuMusic()
 {
-    constexpr int kRate = 22050;
+    constexpr int kRate = 16000;    // background music needs no more, and it is made at every start
     constexpr float kBeat = 0.5f;   // 120 beats a minute
-    constexpr int kBeatsPerChord = 8;
+    constexpr int kBeatsPerChord = 4;
     const long beat = long(kBeat * kRate);
-    // Am, F, C, G: two bars each, sixteen seconds in all.
+    // Am, F, C, G: a bar each, eight seconds in all.
     const int chords[][3] = {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}};
     const int roots[] = {-24, -28, -21, -26};   // A2, F2, C3, G2
     const long size = beat * kBeatsPerChord * long(std::size(chords));
@@ -431,22 +438,22 @@ std::unique_ptr<AudioClip> MenuMusic()
     {
         const long chordStart = long(c) * kBeatsPerChord * beat;
         const long chordLength = kBeatsPerChord * beat;
-        // The pad: the chord held, each note a pair of slightly detuned sines that slowly beat.
+        // The pad: the chord held, swelling in and out under the beat.
         for (const int note : chords[c])
-            for (const float detune : {0.998f, 1.002f})
-                AddTone(wave, kRate, chordStart, chordLength + beat / 2, Note(note - 12) * detune, 0.07f,
-                        beat, beat, true);
+            AddTone(wave, kRate, chordStart, chordLength + beat / 2, Note(note - 12), 0.1f, beat, beat, true);
         for (int b = 0; b < kBeatsPerChord; ++b)
         {
             const long at = chordStart + long(b) * beat;
             // The bass: the root on the beat, its octave on the off-beat.
-            AddRing(wave, kRate, double(at), Note(roots[c]), 0.22f, 0.55f, true);
+            AddRing(wave, kRate, double(at), Note(roots[c]), 0.15f, 0.55f, true);
             AddRing(wave, kRate, double(at + beat / 2), Note(roots[c] + 12), 0.12f, 0.30f, true);
-            // The arpeggio: up and down the chord in eighths, an octave above the pad.
+            // The arpeggio: up and down the chord in eighths, an octave above the pad, reaching up
+            // at the end of every other bar.
             static constexpr int kPattern[] = {0, 1, 2, 1};
             for (int e = 0; e < 2; ++e)
             {
-                const int note = chords[c][kPattern[(2 * b + e) % 4]] + (b % 4 == 3 && e == 1 ? 12 : 0);
+                const int note =
+                    chords[c][kPattern[(2 * b + e) % 4]] + (c % 2 == 1 && b == 3 && e == 1 ? 12 : 0);
                 AddRing(wave, kRate, double(at + e * beat / 2), Note(note), 0.09f, 0.22f, true);
             }
             // The drums: kick on one and three, snare on two and four, hats on every off-beat.
@@ -457,13 +464,12 @@ std::unique_ptr<AudioClip> MenuMusic()
             }
             else
             {
-                AddCrack(wave, kRate, double(at), 0.045f, 0.55f, noise, true);
+                AddCrack(wave, kRate, double(at), 0.03f, 0.6f, noise, true);
                 AddRing(wave, kRate, double(at), 185.0f, 0.03f, 0.35f, true);
             }
             AddCrack(wave, kRate, double(at + beat / 2), 0.008f, 0.25f, noise, true);
         }
     }
-    Saturate(wave, 1.3f);
     RemoveDc(wave);
     return MakeClip(wave, kRate, kMusicPeak);
 }

@@ -42,8 +42,8 @@ std::unique_ptr<AudioClip> PerfectShiftChime();
 std::unique_ptr<AudioClip> PurchaseChime();
 // Two low buzzing notes, the second lower: the purchase was refused.
 std::unique_ptr<AudioClip> RefusedBuzz();
-// The garage's music: sixteen seconds of a relaxed groove in A minor (pad, bass, arpeggio, drums)
-// at 120 beats a minute, seamless as a loop.
+// The garage's music: eight seconds of a relaxed groove in A minor (pad, bass, arpeggio, drums) at
+// 120 beats a minute, seamless as a loop.
 std::unique_ptr<AudioClip> MenuMusic();
 }   // namespace SoundGenerator
 
