@@ -635,10 +635,14 @@ void CarController::StartNitroSound()
     if (!IsLive(nitroAudioSource))
         return;
     // From its start each time, as quiet as the swell begins.
-    const float swell = NitroSwell(0.0f, currentNitro);
+    ApplyNitroSwell(NitroSwell(0.0f, currentNitro));
+    nitroAudioSource->Play();
+}
+
+void CarController::ApplyNitroSwell(float swell)
+{
     nitroAudioSource->volume = defaultNitroVolume * swell;
     nitroAudioSource->pitch = 1.0f + kNitroPitchRise * swell;
-    nitroAudioSource->Play();
 }
 
 void CarController::StepNitroSound(float dt)
@@ -646,9 +650,7 @@ void CarController::StepNitroSound(float dt)
     nitroBurnTime += dt;
     if (!isNitro || !IsLive(nitroAudioSource))
         return;
-    const float swell = NitroSwell(nitroBurnTime, currentNitro);
-    nitroAudioSource->volume = defaultNitroVolume * swell;
-    nitroAudioSource->pitch = 1.0f + kNitroPitchRise * swell;
+    ApplyNitroSwell(NitroSwell(nitroBurnTime, currentNitro));
 }
 
 void CarController::ShowSpeedometerArrowAngle(float currentSpeed)

@@ -148,6 +148,7 @@ private:
     // burn.
     void StartNitroSound();
     void StepNitroSound(float dt);
+    void ApplyNitroSwell(float swell);   // the nitro source's volume and pitch at that strength
     // Metres travelled along the strip from the start line.
     float MetresFromStart() const;
     bool shiftBoosted = false;   // the opponent's shift under way comes with a boost

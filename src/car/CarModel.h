@@ -73,7 +73,7 @@ inline constexpr float kFinishVolumeFactor = 0.5f;   // the engine fades to half
 inline constexpr float kFadeDoneWithin = 0.1f;
 // Within a gear the note climbs with the revs, from this share of the gear's pitch where the gear
 // takes over from the one below up to the whole of it at the gear's limit: each up-shift drops it
-// and the climb to the next shift is a fifth, loud and clear.
+// and the climb to the next shift is a fourth (4:3), loud and clear.
 inline constexpr float kGearBottomPitch = 0.75f;
 // How quickly the pitch follows the revs (per second): fast enough that the note is where the
 // needle is, slow enough that a shift slides rather than clicks.

@@ -55,7 +55,7 @@ TEST(CarHelperTables, PredictedGearByBandsKeepsItsValueOnTheEdges)
     }
 }
 
-// The note climbs with the revs through each gear's band (a fifth, from three quarters of the
+// The note climbs with the revs through each gear's band (a fourth, from three quarters of the
 // gear's pitch at the band's foot to the whole of it at the limit) and holds there; at the top of
 // the band it no longer sinks, which hid the moment to shift. A gear far from the speed labours.
 TEST(CarHelperPitch, ClimbsWithTheRevsThroughEachGearAndLaboursWhenFarOff)
