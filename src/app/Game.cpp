@@ -10,6 +10,7 @@
 #include "app/Scenes.h"
 #include "app/SlipExports.h"
 #include "data/SaveKeys.h"
+#include "data/SoundSettings.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
@@ -418,6 +419,7 @@ void Game::BuildWorld()
         world->time.timeScale = replay->timeScale;
         world->time.accumulator = replay->accumulator;
     }
+    SoundSettings::ApplyStoredVolumes(*store, *audio);
 }
 
 void Game::InstallDrivers()

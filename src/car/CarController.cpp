@@ -95,6 +95,8 @@ void CarController::Fields(FieldVisitor& v)
     v.Field("switchGearAudioClip", switchGearAudioClip);
     v.Field("engineAudioClip", engineAudioClip);
     v.Field("nitroAudioClip", nitroAudioClip);
+    v.Field("limiterAudioClip", limiterAudioClip);
+    v.Field("perfectShiftAudioClip", perfectShiftAudioClip);
 }
 
 CarModel::SpeedState CarController::Speed() const
@@ -146,8 +148,28 @@ void CarController::OnSceneStart()
                 std::min(engineAudioSource->priority + kPlayerEnginePriorityDrop, kLeastImportantPriority);
     }
 
-    if (IsLive(nitroAudioSource) && nitroAudioClip)
-        nitroAudioSource->clip = nitroAudioClip;
+    if (IsLive(nitroAudioSource))
+    {
+        if (nitroAudioClip)
+            nitroAudioSource->clip = nitroAudioClip;
+        defaultNitroVolume = nitroAudioSource->volume;
+    }
+
+    // The cues that tell the player when to shift and how it went: the player's car alone.
+    if (!ai)
+    {
+        const auto cue = [this](AudioClip* clip, const char* name, float volume) -> AudioSource*
+        {
+            if (!clip)
+                return nullptr;
+            AudioSource* source = CarHelper::CreateAudioSourse(gameObject(), name);
+            source->clip = clip;
+            source->volume = volume;
+            return source;
+        };
+        limiterAudioSource = cue(limiterAudioClip, "Limiter", kLimiterVolume);
+        perfectShiftAudioSource = cue(perfectShiftAudioClip, "PerfectShift", kPerfectShiftVolume);
+    }
 
     defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
 
@@ -355,6 +377,7 @@ void CarController::Driving()
 
     const NitroStep nitro = BurnNitro(currentNitro, isNitro, dt);
     currentNitro = nitro.left;
+    StepNitroSound(dt);
     if (nitro.ends)
     {
         isNitro = false;
@@ -470,6 +493,8 @@ void CarController::NextTransmission()
 
     gameManager->perfectShifts += 1;
     gameManager->perfectShiftEvent.Invoke();
+    if (IsLive(perfectShiftAudioSource))
+        perfectShiftAudioSource->Play();
     targetEngineVolume = defaultEngineVolume * kBoostVolumeFactor;
     // Replaces a boost, a lean reset and a pop-up timer of an earlier perfect shift.
     StopAllSequences();
@@ -555,8 +580,7 @@ void CarController::EnableNitro()
     RecordNitro();
     if (!ai)
         gameManager->startUsingNitroEvent.Invoke();
-    if (IsLive(nitroAudioSource))
-        nitroAudioSource->Play();
+    StartNitroSound();
 }
 
 void CarController::RandomNitroChance()
@@ -565,8 +589,7 @@ void CarController::RandomNitroChance()
     {
         isNitro = true;
         RecordNitro();
-        if (IsLive(nitroAudioSource))
-            nitroAudioSource->Play();
+        StartNitroSound();
     }
 }
 
@@ -613,10 +636,71 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
         return;
 
     const float pitch = engineAudioSource->pitch;
-    const float target = lowerEngineSound ? pitch / kShiftPitchDrop
-                                          : CarHelper::CalculatePitch(*this, NearFullRevs(currentTacho, limits));
-    engineAudioSource->pitch = Lerp(pitch, target, lowerEngineSound ? 2.0f * dt : dt);
+    const float target = lowerEngineSound ? pitch / kShiftPitchDrop : CarHelper::CalculatePitch(*this);
+    engineAudioSource->pitch = Lerp(pitch, target, lowerEngineSound ? 2.0f * dt : kPitchFollowRate * dt);
     engineAudioSource->volume = Lerp(engineAudioSource->volume, targetEngineVolume, kEngineVolumeRate * dt);
+    StepLimiter(dt);
+}
+
+void CarController::StepLimiter(float dt)
+{
+    // The revs bounce off the limit, in and out of it from step to step: the stutter speaks at
+    // most once per kLimiterRepeatSeconds, however often they touch it. Each time the ignition is
+    // cut kLimiterCuts times: the engine drops out and the volume's easing brings it back.
+    if (limiterTimer >= 0.0f)
+    {
+        limiterTimer += dt;
+        CutIgnition();
+        if (limiterTimer >= kLimiterRepeatSeconds)
+            limiterTimer = -1.0f;
+    }
+    // Only where a shift would help: in top gear, or too near top speed to shift, the revs sit at
+    // the end of the scale without a cue to act on.
+    const bool on = !ai && OnLimiter(estimatedSpeed, maxTransferSpeed) &&
+                    CanShiftUp(currentTransmission, currentSpeed, carInfo.MaxSpeed);
+    if (!on || limiterTimer >= 0.0f)
+        return;
+    limiterTimer = 0.0f;
+    limiterCut = -1;
+    CutIgnition();
+    if (IsLive(limiterAudioSource))
+    {
+        limiterAudioSource->pitch = engineAudioSource->pitch;
+        limiterAudioSource->Play();
+    }
+}
+
+void CarController::CutIgnition()
+{
+    const int cut = int(limiterTimer / kLimiterCutSeconds);
+    if (cut == limiterCut || cut >= kLimiterCuts || !IsLive(engineAudioSource))
+        return;
+    limiterCut = cut;
+    engineAudioSource->volume *= kLimiterCutVolume;
+}
+
+void CarController::StartNitroSound()
+{
+    nitroBurnTime = 0.0f;
+    if (!IsLive(nitroAudioSource))
+        return;
+    // From its start each time, as quiet as the swell begins.
+    ApplyNitroSwell(NitroSwell(0.0f, currentNitro));
+    nitroAudioSource->Play();
+}
+
+void CarController::ApplyNitroSwell(float swell)
+{
+    nitroAudioSource->volume = defaultNitroVolume * swell;
+    nitroAudioSource->pitch = 1.0f + kNitroPitchRise * swell;
+}
+
+void CarController::StepNitroSound(float dt)
+{
+    nitroBurnTime += dt;
+    if (!isNitro || !IsLive(nitroAudioSource))
+        return;
+    ApplyNitroSwell(NitroSwell(nitroBurnTime, currentNitro));
 }
 
 void CarController::ShowSpeedometerArrowAngle(float currentSpeed)

@@ -161,6 +161,23 @@ bool BoostDone(float speed, float target)
 {
     return std::abs(speed - target) < kBoostDoneWithin;
 }
+float RevPitch(float gearPitch, float revs, float bottom, float limit)
+{
+    const float climbed = InverseLerp(bottom, limit, revs);
+    return gearPitch * (kGearBottomPitch + (1.0f - kGearBottomPitch) * climbed);
+}
+
+bool OnLimiter(float revs, float maxTransferSpeed)
+{
+    return maxTransferSpeed > 0.0f && revs >= kLimiterShare * maxTransferSpeed;
+}
+
+float NitroSwell(float sinceFired, float left)
+{
+    const float swell = std::min(std::max(sinceFired, 0.0f) / kNitroSwellSeconds, 1.0f);
+    const float die = std::min(std::max(left, 0.0f) / kNitroDieSeconds, 1.0f);
+    return kNitroFloor + (1.0f - kNitroFloor) * std::min(swell, die);
+}
 }   // namespace CarModel
 
 bool CarModel::PerfectShift(float drawnNeedle, const glm::vec2& perfectShiftRange)

@@ -383,6 +383,7 @@ void AddEngineKinds(std::map<std::string, MakeFn>& table)
     PutEngineKind<Button>(table);
     PutEngineKind<InputField>(table);
     PutEngineKind<Dropdown>(table);
+    PutEngineKind<Slider>(table);
     PutEngineKind<EventTrigger>(table);
     PutEngineKind<WorldSpaceCanvas>(table);
     PutEngineKind<GridLayout>(table);

@@ -399,6 +399,50 @@ void Dropdown::Fields(FieldVisitor& v)
     v.Field("captionText", captionText);
 }
 
+void Slider::SetValueWithoutNotify(float newValue)
+{
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    value = std::isfinite(newValue) ? std::clamp(newValue, lo, hi) : lo;
+    if (IsLive(fillImage))
+        fillImage->fillAmount = NormalizedValue();
+}
+
+void Slider::SetValue(float newValue)
+{
+    const float before = value;
+    SetValueWithoutNotify(newValue);
+    if (value != before)
+        onValueChanged.Invoke(value);
+}
+
+float Slider::NormalizedValue() const
+{
+    return maxValue != minValue ? std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f) : 0.0f;
+}
+
+void Slider::SetValueAt(glm::vec2 canvasPoint)
+{
+    Rect rect;
+    if (!UIScreenRect(gameObject(), rect) || rect.width <= 0.0f)
+        return;
+    const float t = std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
+    SetValue(minValue + (maxValue - minValue) * t);
+}
+
+void Slider::OnCreate()
+{
+    SetValueWithoutNotify(value);
+}
+
+void Slider::Fields(FieldVisitor& v)
+{
+    v.Field("minValue", minValue);
+    v.Field("maxValue", maxValue);
+    v.Field("value", value);
+    v.Field("interactable", interactable);
+    v.Field("fillImage", fillImage);
+}
+
 // ---------------------------------------------------------------- hit testing
 
 namespace
@@ -406,7 +450,8 @@ namespace
 bool HandlesPointer(const Component* c)
 {
     return dynamic_cast<const Button*>(c) || dynamic_cast<const InputField*>(c) ||
-           dynamic_cast<const Dropdown*>(c) || dynamic_cast<const EventTrigger*>(c);
+           dynamic_cast<const Dropdown*>(c) || dynamic_cast<const EventTrigger*>(c) ||
+           dynamic_cast<const Slider*>(c);
 }
 
 // Widgets that stay selected after a press (the input field then takes the keyboard).
@@ -520,8 +565,8 @@ void PressOn(GameObject& target)
 }
 
 // A pointer that went down on `down` comes up over `target`: the pointer-up handlers of `down`,
-// then its button's click when both are the same widget.
-void ReleaseOn(GameObject* down, GameObject* target)
+// then its button's click when both are the same widget (heard first by `clicked`, when set).
+void ReleaseOn(GameObject* down, GameObject* target, const std::function<void(Button&)>& clicked)
 {
     if (!down || !down->ActiveInHierarchy())
         return;
@@ -539,7 +584,11 @@ void ReleaseOn(GameObject* down, GameObject* target)
         return;
     if (Button* button = down->GetComponent<Button>();
         button && button->IsActiveAndEnabled() && button->interactable)
+    {
+        if (clicked)
+            clicked(*button);
         button->onClick.Invoke();
+    }
 }
 }   // namespace
 
@@ -556,6 +605,7 @@ void UISystem::PointerDownAt(World& world, glm::vec2 point)
         if (c->enabled && IsInteractableSelectable(c.get()))
             selected = target;
     PressOn(*target);
+    DragSlider(target, point);
 }
 
 void UISystem::PointerUpAt(World& world, glm::vec2 point)
@@ -565,7 +615,7 @@ void UISystem::PointerUpAt(World& world, glm::vec2 point)
     GameObject* target = HandlerAt(world, point);
     hovered = target;
     hoverPending = false;
-    ReleaseOn(down, target);
+    ReleaseOn(down, target, onButtonClicked);
 }
 
 void UISystem::OtherTouchDownAt(World& world, long long id, glm::vec2 point)
@@ -582,7 +632,7 @@ void UISystem::OtherTouchUpAt(World& world, long long id, glm::vec2 point)
     GameObject* down = it == otherPressed.end() ? nullptr : Live(it->second);
     if (it != otherPressed.end())
         otherPressed.erase(it);
-    ReleaseOn(down, HandlerAt(world, point));
+    ReleaseOn(down, HandlerAt(world, point), onButtonClicked);
 }
 
 void UISystem::PointerMoveTo(World&, glm::vec2 point)
@@ -590,6 +640,17 @@ void UISystem::PointerMoveTo(World&, glm::vec2 point)
     // The hover is looked for when it is asked for, at the pointer's last place.
     hoverPoint = point;
     hoverPending = true;
+    // A slider held follows the pointer wherever it goes.
+    DragSlider(Live(pressed), point);
+}
+
+void UISystem::DragSlider(GameObject* held, glm::vec2 point)
+{
+    if (!held || !held->ActiveInHierarchy())
+        return;
+    if (Slider* slider = held->GetComponent<Slider>();
+        slider && slider->IsActiveAndEnabled() && slider->interactable)
+        slider->SetValueAt(point);
 }
 
 void UISystem::ProcessPointer(World& world, const Input& input)

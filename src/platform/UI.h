@@ -123,6 +123,9 @@ class UIStringEvent : public UIEventBase<const std::string&>
 class UIIntEvent : public UIEventBase<int>
 {
 };
+class UIFloatEvent : public UIEventBase<float>
+{
+};
 
 // ---------------------------------------------------------------- drawable widgets
 
@@ -308,6 +311,31 @@ public:
     void Fields(FieldVisitor& v) override;
 };
 
+// A horizontal slider: a value between minValue and maxValue, set by pressing on its rectangle or
+// dragging along it (left is minValue), and shown by a filled image whose fill follows the value.
+// Its object needs a raycast target (a track image, say) to take the pointer.
+class Slider : public ComponentOf<Slider>
+{
+public:
+    static constexpr const char* kKindName = "Slider";
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float value = 1.0f;
+    bool interactable = true;
+    Image* fillImage = nullptr;   // its fillAmount shows where the value stands
+    UIFloatEvent onValueChanged;
+
+    // Clamps between the ends, shows it, and raises onValueChanged when it changed.
+    void SetValue(float newValue);
+    void SetValueWithoutNotify(float newValue);
+    // Where the value stands between the ends, in [0, 1].
+    float NormalizedValue() const;
+    // The value under a canvas point on the slider's rectangle (as SetValue).
+    void SetValueAt(glm::vec2 canvasPoint);
+    void OnCreate() override;
+    void Fields(FieldVisitor& v) override;
+};
+
 // Pointer-down and pointer-up hooks. The up goes to the trigger that got the down, wherever the
 // pointer is released.
 class EventTrigger : public ComponentOf<EventTrigger>
@@ -368,8 +396,14 @@ public:
     // Forgets pressed, hovered and selected widgets.
     void Reset();
 
+    // Called with every button that clicks, before the button's own listeners: one place for a
+    // scene to give all its buttons a sound. Empty by default; whoever sets it clears it again.
+    std::function<void(Button&)> onButtonClicked;
+
 private:
     GameObject* HandlerAt(World& world, glm::vec2 point) const;
+    // Moves the slider on the held object, if it has one, to the point.
+    void DragSlider(GameObject* held, glm::vec2 point);
     GameObject* pressed = nullptr;
     mutable GameObject* hovered = nullptr;
     mutable bool hoverPending = false;   // hovered is to be found at hoverPoint

@@ -36,6 +36,8 @@ constexpr WidgetKind KindOf()
         return WidgetKind::InputField;
     else if constexpr (std::is_same_v<T, Dropdown*>)
         return WidgetKind::Dropdown;
+    else if constexpr (std::is_same_v<T, Slider*>)
+        return WidgetKind::Slider;
     else
     {
         // A component reference of another kind would silently be left out of show/hide.
@@ -317,6 +319,10 @@ std::span<const PanelField<SettingsMenu>> SettingsMenu::FieldTable()
         Row<&P::currentSelectedGraphicButton>("currentSelectedGraphicButton", WithParents),
         Row<&P::graphicsButtons>("graphicsButtons", Untouched),
         Row<&P::resetQuestion>("resetQuestion", Untouched),
+        Row<&P::musicVolumeSlider>("musicVolumeSlider", Untouched),
+        Row<&P::effectsVolumeSlider>("effectsVolumeSlider", Untouched),
+        Row<&P::musicVolumeText>("musicVolumeText", Untouched),
+        Row<&P::effectsVolumeText>("effectsVolumeText", Untouched),
     };
     return rows;
 }

@@ -21,6 +21,7 @@ class GameObject;
 class Image;
 class InputField;
 class RawImage;
+class Slider;
 class Text;
 class Texture;
 
@@ -42,6 +43,7 @@ enum class WidgetKind
     FilledImage,   // an Image, such as a progress fill
     InputField,
     Dropdown,
+    Slider,
     // Anything that is not a widget reference: numbers, vectors, colours, lists.
     Value,
 };
@@ -254,6 +256,12 @@ struct SettingsMenu : PanelRecord<SettingsMenu>
     Button* currentSelectedGraphicButton = nullptr;
     std::vector<GraphicsButtons> graphicsButtons;
     ResetQuestion resetQuestion;
+    // The two volumes (0 to 1) and their readouts in percent; they show and hide with the card
+    // they sit on.
+    Slider* musicVolumeSlider = nullptr;
+    Slider* effectsVolumeSlider = nullptr;
+    Text* musicVolumeText = nullptr;
+    Text* effectsVolumeText = nullptr;
 
     static std::span<const PanelField<SettingsMenu>> FieldTable();
     // The live button of every option, in list order.

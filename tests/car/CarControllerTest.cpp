@@ -736,9 +736,10 @@ TEST(CarGauges, SpeedometerMovesOnlyWhileThePlayerDrives)
 
 TEST(CarGauges, EnginePitchMovesTowardsTheTargetOfTheGear)
 {
-    // Gear 3 at speed 20 (predicted first) aims at 1.1 / 1.2; gear 2 at the same speed at 1.2.
+    // Gear 3 at speed 20 (predicted first) aims at 1.1 / 1.2; gear 2 at the same speed, below its
+    // band of revs, at the foot of its note, 1.2 × 0.75; first gear half way up its band at 1.1 × 0.875.
     struct Case { int gear; float target; };
-    for (Case c : {Case{3, 1.1f / 1.2f}, Case{2, 1.2f}})
+    for (Case c : {Case{3, 1.1f / 1.2f}, Case{2, 1.2f * 0.75f}, Case{1, 1.1f * 0.875f}})
     {
         CarScene scene;
         CarController* car = scene.MakeCar(false);

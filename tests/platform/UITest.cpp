@@ -572,3 +572,60 @@ TEST_F(UITest, DropdownClampsAndRaisesOnChangeOnly)
     EXPECT_EQ(values.size(), 2u);
     EXPECT_EQ(caption->text, "us");
 }
+
+TEST_F(UITest, SliderFollowsAPressAndADragAlongItAndItsFillShowsTheValue)
+{
+    GameObject* o = Place("volume", nullptr, 100, 50, 200, 20);
+    o->AddComponent<Image>();   // the track takes the pointer
+    Slider* slider = o->AddComponent<Slider>();
+    Image* fill = Place("fill", o, 0, 0, 200, 20)->AddComponent<Image>();
+    fill->type = Image::Type::Filled;
+    fill->raycastTarget = false;
+    slider->fillImage = fill;
+    slider->minValue = 0.0f;
+    slider->maxValue = 2.0f;
+    std::vector<float> values;
+    slider->onValueChanged.AddListener([&](float v) { values.push_back(v); });
+
+    Press({150, 60});   // a quarter of the way along
+    EXPECT_FLOAT_EQ(slider->value, 0.5f);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.25f);
+    input.SetPointer({250, 90}, true);   // held and dragged, off the slider below it
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 1.5f);
+    input.SetPointer({500, 60}, true);   // past its right end: the end
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 2.0f);
+    Release({500, 60});
+    input.SetPointer({100, 60}, false);   // moving without holding changes nothing
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 2.0f);
+    EXPECT_EQ(values, (std::vector<float>{0.5f, 1.5f, 2.0f})) << "raised on each change only";
+
+    slider->interactable = false;
+    Press({110, 60});
+    Release({110, 60});
+    EXPECT_FLOAT_EQ(slider->value, 2.0f) << "a slider out of use stays";
+    slider->SetValueWithoutNotify(-4.0f);
+    EXPECT_FLOAT_EQ(slider->value, 0.0f);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+    EXPECT_EQ(values.size(), 3u);
+}
+
+TEST_F(UITest, TheClickHookHearsEveryButtonThatClicksAndNoOther)
+{
+    GameObject* canvas = world.CreateObject("canvas");
+    MakeButton("a", canvas, 0, 0, 100, 100);
+    Button* b = MakeButton("b", canvas, 200, 0, 100, 100);
+    std::vector<std::string> heard;
+    ui.onButtonClicked = [&](Button& button)
+    {
+        heard.push_back(button.gameObject().name);
+        log.push_back("hook");
+    };
+    Tap({50, 50});
+    b->interactable = false;
+    Tap({250, 50});
+    EXPECT_EQ(heard, std::vector<std::string>{"a"});
+    EXPECT_EQ(TakeLog(), (Log{"hook", "a click"})) << "before the button's own actions";
+}

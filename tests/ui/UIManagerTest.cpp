@@ -80,6 +80,8 @@ bool Carries(const GameObject& object, WidgetKind kind)
         return object.GetComponent<InputField>() != nullptr;
     case WidgetKind::Dropdown:
         return object.GetComponent<Dropdown>() != nullptr;
+    case WidgetKind::Slider:
+        return object.GetComponent<Slider>() != nullptr;
     case WidgetKind::Value:
         return false;
     }
