@@ -68,7 +68,8 @@ TEST(CarSoundCues, APerfectShiftChimesAndAnyOtherShiftDoesNot)
         CarController* car = scene.MakeDrivingCar(false);
         scene.display.perfectShiftRange = {-50.0f, 50.0f};
         car->currentSpeed = speed;
-        scene.Frames(1);
+        // Two frames: the shift is judged by the needle as drawn, which a frame's blend has moved.
+        scene.Frames(2);
         car->NextTransmission();
         EXPECT_EQ(car->perfectShiftAudioSource->playing, perfect) << "speed " << speed;
         EXPECT_TRUE(car->switchGearAudioSource->playing) << "every shift knocks";
