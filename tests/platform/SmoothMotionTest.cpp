@@ -5,6 +5,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Render.h"
+#include "support/FrameProbe.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,18 @@ public:
 };
 
 // Writes down where an object is while the frame is drawn.
-class PoseRecorder : public Renderer
+// Where the watched object is drawn, frame by frame.
+struct PoseRecorder : FrameProbe
 {
-public:
     GameObject* watched = nullptr;
     std::vector<glm::vec3> drawnAt;
-    void RenderFrame(World&) override { drawnAt.push_back(watched->transform.Position()); }
-    int ScreenWidth() const override { return 640; }
-    int ScreenHeight() const override { return 360; }
-    RenderTarget* GetTemporary(int, int) override { return nullptr; }
-    void ReleaseTemporary(RenderTarget*) override {}
-    int TakenTemporaryCount() const override { return 0; }
-    void Blit(RenderTarget*, RenderTarget*, Material*, int) override {}
-    void SetGlobalTexture(const std::string&, RenderTarget*) override {}
+    PoseRecorder()
+    {
+        onFrame = [this](World&)
+        {
+            drawnAt.push_back(watched->transform.Position());
+        };
+    }
 };
 
 TEST(SmoothMotion, BlendsPositionRotationAndScaleBetweenTwoPoses)

@@ -5,6 +5,7 @@
 #include "car/CarModel.h"
 #include "data/RaceReward.h"
 #include "platform/SmoothMotion.h"
+#include "support/FrameProbe.h"
 
 #include "RaceFixture.h"
 
@@ -135,24 +136,19 @@ TEST(ShiftLight, DarkOnTheLineAndLitByTheDrawnNeedleWhileDriving)
     EXPECT_NE(race.Display().shiftLight->color, dark);
 }
 
-// A renderer that notes where the player's car is drawn.
-class CarPositions : public Renderer
+// The player's car's place along the strip in every frame drawn.
+struct CarPositions : FrameProbe
 {
-public:
     const RaceScene* race = nullptr;
     std::vector<float> drawnZ;
-    void RenderFrame(World&) override
+    CarPositions()
     {
-        if (race->gm->playerController)
-            drawnZ.push_back(race->Player().transform().Position().z);
+        onFrame = [this](World&)
+        {
+            if (race->gm->playerController)
+                drawnZ.push_back(race->Player().transform().Position().z);
+        };
     }
-    int ScreenWidth() const override { return 640; }
-    int ScreenHeight() const override { return 360; }
-    RenderTarget* GetTemporary(int, int) override { return nullptr; }
-    void ReleaseTemporary(RenderTarget*) override {}
-    int TakenTemporaryCount() const override { return 0; }
-    void Blit(RenderTarget*, RenderTarget*, Material*, int) override {}
-    void SetGlobalTexture(const std::string&, RenderTarget*) override {}
 };
 
 TEST(SmoothRace, ThePlayersCarIsDrawnFurtherInEveryFrameAtAHighDisplayRate)
