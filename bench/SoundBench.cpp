@@ -33,3 +33,13 @@ void BM_NitroHiss(benchmark::State& state)
 }
 BENCHMARK(BM_NitroHiss)->Unit(benchmark::kMillisecond);
 }   // namespace
+
+namespace
+{
+void BM_MenuMusic(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SoundGenerator::MenuMusic());
+}
+BENCHMARK(BM_MenuMusic)->Unit(benchmark::kMillisecond);
+}   // namespace

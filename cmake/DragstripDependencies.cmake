@@ -16,6 +16,12 @@ find_package(CURL REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 
+# libcurl's header only: the library is opened when first used (platform/Http.cpp), so that its
+# TLS chain is not loaded at every start.
+add_library(dragstrip_curl_headers INTERFACE)
+target_include_directories(dragstrip_curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
+target_link_libraries(dragstrip_curl_headers INTERFACE ${CMAKE_DL_LIBS})
+
 set(DRAGSTRIP_DEPENDENCIES
     SDL2::SDL2
     SDL2_ttf::SDL2_ttf
@@ -26,5 +32,5 @@ set(DRAGSTRIP_DEPENDENCIES
     nlohmann_json::nlohmann_json
     glm::glm
     CLI11::CLI11
-    CURL::libcurl
+    dragstrip_curl_headers
     Threads::Threads)

@@ -471,7 +471,7 @@ int main(int argc, char** argv)
                 failure = "floor program: " + Tail(f.output);
 
             ScratchDir data("table");
-            const RunResult g = Run({game, "--scene", "Menu", "--seed", "1", "--data-dir", data.path}, o);
+            const RunResult g = Run({game, "--scene", "Menu", "--seed", "1", "--data-dir", data.path, "--verbose"}, o);
             if (g.matchMs)
             {
                 gameMs.push_back(*g.matchMs);
@@ -544,7 +544,7 @@ int main(int argc, char** argv)
         cold.env = {{"MESA_SHADER_CACHE_DISABLE", "true"}};
         const RunResult f = Run({floorProgram}, cold);
         ScratchDir data("table");
-        const RunResult g = Run({game, "--scene", "Menu", "--seed", "1", "--data-dir", data.path}, cold);
+        const RunResult g = Run({game, "--scene", "Menu", "--seed", "1", "--data-dir", data.path, "--verbose"}, cold);
         if (f.matchMs && g.matchMs)
             rows.push_back(
                 {"Start-up as above, Mesa shader cache off (first start after an install; one run)",
@@ -580,7 +580,7 @@ int main(int argc, char** argv)
     {
         const RunResult f = Run({floorProgram, "--frames", std::to_string(kFloorFrames)}, {});
         ScratchDir data("table");
-        const RunResult g = Run({game, "--scene", "Race1", "--autoplay", "--seed", "1", "--max-seconds",
+        const RunResult g = Run({game, "--verbose", "--scene", "Race1", "--autoplay", "--seed", "1", "--max-seconds",
                                  Fixed(kRaceSeconds, 0), "--data-dir", data.path},
                                 {});
         const std::string fl = LineWith(f.output, "drew "), gl = LineWith(g.output, "drew ");

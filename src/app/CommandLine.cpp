@@ -185,9 +185,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         app.add_option("--seed", seed, "Seeds every random draw, so a run can be repeated")
             ->type_name("N")
             ->group(kTools);
-    app.add_option("--scene", o.scene, "The first scene, by name or build index (default build index 0)")
-        ->type_name("NAME|INDEX")
-        ->group(kTools);
+    CLI::Option* sceneOption =
+        app.add_option("--scene", o.scene, "The first scene, by name or build index (default build index 0)")
+            ->type_name("NAME|INDEX")
+            ->group(kTools);
     CLI::Option* scriptOption = app.add_option("--script", o.scriptPath, "Drive the game from a script file")
                                     ->type_name("FILE")
                                     ->check(ExistingFile())
@@ -209,11 +210,27 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
                                  ->type_name("S")
                                  ->check(kPositive)
                                  ->group(kTools);
+    // A replay brings its own start, steps and inputs: nothing else may drive or seed the run.
+    app.add_option("--replay", o.replayPath,
+                       "Run a recorded race again (with --headless) and check that its slip\n"
+                       "comes out the same; the progress is not touched")
+            ->type_name("FILE")
+            ->excludes(scriptOption)
+            ->excludes(autoplayOption)
+            ->excludes(seedOption)
+            ->excludes(maxOption)
+            ->excludes(sceneOption)
+            ->group(kTools);
     app.add_option("--dump-store", o.dumpStore,
                    "At exit, write the whole store as JSON to FILE, or - for stdout")
         ->type_name("FILE|-")
         ->group(kTools);
     app.add_option("--slips", o.slips, "Write each timed race's slip as a JSON line to FILE, or - for stdout")
+        ->type_name("FILE|-")
+        ->group(kTools);
+    app.add_option("--frame-stats", o.frameStats,
+                   "Write each frame's figures (time, work, draw calls, quality) as a JSON\n"
+                   "line to FILE, or - for stdout")
         ->type_name("FILE|-")
         ->group(kTools);
     CLI::Option* shotOption =
@@ -270,6 +287,13 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, Options& o
         result.exitCode = 2;
         result.text = "--screenshot needs a window: run without --headless "
                       "(under xvfb-run on a machine without a display)\n";
+        return result;
+    }
+    if (!o.replayPath.empty() && !o.headless)
+    {
+        result.run = false;
+        result.exitCode = 2;
+        result.text = "--replay runs the race headless: add --headless\n";
         return result;
     }
     for (const auto& [given, option] :

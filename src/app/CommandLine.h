@@ -25,12 +25,14 @@ struct Options
     std::optional<double> maxSeconds;   // stop after this much unscaled game time
     std::string dumpStore;              // "" = none, "-" = stdout, else a file
     std::string slips;                  // a JSON line per timed race: "" = none, "-" = stdout, else a file
+    std::string frameStats;             // a JSON line per frame: "" = none, "-" = stdout, else a file
     std::string configPath;             // "" = the default settings file
     std::string screenshotPath;         // "" = none
     long atFrame = 1;                   // the frame the screenshot is taken of
     bool verbose = false;   // every log line on the terminal, not only warnings and errors
     bool autoplay = false;
     std::optional<int> races;   // with autoplay: results screens before stopping
+    std::string replayPath;     // --replay: a race to run again, headless; "" = none
     // How this program was started, for messages that suggest a command: the name it was found by
     // on the PATH, or its absolute path, quoted for a shell where it needs it.
     std::string command = "dragstrip";

@@ -1,18 +1,25 @@
 #include "app/Game.h"
 
 #include "app/Autoplay.h"
+#include "app/FrameStats.h"
 #include "app/GameContent.h"
 #include "app/HouseAdvert.h"
 #include "app/KeyControls.h"
 #include "app/QualityLevels.h"
+#include "app/Replays.h"
 #include "app/Scenes.h"
 #include "app/SlipExports.h"
 #include "data/SaveKeys.h"
+#include "data/SoundSettings.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
+#include "platform/Content.h"
+#include "platform/ContentHash.h"
 #include "platform/DataDir.h"
+#include "platform/FileRead.h"
 #include "platform/Engine.h"
 #include "platform/GLRenderer.h"
+#include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/OpenALAudio.h"
@@ -154,6 +161,31 @@ int Game::CheckRun(std::vector<SceneDef>& scenes)
                               "\" (the scenes: " + SceneListText(scenes) + ")");
         hasScript = true;
     }
+    if (!options.replayPath.empty())
+        return LoadReplay(scenes);
+    return 0;
+}
+
+int Game::LoadReplay(const std::vector<SceneDef>& scenes)
+{
+    const std::string refused = "--replay " + options.replayPath + ": ";
+    std::string text, problem;
+    if (ReadRegularFile(options.replayPath, kMaxReplayBytes, text, problem) != FileReadStatus::Read)
+        return Refuse(refused + problem);
+    Replay read;
+    if (ParseReplay(text, read, problem) != ReplayProblem::None)
+        return Refuse(refused + problem);
+    uint64_t hash = 0;
+    if (!HashDirectory(AssetsDir(), hash, problem))
+        return Refuse(refused + "cannot fingerprint the content to compare: " + problem);
+    if (hash != read.contentHash)
+        return Refuse(refused + "this replay was recorded with other content (content " + Hex64(read.contentHash) +
+                      ", this game's " + Hex64(hash) + " in " + AssetsDir() +
+                      "); run it with the content it was recorded with");
+    firstScene = FindScene(scenes, read.scene);
+    if (firstScene < 0)
+        return Refuse(refused + "it races on a scene this game does not have (\"" + read.scene + "\")");
+    replay = std::move(read);
     return 0;
 }
 
@@ -170,8 +202,13 @@ int Game::LoadContentAndOpenWindow()
     if (!options.headless)
         Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
     ContentErrors contentErrors;
-    std::future<bool> content = std::async(options.headless ? std::launch::deferred : std::launch::async,
-                                           [&contentErrors] { return LoadGameContent(contentErrors); });
+    // A headless run shows no picture and plays no sound: those are registered by name alone.
+    const GeneratedAssets::Media media =
+        options.headless ? GeneratedAssets::Media::NamesOnly : GeneratedAssets::Media::Made;
+    // Without threads (the browser) the content is made in place too.
+    const bool inPlace = options.headless || !HostHasThreads();
+    std::future<bool> content = std::async(inPlace ? std::launch::deferred : std::launch::async,
+                                           [&contentErrors, media] { return LoadGameContent(contentErrors, media); });
 
     // Without --headless the game needs its window: with no display or no OpenGL 3.3 it says what
     // is missing and how to run without one, before anything is written to disk.
@@ -186,6 +223,23 @@ int Game::LoadContentAndOpenWindow()
         window = Window::Open(windowOptions, windowFailure, windowError);
         if (!window)
             windowRefusal = WindowFailureMessage(windowFailure, windowError, options.command);
+        else
+        {
+            // The content usually outlasts the window: meanwhile the sound device opens on a
+            // thread of its own and the renderer compiles its programs on this one, which holds
+            // the window's context. Both are reported where they were opened before. Without
+            // threads the device opens when it is asked for.
+            soundOpening = std::async(HostHasThreads() ? std::launch::async : std::launch::deferred,
+                                      []
+                                      {
+                                          OpenedSound opened;
+                                          opened.device = OpenALAudioDevice::Open({}, opened.error);
+                                          return opened;
+                                      });
+            std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, rendererError);
+            glRenderer = gl.get();
+            renderer = std::move(gl);
+        }
     }
 
     if (!content.get())
@@ -242,8 +296,10 @@ int Game::OpenServices()
                 return own;
         return {};
     };
-    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--dump-store", options.dumpStore},
-                                       std::pair<const char*, const std::string&>{"--slips", options.slips}})
+    for (const auto& [option, path] :
+         {std::pair<const char*, const std::string&>{"--dump-store", options.dumpStore},
+          std::pair<const char*, const std::string&>{"--slips", options.slips},
+          std::pair<const char*, const std::string&>{"--frame-stats", options.frameStats}})
         if (!path.empty() && path != "-")
             if (const std::string own = ownFileNamed(path); !own.empty())
                 return Refuse(std::string(option) + ": " + path + " is the game's own " + own +
@@ -254,8 +310,12 @@ int Game::OpenServices()
         if (!dumpFile.is_open())
             return Refuse("--dump-store: cannot write " + options.dumpStore);
     }
-    slipExports = std::make_unique<SlipExports>(options.slips, dataDir);
+    // A replay writes its slip to --slips only: the data directory keeps the races played.
+    slipExports = std::make_unique<SlipExports>(options.slips, replay ? std::string() : dataDir);
     if (!slipExports->Open(error))
+        return Refuse(error);
+    frameStats = std::make_unique<FrameStats>(options.frameStats);
+    if (!frameStats->Open(error))
         return Refuse(error);
 
     if (!OpenLogFile(logPath))
@@ -267,22 +327,46 @@ int Game::OpenServices()
         LogNotice("autoplay: playing on a fresh data directory, " + dataDir +
                   ", not on your saved progress (--data-dir DIR plays on the progress in DIR)");
 
-    seed = options.seed ? *options.seed : SeedFromClock();
-    random.Seed(seed);
-    Log("random seed " + std::to_string(seed) +
-        (options.seed ? "" : " (repeat this run with --seed " + std::to_string(seed) + ")"));
-
     store = std::make_unique<Store>();
     store->SetLogFunction([](const std::string& line) { LogWarning(line); });
-    if (!store->Open(storePath))
-        LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
+    if (replay)
+    {
+        // The race runs on the progress it was recorded on, in memory: the player's stays as it is.
+        seed = replay->seed;
+        random.SetState(replay->random);
+        for (const auto& [key, value] : replay->store)
+        {
+            if (const int* i = std::get_if<int>(&value))
+                store->SetInt(key, *i);
+            else
+                store->SetString(key, std::get<std::string>(value));
+        }
+        Log("replaying " + options.replayPath + ": " + replay->scene + ", " + std::to_string(replay->steps.size()) +
+            " frames, " + std::to_string(replay->inputs.size()) + " inputs, on the recorded progress in memory (" +
+            storePath + " is not opened)");
+    }
+    else
+    {
+        seed = options.seed ? *options.seed : SeedFromClock();
+        random.Seed(seed);
+        Log("random seed " + std::to_string(seed) +
+            (options.seed ? "" : " (repeat this run with --seed " + std::to_string(seed) + ")"));
+        if (!store->Open(storePath))
+            LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
+    }
 
     input = std::make_unique<Input>();
     if (const int refused = OpenRenderer(); refused != 0)
         return refused;
     // Headless runs have no sound device; a windowed one plays through OpenAL, or silently (after
     // one log line) when the machine has no sound device.
-    audio = options.headless ? CreateNullAudioDevice() : CreateOpenALAudioDevice();
+    if (soundOpening.valid())   // opened beside the content
+    {
+        OpenedSound opened = soundOpening.get();
+        audio = AdoptOpenALAudioDevice(std::move(opened.device), opened.error);
+    }
+    else
+        audio = CreateNullAudioDevice();
     return 0;
 }
 
@@ -291,13 +375,10 @@ int Game::OpenRenderer()
     if (window)
     {
         Log("window on the " + window->VideoDriver() + " video driver; OpenGL: " + window->GLDescription());
-        std::string error;
-        std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, error);
-        if (!gl)
-            return Refuse("the renderer cannot start: " + error);
-        gl->UI().advert = HouseAdvertArtwork();   // the card of the advert stand-in shows the game's sponsor
-        glRenderer = gl.get();
-        renderer = std::move(gl);
+        if (!glRenderer)   // made beside the content
+            return Refuse("the renderer cannot start: " + rendererError);
+        // The card of the advert stand-in shows the game's sponsor.
+        glRenderer->UI().advert = HouseAdvertArtwork();
     }
     else
         renderer = CreateNullRenderer();
@@ -333,6 +414,12 @@ void Game::BuildWorld()
     world->renderer = renderer.get();
     world->audio = audio.get();
     world->resources = &TheResources();
+    if (replay)
+    {
+        world->time.timeScale = replay->timeScale;
+        world->time.accumulator = replay->accumulator;
+    }
+    SoundSettings::ApplyStoredVolumes(*store, *audio);
 }
 
 void Game::InstallDrivers()
@@ -375,6 +462,17 @@ void Game::InstallDrivers()
                 if (input->KeyDown(Key::F3) && glRenderer)   // the frame figures
                     glRenderer->SetFrameStatsShown(!glRenderer->FrameStatsShown());
             });
+    if (replay)
+    {
+        replayPlayer = std::make_unique<ReplayPlayer>(*world, *input, std::move(*replay));
+        replayPlayer->Install();
+    }
+    else
+    {
+        // Last: it marks where the frame-start hooks end.
+        recorder = std::make_unique<ReplayRecorder>(*world, dataDir, AssetsDir(), seed);
+        recorder->Install();
+    }
 }
 
 bool Game::ShouldStop(bool screenshotPending) const
@@ -389,13 +487,30 @@ bool Game::ShouldStop(bool screenshotPending) const
         return true;
     if (!screenshotPending && autoplay && autoplay->Done())
         return true;
+    if (replayPlayer && replayPlayer->Done())
+        return true;
     // Frame times are sums of floats: a hair of slack so 60 frames make one second.
     return options.maxSeconds && world->time.unscaledTime + 1e-6 >= *options.maxSeconds;
 }
 
 int Game::Run()
 {
+    if (replayPlayer)
+        return RunReplay();
     return options.headless ? RunHeadless() : RunWindowed();
+}
+
+int Game::RunReplay()
+{
+    while (!ShouldStop(false))
+        world->RunFrame(replayPlayer->NextStep());
+    const std::string differs = replayPlayer->Conclude();
+    if (differs.empty())
+        Log("the replayed race came out as recorded");
+    else
+        LogError(differs);
+    const int finished = Finish();
+    return !differs.empty() ? 1 : finished;
 }
 
 int Game::RunHeadless()
@@ -403,7 +518,11 @@ int Game::RunHeadless()
     if (!options.screenshotPath.empty())
         return Refuse("--screenshot needs a window, and this run has none");
     while (!ShouldStop(false))
+    {
+        frameStats->Begin();
         world->RunFrame(kHeadlessFrameSeconds);
+        frameStats->End(*world, kHeadlessFrameSeconds, 0);
+    }
     return Finish();
 }
 
@@ -460,6 +579,7 @@ int Game::RunWindowed()
     while (!screenshotTaken && !ShouldStop(screenshot))
     {
         const uint64_t start = SDL_GetPerformanceCounter();
+        frameStats->Begin();
         // A screenshot is frame N of a run on the simulated clock of headless runs (every frame
         // 1/60 s of game time, as fast as the machine allows), so a seed and N always give the
         // same picture on any machine. Only the last frames before it are drawn: nobody watches
@@ -468,10 +588,14 @@ int Game::RunWindowed()
         const bool draw = !screenshot || upcoming + kDrawnBeforeScreenshot > options.atFrame;
         glRenderer->SetDrawing(draw);
         sdlInput->PumpEvents(*world);
-        world->RunFrame(screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency));
+        const float delta = screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency);
+        world->RunFrame(delta);
         last = start;
         if (!draw)
+        {
+            frameStats->End(*world, delta, 0);
             continue;
+        }
         glRenderer->Present();
 
         if (screenshot && world->time.frameCount >= options.atFrame)
@@ -480,6 +604,7 @@ int Game::RunWindowed()
             status = WriteScreenshot();
         }
         window->Swap();
+        frameStats->End(*world, delta, glRenderer->DrawCallsThisFrame());
 
         const double busy = double(SDL_GetPerformanceCounter() - start) / frequency;
         drawn.Add(busy, glRenderer->DrawCallsThisFrame());
@@ -545,7 +670,7 @@ int Game::Finish()
             LogError("progress not saved to " + store->Path() + " (" + why + "): " + unsaved);
             status = status ? status : 1;
         }
-        else
+        else if (!replayPlayer)   // a replay's progress is never saved, by design
             LogWarning("progress of this run kept in memory only, not saved to " + store->Path() + ": " + unsaved);
     }
 

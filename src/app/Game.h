@@ -7,13 +7,16 @@
 
 #include "app/CommandLine.h"
 #include "app/Settings.h"
+#include "data/Replay.h"
 #include "platform/Random.h"
 #include "platform/Script.h"
 
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,11 @@ class GLRenderer;
 class SDLInput;
 class Autoplay;
 class KeyControls;
+class ReplayRecorder;
+class ReplayPlayer;
+class OpenALAudioDevice;
 class SlipExports;
+class FrameStats;
 
 class Game
 {
@@ -67,6 +74,10 @@ private:
     void BuildWorld();
     // The script driver or the autoplayer, the UI's pointer handling and the key controls.
     void InstallDrivers();
+    // --replay: the file read and checked against this game's content and scenes.
+    int LoadReplay(const std::vector<SceneDef>& scenes);
+    // The replayed race's frames, then whether it came out as recorded.
+    int RunReplay();
 
     int Refuse(const std::string& message) const;
     // With a screenshot pending the run goes on after a finished script or autoplayer.
@@ -80,6 +91,7 @@ private:
     Settings settings;
     Script script;
     bool hasScript = false;
+    std::optional<Replay> replay;   // --replay, once read
     int firstScene = 0;
     uint32_t seed = 0;
     std::string dataDir;
@@ -89,6 +101,14 @@ private:
     // The window goes last: the renderer's OpenGL objects live in its context.
     std::unique_ptr<Window> window;
     std::string windowRefusal;   // why the window could not open, reported once the run is checked
+    // Started beside the content once the window is open; what they say waits for the log.
+    std::string rendererError;   // why the renderer could not start, reported once the log is open
+    struct OpenedSound
+    {
+        std::unique_ptr<OpenALAudioDevice> device;
+        std::string error;
+    };
+    std::future<OpenedSound> soundOpening;
     GLRenderer* glRenderer = nullptr;   // the renderer when it draws into the window
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -98,7 +118,11 @@ private:
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<UISystem> ui;   // before the world: the world's frames use it
+    // Before the world too: a race left running at quit is timed, and kept, as the world goes.
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayPlayer> replayPlayer;
     std::unique_ptr<SlipExports> slipExports;   // before the world: a race torn down still reports to it
+    std::unique_ptr<FrameStats> frameStats;
     std::unique_ptr<World> world;
     std::unique_ptr<ScriptDriver> driver;
     std::unique_ptr<Autoplay> autoplay;

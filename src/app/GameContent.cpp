@@ -33,11 +33,11 @@ std::vector<std::string> TemplateFiles()
     return files;
 }
 
-bool LoadGameContent(ContentErrors& errors)
+bool LoadGameContent(ContentErrors& errors, GeneratedAssets::Media media)
 {
     const size_t before = errors.size();
     RegisterGameKinds();
-    GeneratedAssets::Register();
+    GeneratedAssets::Register(media);
 
     const std::vector<std::string> templates = TemplateFiles();
     if (templates.empty())

@@ -4,6 +4,7 @@
 // the garage design, the privacy statement and the scene files. A refused file stops the start-up
 // with messages naming the file, the entry and the field.
 
+#include "app/GeneratedAssets.h"
 #include "platform/Content.h"
 
 #include <string>
@@ -13,5 +14,6 @@
 std::vector<std::string> TemplateFiles();
 
 // Loads and checks all of the game's content; true when nothing was refused. Templates and the
-// catalogue are registered in TheResources() as they load.
-bool LoadGameContent(ContentErrors& errors);
+// catalogue are registered in TheResources() as they load. A headless run asks for the generated
+// pictures and sounds by name only (GeneratedAssets::Media).
+bool LoadGameContent(ContentErrors& errors, GeneratedAssets::Media media = GeneratedAssets::Media::Made);

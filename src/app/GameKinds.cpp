@@ -1,6 +1,7 @@
 #include "app/GameKinds.h"
 
 #include "car/CarController.h"
+#include "car/NitroCamera.h"
 #include "data/SpawnPoint.h"
 #include "effects/AICustomPaint.h"
 #include "effects/CarCustomization.h"
@@ -14,6 +15,7 @@
 #include "menu/MenuManager.h"
 #include "platform/Content.h"
 #include "race/GameManager.h"
+#include "race/StartTree.h"
 #include "services/InterstitialAdManager.h"
 #include "services/PrivacyStatement.h"
 #include "services/UserConsent.h"
@@ -25,7 +27,9 @@ void RegisterGameKinds()
 {
     RegisterEngineKinds();
     RegisterComponentKind<CarController>();
+    RegisterComponentKind<NitroCamera>();
     RegisterComponentKind<GameManager>();
+    RegisterComponentKind<StartTree>();
     RegisterComponentKind<SpawnPoint>();
     RegisterComponentKind<UIManager>();
     RegisterComponentKind<InterstitialAdManager>();

@@ -71,7 +71,11 @@ const MaterialRecipe kMaterialRecipes[] = {
     {"pole_metal", {0.72f, 0.74f, 0.78f, 1}, "lit", nullptr},
     {"finish_checker", {1, 1, 1, 1}, "lit", "finish_checker_picture"},
     {"finish_sign", {1, 1, 1, 1}, "unlit", "tex_finish_sign"},
-    {"start_lights", {1.0f, 0.72f, 0.1f, 1}, "unlit", nullptr},
+    // the start tower's lamps: glowing when lit, dark glass when not
+    {"start_amber_on", {1.0f, 0.72f, 0.1f, 1}, "unlit", nullptr},
+    {"start_amber_off", {0.22f, 0.15f, 0.05f, 1}, "lit", nullptr},
+    {"start_green_on", {0.25f, 1.0f, 0.35f, 1}, "unlit", nullptr},
+    {"start_green_off", {0.05f, 0.18f, 0.07f, 1}, "lit", nullptr},
     {"tree_trunk", {0.40f, 0.27f, 0.16f, 1}, "lit", nullptr},
     {"tree_crown", {0.18f, 0.45f, 0.20f, 1}, "lit", nullptr},
     // the three skies and their horizons
@@ -115,15 +119,23 @@ std::vector<std::string> GeneratedAssets::MaterialNames()
     return names;
 }
 
-void GeneratedAssets::Register()
+void GeneratedAssets::Register(Media media)
 {
+    const bool made = media == Media::Made;
     // Pictures first: materials wear them.
     for (const std::string& name : Generated::PictureNames())
-        AddOnce<Texture>(name, [&name] { return Generated::MakePicture(name); });
+        AddOnce<Texture>(name, [&name, made]
+                         { return made ? Generated::MakePicture(name) : std::make_unique<Texture>(); });
 
     // The sounds come from the sound generator under the same names, made once.
     if (!TheResources().Find<AudioClip>(kEngineClip))
-        GenerateSounds(TheResources());
+    {
+        if (made)
+            GenerateSounds(TheResources());
+        else
+            for (const char* name : SoundGenerator::kClips)
+                TheResources().Add<AudioClip>(name, std::make_unique<AudioClip>());
+    }
 
     for (const std::string& name : Generated::MeshNames())
         AddOnce<Mesh>(name, [&name] { return Generated::MakeMesh(name); });
@@ -186,7 +198,7 @@ void GeneratedAssets::MarkTachometerFace()
 {
     Texture* face = TheResources().Find<Texture>(kDialFaces[0]);
     const GameUI* display = PackagedRaceDisplay();
-    if (!face || !display)
+    if (!face || face->pixels.empty() || !display)   // a stand-in stays one
         return;
     Repaint(*face, Generated::TachometerFace(
                        {display->tachometerLimits, display->perfectShiftRange, display->perfectStartRange}));
@@ -200,7 +212,7 @@ void GeneratedAssets::MarkSpeedometerFaces()
     for (size_t unit = 0; unit < std::size(kSpeedometerFaces); ++unit)
     {
         Texture* face = TheResources().Find<Texture>(kSpeedometerFaces[unit]);
-        if (!face)
+        if (!face || face->pixels.empty())
             continue;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
         // By value: std::minmax of two temporaries would hand back references to them.

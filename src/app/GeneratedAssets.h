@@ -43,9 +43,18 @@ std::vector<std::string> MeshNames();
 std::vector<std::string> PictureNames();   // every picture, the ones named above included
 std::vector<std::string> MaterialNames();
 
+// What a run makes of the pictures and sounds: all of them, or, for a run that shows and plays
+// nothing (headless), each as a named stand-in without pixels or samples, so content that names
+// it still loads and is checked. Meshes and materials are always made.
+enum class Media
+{
+    Made,
+    NamesOnly,
+};
+
 // Makes every asset above and registers it. Names already registered are left alone, so a second
 // call changes nothing and pointers held by loaded templates stay valid.
-void Register();
+void Register(Media media = Media::Made);
 
 // Marks the tachometer face (registered above with its scale alone) with the perfect-shift and
 // perfect-start windows and the arrow's limits of the race display in the "UI Manager" template,

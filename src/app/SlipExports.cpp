@@ -261,6 +261,9 @@ void SlipExports::Export(const SlipEntry& entry)
         std::fwrite(line.data(), 1, line.size(), slipsFile);
         std::fflush(slipsFile);
     }
+    // A replayed race is no new race: it leaves nothing in the data directory.
+    if (dataDir.empty())
+        return;
     const std::vector<std::string> files = FilesIn(dataDir);
     std::string error;
     if (!AppendWholeLines(files[0], SlipCsvHeader(), SlipCsvLine(entry), error))

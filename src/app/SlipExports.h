@@ -43,7 +43,8 @@ std::string TelemetryCsv(const RunRecord& player, const RunRecord& opponent);
 class SlipExports
 {
 public:
-    // slipsPath: "" for no JSON lines, "-" for stdout, else a file (emptied when opened).
+    // slipsPath: "" for no JSON lines, "-" for stdout, else a file (emptied when opened). dataDir:
+    // "" for no CSV files (a replay).
     SlipExports(std::string slipsPath, std::string dataDir);
     ~SlipExports();
     SlipExports(const SlipExports&) = delete;

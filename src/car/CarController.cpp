@@ -9,6 +9,7 @@
 #include "platform/MathUtil.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
+#include "platform/SmoothMotion.h"
 #include "platform/UI.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
@@ -94,6 +95,8 @@ void CarController::Fields(FieldVisitor& v)
     v.Field("switchGearAudioClip", switchGearAudioClip);
     v.Field("engineAudioClip", engineAudioClip);
     v.Field("nitroAudioClip", nitroAudioClip);
+    v.Field("limiterAudioClip", limiterAudioClip);
+    v.Field("perfectShiftAudioClip", perfectShiftAudioClip);
 }
 
 CarModel::SpeedState CarController::Speed() const
@@ -122,6 +125,12 @@ void CarController::OnSceneStart()
 
     currentNitro = static_cast<float>(carInfo.nitroTime);
     CarHelper::CalculateTransferValues(currentTransmission, maxTransferSpeed);
+    if (gameManager != nullptr)
+    {
+        // The needle starts at rest, where the dial shows it before the first step.
+        previousNeedle = needle = drawnNeedle =
+            TachometerAngle(estimatedSpeed, maxTransferSpeed, Display().tachometerLimits);
+    }
 
     if (IsLive(switchGearAudioSource) && switchGearAudioClip)
         switchGearAudioSource->clip = switchGearAudioClip;
@@ -139,10 +148,38 @@ void CarController::OnSceneStart()
                 std::min(engineAudioSource->priority + kPlayerEnginePriorityDrop, kLeastImportantPriority);
     }
 
-    if (IsLive(nitroAudioSource) && nitroAudioClip)
-        nitroAudioSource->clip = nitroAudioClip;
+    if (IsLive(nitroAudioSource))
+    {
+        if (nitroAudioClip)
+            nitroAudioSource->clip = nitroAudioClip;
+        defaultNitroVolume = nitroAudioSource->volume;
+    }
+
+    // The cues that tell the player when to shift and how it went: the player's car alone.
+    if (!ai)
+    {
+        const auto cue = [this](AudioClip* clip, const char* name, float volume) -> AudioSource*
+        {
+            if (!clip)
+                return nullptr;
+            AudioSource* source = CarHelper::CreateAudioSourse(gameObject(), name);
+            source->clip = clip;
+            source->volume = volume;
+            return source;
+        };
+        limiterAudioSource = cue(limiterAudioClip, "Limiter", kLimiterVolume);
+        perfectShiftAudioSource = cue(perfectShiftAudioClip, "PerfectShift", kPerfectShiftVolume);
+    }
 
     defaultBodyRotation = rotationPart->transform.LocalEulerAngles();
+
+    // The car, its leaning body and its wheels move in physics steps: drawn at the blend of the
+    // last two (the race camera rides on the car and so moves as smoothly).
+    std::vector<GameObject*> moving = {&gameObject(), rotationPart};
+    moving.insert(moving.end(), wheels.begin(), wheels.end());
+    for (GameObject* part : moving)
+        if (IsLive(part) && !part->GetComponent<SmoothMotion>())
+            part->AddComponent<SmoothMotion>();
 }
 
 void CarController::OnPhysicsStep()
@@ -153,6 +190,36 @@ void CarController::OnPhysicsStep()
         return;
     StepModel(DeltaTime());
     RecordRun();
+}
+
+void CarController::ShowDialsAtRest(GameUI& display)
+{
+    if (IsLive(display.tachometerArrow))
+        SetArrowAngle(*display.tachometerArrow, display.tachometerLimits.y);
+    if (IsLive(display.nitrometerArrow))
+        SetArrowAngle(*display.nitrometerArrow, display.nitrometerLimits.x);
+    if (IsLive(display.speedometerArrow))
+        SetArrowAngle(*display.speedometerArrow, display.speedometerLimits.y);
+    if (IsLive(display.shiftLight))
+        UIHelper::ShowShiftLight(*display.shiftLight, false, false);
+}
+
+void CarController::OnLateFrame()
+{
+    if (isMenu || ai || gameManager == nullptr)
+        return;
+    GameUI& display = Display();
+    drawnNeedle = Lerp(previousNeedle, needle, PhysicsBlendShare(Time()));
+    if (IsLive(display.tachometerArrow))
+        SetArrowAngle(*display.tachometerArrow, drawnNeedle);
+    if (IsLive(display.shiftLight))
+    {
+        const bool racing = gameManager->gameStarted && !isFinished;
+        const ShiftLight light = racing ? ShiftLightAt(drawnNeedle, display.perfectShiftRange,
+                                                       display.tachometerLimits, Time().time)
+                                        : ShiftLight{};
+        UIHelper::ShowShiftLight(*display.shiftLight, light.lit, light.atTop);
+    }
 }
 
 void CarController::StepModel(float dt)
@@ -310,6 +377,7 @@ void CarController::Driving()
 
     const NitroStep nitro = BurnNitro(currentNitro, isNitro, dt);
     currentNitro = nitro.left;
+    StepNitroSound(dt);
     if (nitro.ends)
     {
         isNitro = false;
@@ -417,15 +485,16 @@ void CarController::NextTransmission()
     }
     display.currentGearText->text = std::to_string(currentTransmission);
 
-    // currentTacho is still the angle of the last step, measured against the gear being left.
-    const bool perfect =
-        GameHelper::IsBetween(currentTacho, display.perfectShiftRange.x, display.perfectShiftRange.y);
+    // The needle the player saw: the last frame's, still measured against the gear being left.
+    const bool perfect = PerfectShift(drawnNeedle, display.perfectShiftRange);
     RecordShift(perfect);
     if (!perfect)
         return;
 
     gameManager->perfectShifts += 1;
     gameManager->perfectShiftEvent.Invoke();
+    if (IsLive(perfectShiftAudioSource))
+        perfectShiftAudioSource->Play();
     targetEngineVolume = defaultEngineVolume * kBoostVolumeFactor;
     // Replaces a boost, a lean reset and a pop-up timer of an earlier perfect shift.
     StopAllSequences();
@@ -511,8 +580,7 @@ void CarController::EnableNitro()
     RecordNitro();
     if (!ai)
         gameManager->startUsingNitroEvent.Invoke();
-    if (IsLive(nitroAudioSource))
-        nitroAudioSource->Play();
+    StartNitroSound();
 }
 
 void CarController::RandomNitroChance()
@@ -521,8 +589,7 @@ void CarController::RandomNitroChance()
     {
         isNitro = true;
         RecordNitro();
-        if (IsLive(nitroAudioSource))
-            nitroAudioSource->Play();
+        StartNitroSound();
     }
 }
 
@@ -545,11 +612,17 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
     const glm::vec2 limits = display.tachometerLimits;
     const float angle = TachometerAngle(estimatedSpeed, maxTransferSpeed, limits);
 
+    float shown = angle;
     if (!ai && IsLive(display.tachometerArrow))
     {
         // At the limit the arrow trembles; the stored value does not.
-        const float shown = estimatedSpeed < maxTransferSpeed ? angle : angle - TheRandom().Range(-1.0f, 2.0f);
+        shown = estimatedSpeed < maxTransferSpeed ? angle : angle - TheRandom().Range(-1.0f, 2.0f);
         SetArrowAngle(*display.tachometerArrow, shown);
+    }
+    if (!ai)
+    {
+        previousNeedle = needle;
+        needle = shown;
     }
     currentTacho = FoldAngle(angle);
 
@@ -563,10 +636,71 @@ void CarController::CalculateTachometerArrowAngle(float maxTransferSpeed, float 
         return;
 
     const float pitch = engineAudioSource->pitch;
-    const float target = lowerEngineSound ? pitch / kShiftPitchDrop
-                                          : CarHelper::CalculatePitch(*this, NearFullRevs(currentTacho, limits));
-    engineAudioSource->pitch = Lerp(pitch, target, lowerEngineSound ? 2.0f * dt : dt);
+    const float target = lowerEngineSound ? pitch / kShiftPitchDrop : CarHelper::CalculatePitch(*this);
+    engineAudioSource->pitch = Lerp(pitch, target, lowerEngineSound ? 2.0f * dt : kPitchFollowRate * dt);
     engineAudioSource->volume = Lerp(engineAudioSource->volume, targetEngineVolume, kEngineVolumeRate * dt);
+    StepLimiter(dt);
+}
+
+void CarController::StepLimiter(float dt)
+{
+    // The revs bounce off the limit, in and out of it from step to step: the stutter speaks at
+    // most once per kLimiterRepeatSeconds, however often they touch it. Each time the ignition is
+    // cut kLimiterCuts times: the engine drops out and the volume's easing brings it back.
+    if (limiterTimer >= 0.0f)
+    {
+        limiterTimer += dt;
+        CutIgnition();
+        if (limiterTimer >= kLimiterRepeatSeconds)
+            limiterTimer = -1.0f;
+    }
+    // Only where a shift would help: in top gear, or too near top speed to shift, the revs sit at
+    // the end of the scale without a cue to act on.
+    const bool on = !ai && OnLimiter(estimatedSpeed, maxTransferSpeed) &&
+                    CanShiftUp(currentTransmission, currentSpeed, carInfo.MaxSpeed);
+    if (!on || limiterTimer >= 0.0f)
+        return;
+    limiterTimer = 0.0f;
+    limiterCut = -1;
+    CutIgnition();
+    if (IsLive(limiterAudioSource))
+    {
+        limiterAudioSource->pitch = engineAudioSource->pitch;
+        limiterAudioSource->Play();
+    }
+}
+
+void CarController::CutIgnition()
+{
+    const int cut = int(limiterTimer / kLimiterCutSeconds);
+    if (cut == limiterCut || cut >= kLimiterCuts || !IsLive(engineAudioSource))
+        return;
+    limiterCut = cut;
+    engineAudioSource->volume *= kLimiterCutVolume;
+}
+
+void CarController::StartNitroSound()
+{
+    nitroBurnTime = 0.0f;
+    if (!IsLive(nitroAudioSource))
+        return;
+    // From its start each time, as quiet as the swell begins.
+    ApplyNitroSwell(NitroSwell(0.0f, currentNitro));
+    nitroAudioSource->Play();
+}
+
+void CarController::ApplyNitroSwell(float swell)
+{
+    nitroAudioSource->volume = defaultNitroVolume * swell;
+    nitroAudioSource->pitch = 1.0f + kNitroPitchRise * swell;
+}
+
+void CarController::StepNitroSound(float dt)
+{
+    nitroBurnTime += dt;
+    if (!isNitro || !IsLive(nitroAudioSource))
+        return;
+    ApplyNitroSwell(NitroSwell(nitroBurnTime, currentNitro));
 }
 
 void CarController::ShowSpeedometerArrowAngle(float currentSpeed)

@@ -73,6 +73,9 @@ public:
     AudioClip* switchGearAudioClip = nullptr;
     AudioClip* engineAudioClip = nullptr;
     AudioClip* nitroAudioClip = nullptr;
+    // The player's cues, each on a source of its own made at scene start (absent: not heard).
+    AudioClip* limiterAudioClip = nullptr;        // the stutter of the rev limiter at a gear's top
+    AudioClip* perfectShiftAudioClip = nullptr;   // the chime of a perfect shift
 
     // --- run-time state (not designer fields; open so the race controller and tests can read it) ---
     float elapsed = 0.0f;
@@ -89,16 +92,34 @@ public:
     int boostedShiftChance = 50;
     bool isMenu = false;
     bool lowerEngineSound = false;
+    AudioSource* limiterAudioSource = nullptr;        // made at scene start for the player
+    AudioSource* perfectShiftAudioSource = nullptr;   // likewise
+    float limiterTimer = -1.0f;        // seconds since the limiter last stuttered; < 0 when it may again
+    int limiterCut = -1;               // the last ignition cut of the stutter
+    float defaultNitroVolume = 0.0f;   // the nitro source's designer volume, the top of its swell
+    float nitroBurnTime = 0.0f;        // seconds since nitro was last fired
     // The run as the strip times it: a sample at every physics step from the start signal to the
     // finish, each up-shift, the first burn of nitro (see data/TimeSlip.h).
     RunRecord run;
     glm::vec3 startPosition{0.0f};   // the start line: where the race placed the car
+    // The rev needle: its angle (tremble included) at the last two physics steps, and as the last
+    // frame drew it, at their blend. A perfect shift is judged by the drawn one: the needle the
+    // player saw when pressing.
+    float previousNeedle = 0.0f;
+    float needle = 0.0f;
+    float drawnNeedle = 0.0f;
 
     void Fields(FieldVisitor& v) override;
 
     // Engine entry points.
     void OnSceneStart() override;
     void OnPhysicsStep() override;
+    // The player's dials as drawn: the needle at the blend of its last two steps, the shift light.
+    void OnLateFrame() override;
+
+    // The race display's needles at rest (no revs, a full nitro store, the lowest speed), for the
+    // frames before a car's first physics step.
+    static void ShowDialsAtRest(GameUI& display);
 
     // Speed model, lean and finish.
     void Driving();
@@ -134,6 +155,15 @@ private:
     void StepModel(float dt);
     void RecordShift(bool perfect);
     void RecordNitro();
+    // The player's rev-limiter stutter, while the race runs.
+    void StepLimiter(float dt);
+    // The engine's volume dropped for the stutter's next cut, once per cut.
+    void CutIgnition();
+    // The nitro rush: played from its start as it swells in, then its volume and pitch along the
+    // burn.
+    void StartNitroSound();
+    void StepNitroSound(float dt);
+    void ApplyNitroSwell(float swell);   // the nitro source's volume and pitch at that strength
     // Metres travelled along the strip from the start line.
     float MetresFromStart() const;
     bool shiftBoosted = false;   // the opponent's shift under way comes with a boost

@@ -1,6 +1,7 @@
 #include "car/CarHelper.h"
 
 #include "car/CarController.h"
+#include "car/CarModel.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/MathUtil.h"
@@ -53,7 +54,7 @@ float CarHelper::CalculateSpeedAdditionalValue(int predictedTransmission)
     return 0.0f;
 }
 
-float CarHelper::CalculatePitch(const CarController& carController, bool maxEngineSpeed)
+float CarHelper::CalculatePitch(const CarController& carController)
 {
     float pitch = 0.0f;
     // A gear far from the one the speed suits makes the engine labour: the predicted gear's
@@ -63,8 +64,16 @@ float CarHelper::CalculatePitch(const CarController& carController, bool maxEngi
         ChangePitch(carController.predictedTransmission, pitch);
         return pitch / 1.2f;
     }
-    ChangePitch(carController.currentTransmission, pitch);
-    return maxEngineSpeed ? pitch / 1.2f : pitch;
+    const int gear = carController.currentTransmission;
+    ChangePitch(gear, pitch);
+    // The gear's band of revs: from the limit of the gear below (rest for first) to its own. The
+    // note climbs through it, so it says how near the shift is; at the limit it holds and the
+    // limiter speaks instead.
+    float bottom = 0.0f, limit = 0.0f;
+    if (gear > 1)
+        CalculateTransferValues(gear - 1, bottom);
+    CalculateTransferValues(gear, limit);
+    return limit > bottom ? CarModel::RevPitch(pitch, carController.estimatedSpeed, bottom, limit) : pitch;
 }
 
 void CarHelper::ChangePitch(int transmission, float& pitch)

@@ -33,8 +33,10 @@ void CalculatePredictedTransmission(float currentSpeed, int& predictedTransmissi
 // Per-gear extra speed figure (1.1 .. 3.8); 0 outside 1 to 6.
 float CalculateSpeedAdditionalValue(int predictedTransmission);
 
-// Target engine pitch of a car.
-float CalculatePitch(const CarController& carController, bool maxEngineSpeed);
+// Target engine pitch of a car: its gear's pitch, climbing with the revs through the gear's band
+// (CarModel::RevPitch); a gear two or more away from the one the speed suits labours instead at
+// the suited gear's pitch ÷ 1.2.
+float CalculatePitch(const CarController& carController);
 
 // Pitch of a gear (1 to 6); any other gear leaves pitch as it is.
 void ChangePitch(int transmission, float& pitch);

@@ -1,5 +1,6 @@
 #include "car/CarModel.h"
 
+#include "data/GameHelper.h"
 #include "data/SpeedUnits.h"
 #include "platform/MathUtil.h"
 
@@ -163,4 +164,41 @@ bool BoostDone(float speed, float target)
     // below its gear's shift window for the rest of the race.
     return speed > target - kBoostDoneWithin;
 }
+float RevPitch(float gearPitch, float revs, float bottom, float limit)
+{
+    const float climbed = InverseLerp(bottom, limit, revs);
+    return gearPitch * (kGearBottomPitch + (1.0f - kGearBottomPitch) * climbed);
+}
+
+bool OnLimiter(float revs, float maxTransferSpeed)
+{
+    return maxTransferSpeed > 0.0f && revs >= kLimiterShare * maxTransferSpeed;
+}
+
+float NitroSwell(float sinceFired, float left)
+{
+    const float swell = std::min(std::max(sinceFired, 0.0f) / kNitroSwellSeconds, 1.0f);
+    const float die = std::min(std::max(left, 0.0f) / kNitroDieSeconds, 1.0f);
+    return kNitroFloor + (1.0f - kNitroFloor) * std::min(swell, die);
+}
 }   // namespace CarModel
+
+bool CarModel::PerfectShift(float drawnNeedle, const glm::vec2& perfectShiftRange)
+{
+    return GameHelper::IsBetween(drawnNeedle, perfectShiftRange.x, perfectShiftRange.y);
+}
+
+CarModel::ShiftLight CarModel::ShiftLightAt(float drawnNeedle, const glm::vec2& perfectShiftRange,
+                                            const glm::vec2& tachometerLimits, double time)
+{
+    ShiftLight light;
+    light.atTop = NearFullRevs(drawnNeedle, tachometerLimits);
+    if (light.atTop)
+    {
+        const double phase = time * double(kShiftLightFlashesPerSecond);
+        light.lit = phase - std::floor(phase) < 0.5;
+    }
+    else
+        light.lit = PerfectShift(drawnNeedle, perfectShiftRange);
+    return light;
+}

@@ -71,6 +71,40 @@ inline constexpr float kShiftPitchDrop = 1.1f;      // towards pitch ÷ this, at
 inline constexpr float kEngineVolumeRate = 10.0f;
 inline constexpr float kFinishVolumeFactor = 0.5f;   // the engine fades to half its volume
 inline constexpr float kFadeDoneWithin = 0.1f;
+// Within a gear the note climbs with the revs, from this share of the gear's pitch where the gear
+// takes over from the one below up to the whole of it at the gear's limit: each up-shift drops it
+// and the climb to the next shift is a fourth (4:3), loud and clear.
+inline constexpr float kGearBottomPitch = 0.75f;
+// How quickly the pitch follows the revs (per second): fast enough that the note is where the
+// needle is, slow enough that a shift slides rather than clicks.
+inline constexpr float kPitchFollowRate = 6.0f;
+// The rev limiter: the revs count as on it within this share of the gear's limit; its stutter plays
+// on reaching it and again this often while they stay there.
+inline constexpr float kLimiterShare = 0.995f;
+inline constexpr float kLimiterRepeatSeconds = 0.5f;
+// A stutter is kLimiterCuts ignition cuts kLimiterCutSeconds apart (the limiter clip's bangs),
+// each dropping the engine's volume to this share before it eases back.
+inline constexpr int kLimiterCuts = 4;
+inline constexpr float kLimiterCutSeconds = 0.08f;
+inline constexpr float kLimiterCutVolume = 0.3f;
+// The nitro's rush swells over kNitroSwellSeconds from the firing, dies away over the last
+// kNitroDieSeconds of the store, and rises in pitch by kNitroPitchRise at its full strength.
+inline constexpr float kNitroSwellSeconds = 0.35f;
+inline constexpr float kNitroDieSeconds = 0.8f;
+inline constexpr float kNitroFloor = 0.25f;   // its strength at the first moment and the last
+inline constexpr float kNitroPitchRise = 0.25f;
+// The player's cue sources, against the engine's 0.7 in the car templates.
+inline constexpr float kLimiterVolume = 0.8f;
+inline constexpr float kPerfectShiftVolume = 0.6f;
+
+// The engine's target pitch in a gear: the gear's pitch times the share its revs have climbed to
+// (see kGearBottomPitch), revs being the tachometer's speed figure and bottom/limit the gear's band.
+float RevPitch(float gearPitch, float revs, float bottom, float limit);
+// Whether the revs stand on the gear's limiter.
+bool OnLimiter(float revs, float maxTransferSpeed);
+// The strength of the nitro's rush, in [kNitroFloor, 1], from the seconds since it was fired and
+// the seconds of nitro left in the store.
+float NitroSwell(float sinceFired, float left);
 
 // The speed model's view of one car.
 struct SpeedState
@@ -125,6 +159,21 @@ float TachometerRevs(float speed, float estimatedSpeed, int maxSpeed, float dt);
 float TachometerAngle(float revs, float maxTransferSpeed, const glm::vec2& limits);
 float FoldAngle(float angle);
 bool NearFullRevs(float angle, const glm::vec2& limits);
+// The perfect-shift judgement: the needle as drawn when the press came, inside the window (either
+// end first, both ends included).
+bool PerfectShift(float drawnNeedle, const glm::vec2& perfectShiftRange);
+// The rev counter's shift light: lit while the needle is in the perfect-shift window, and near the
+// top of the gear (NearFullRevs) flashing kShiftLightFlashesPerSecond times a second, whatever the
+// window, at game time `time`.
+inline constexpr float kShiftLightFlashesPerSecond = 6.0f;
+struct ShiftLight
+{
+    bool lit = false;
+    bool atTop = false;   // the flashing warning: shift now
+    bool operator==(const ShiftLight&) const = default;
+};
+ShiftLight ShiftLightAt(float drawnNeedle, const glm::vec2& perfectShiftRange, const glm::vec2& tachometerLimits,
+                        double time);
 // The speedometer arrow angle (x of limits at maxSpeed, y at minSpeed), before its tremble.
 float SpeedometerAngle(float speed, float minSpeed, float maxSpeed, const glm::vec2& limits);
 // The nitro gauge arrow angle: x of limits with a full store, y with an empty one.

@@ -1,5 +1,7 @@
 #include "data/RaceReward.h"
 
+#include <string>
+
 #include "data/Saturating.h"
 
 RaceReward ComputeReward(const RaceOutcome& outcome, const RewardTables& tables)
@@ -35,6 +37,18 @@ RaceReward ComputeReward(const RaceOutcome& outcome, const RewardTables& tables)
 int NextOpponentIndex(int stored, int opponentCount)
 {
     return stored <= opponentCount - 1 ? stored + 1 : stored;
+}
+
+bool BeatsTheLadder(int stored, int opponentCount)
+{
+    return opponentCount > 0 && stored == opponentCount - 1;
+}
+
+std::string RivalOfLadder(int stored, int opponentCount)
+{
+    if (stored < 0 || stored >= opponentCount)
+        return "Ladder beaten - a rival at random";
+    return "Rival " + std::to_string(stored + 1) + " of " + std::to_string(opponentCount);
 }
 
 bool PassesLevel(const std::vector<GameHelper::LevelParameters>& levels, int level, int score)

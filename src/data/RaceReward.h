@@ -10,6 +10,7 @@
 
 #include "data/GameHelper.h"
 
+#include <string>
 #include <vector>
 
 enum class StartQuality
@@ -63,6 +64,11 @@ RaceReward ComputeReward(const RaceOutcome& outcome, const RewardTables& tables)
 // index equals the number of opponents (every one beaten), from where races draw at random and
 // the index stays.
 int NextOpponentIndex(int stored, int opponentCount);
+// Whether a victory over the opponent at `stored` beats the last rival of the ladder.
+bool BeatsTheLadder(int stored, int opponentCount);
+// Which rival of the ladder the race is against: "Rival 3 of 7"; past its end, that the rivals
+// now come at random.
+std::string RivalOfLadder(int stored, int opponentCount);
 
 // Whether a score moves the player past level index level: its upper limit lies below the score
 // and a next level exists. False for an index outside the list.

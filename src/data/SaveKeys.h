@@ -21,6 +21,11 @@ inline constexpr const char* kCurrentSpeed = "CurrentSpeed";
 inline constexpr const char* kOpponentNickname = "OpponentNickname";
 inline constexpr const char* kContadorIntersticial = "ContadorIntersticial";
 inline constexpr const char* kGeneralMoneyFinal = "GeneralMoneyFinal";
+// The settings' volumes, in percent (0 silent to 100 full); absent reads as full. A data reset
+// leaves them, as it leaves the graphics quality.
+inline constexpr const char* kMusicVolume = "MusicVolume";
+inline constexpr const char* kEffectsVolume = "EffectsVolume";
+inline constexpr int kFullVolume = 100;
 
 // Stage key suffixes, in the order the kinds are applied.
 inline constexpr const char* kEngineStage = "engineStage";

@@ -7,6 +7,8 @@
 #include "data/GameAssets.h"
 #include "data/Saturating.h"
 #include "data/SaveKeys.h"
+#include "menu/MenuWiring.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -16,7 +18,6 @@
 #include "platform/Resources.h"
 #include "platform/Store.h"
 #include "platform/UI.h"
-#include "menu/MenuWiring.h"
 #include "ui/UIHelper.h"
 #include "ui/UIManager.h"
 
@@ -89,6 +90,9 @@ void MenuManager::Fields(FieldVisitor& v)
     v.Field("upgradeInstallEvent", upgradeInstallEvent);
     v.Field("startRaceEvent", startRaceEvent);
     v.Field("resetAllDataEvent", resetAllDataEvent);
+    v.Field("clickSound", clickSound);
+    v.Field("purchaseSound", purchaseSound);
+    v.Field("refusedSound", refusedSound);
 }
 
 // ---------------------------------------------------------------- creation and scene start
@@ -214,6 +218,9 @@ void MenuManager::OnSceneStart()
 
     SetAvatar(store.GetInt(SaveKeys::kAvatarIndex));
     ChooseUpgrade("engine", false);
+    // Every object of the scene is there by now, the header's buttons too.
+    WireSounds();
+    ShowVolumes();
     // With no car chosen (a reset in an earlier run) the shop says so instead of offering a stage.
     ShowShopWithoutCar();
 

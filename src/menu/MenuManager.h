@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class AudioSource;
 class Button;
 class CarController;
 class GameAssets;
@@ -57,6 +58,10 @@ public:
     GameEvent upgradeInstallEvent;
     GameEvent startRaceEvent;
     GameEvent resetAllDataEvent;
+    // The garage's sounds (absent: not heard). The music plays by itself from the scene.
+    AudioSource* clickSound = nullptr;      // every button pressed
+    AudioSource* purchaseSound = nullptr;   // a car or an upgrade stage bought
+    AudioSource* refusedSound = nullptr;    // a purchase refused: the money or the level fall short
 
     // --- run-time state (not designer fields; open so tests and the driver can read it) ---
     GameObject* currentCarInMenu = nullptr;              // the car instance now shown, or null
@@ -76,6 +81,7 @@ public:
     void OnCreate() override;
     void OnSceneStart() override;
     void OnFrame() override;
+    void OnDestroy() override;
 
     // Navigation, settings and the launch.
     // type: "menu", "cars", "profile", "avatars", "upgrade" or "settings"; anything else hides all.
@@ -120,11 +126,27 @@ public:
     // Takes the question down, resets, and shows the reset values on every readout at once.
     void ConfirmResetAllData();
 
+    // Sounds and volumes (MenuManagerSounds.cpp).
+    void PlayClick();
+    void PlayPurchase();
+    void PlayRefused();
+    // A volume setting, "MusicVolume" or "EffectsVolume", from 0 to 1: kept, heard, shown.
+    void SetVolume(const std::string& key, float volume);
+    // The settings' sliders and readouts as the store holds them.
+    void ShowVolumes();
+
     // The car component of the shown car, or null when none is shown.
     CarController* ShownCar() const;
 
 private:
     void MakeAvatarButtons();
+    // Gives every button its click while the garage is up, and the buy buttons their refusal.
+    void WireSounds();
+    // Whether a press on this buy button asks for something the player cannot afford yet.
+    bool PurchaseOutOfReach(const Button* buy) const;
+    // The shown car is for sale and out of reach; the shop's next stage likewise.
+    bool ShownCarOutOfReach() const;
+    bool StageOutOfReach() const;
     void DestroyShownCar();
     // Repairs saved indexes that no longer fit the designer lists (after a content update).
     void RepairStoredCarIndex();

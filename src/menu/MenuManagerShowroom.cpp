@@ -135,6 +135,8 @@ void MenuManager::BuyCar()
     {
         Log(shown->carId + " is not bought: " +
             (store.GetInt(ownedKey) != 0 ? "it is bought already" : ShortfallText(entry.level, entry.price)));
+        if (store.GetInt(ownedKey) == 0)
+            PlayRefused();
         UpdateCarMenu();
         return;
     }
@@ -142,7 +144,17 @@ void MenuManager::BuyCar()
     store.SetInt(ownedKey, 1);
     store.SetInt(SaveKeys::kCurrentMoney, _currentMoney);
     carPurchaseEvent.Invoke();
+    PlayPurchase();
     SelectCar();
+}
+
+bool MenuManager::ShownCarOutOfReach() const
+{
+    const CarController* shown = ShownCar();
+    if (shown == nullptr || TheStore().GetInt(SaveKeys::CarOwnedKey(shown->carId)) != 0)
+        return false;
+    const GameHelper::Car& entry = cars[static_cast<size_t>(_currentCarInMenuIndex)];
+    return !CanAfford(entry.level, entry.price);
 }
 
 void MenuManager::SelectCar()

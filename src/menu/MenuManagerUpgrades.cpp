@@ -168,6 +168,7 @@ void MenuManager::BuyUpgrade()
         return;
     upgradeInstallEvent.Invoke();
     AddValues(key, stages);
+    PlayPurchase();
 }
 
 int MenuManager::StageForSale(const std::string& key,
@@ -184,10 +185,23 @@ int MenuManager::StageForSale(const std::string& key,
     {
         Log("Stage " + std::to_string(next + 1) + " under " + key +
             " is not bought: " + ShortfallText(stage.level, stage.price));
+        PlayRefused();
         UpdateUpgradeMenu();
         return -1;
     }
     return next;
+}
+
+bool MenuManager::StageOutOfReach() const
+{
+    if (ShownCar() == nullptr)
+        return false;
+    const UpgradeKind& kind = kKinds[static_cast<size_t>(_currentUpgradeSlot)];
+    const std::string key = SaveKeys::CarStageKey(ShownCar()->carId, kind.keySuffix);
+    const std::vector<GameHelper::UpgradeParameter>& stages = upgradeParameters.*kind.stages;
+    const int next = NextStage(TheStore().GetInt(key, SaveKeys::kNoStage), stages.size());
+    return next >= 0 &&
+           !CanAfford(stages[static_cast<size_t>(next)].level, stages[static_cast<size_t>(next)].price);
 }
 
 void MenuManager::ShowShopWithoutCar()

@@ -4,9 +4,12 @@
 
 #include "menu/MenuWiring.h"
 
+#include "data/SaveKeys.h"
 #include "menu/MenuManager.h"
 #include "platform/UI.h"
 #include "ui/UIManager.h"
+
+#include <utility>
 
 using UIHelper::AddClick;
 
@@ -42,6 +45,12 @@ void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManage
     AddClick(ui.settingsMenu.resetButton, [menu] { menu->AskResetAllData(); });
     AddClick(ui.settingsMenu.resetQuestion.cancelButton, [menu] { menu->CancelResetAllData(); });
     AddClick(ui.settingsMenu.resetQuestion.confirmButton, [menu] { menu->ConfirmResetAllData(); });
+
+    for (const auto& [slider, key] :
+         {std::pair{ui.settingsMenu.musicVolumeSlider, SaveKeys::kMusicVolume},
+          std::pair{ui.settingsMenu.effectsVolumeSlider, SaveKeys::kEffectsVolume}})
+        if (IsLive(slider))
+            slider->onValueChanged.AddListener([menu, key](float volume) { menu->SetVolume(key, volume); });
 
     for (GraphicsButtons& option : ui.settingsMenu.graphicsButtons)
     {

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace
 {
@@ -153,6 +159,110 @@ void Deliver(InterstitialAd::State& s, std::unique_lock<std::mutex>& lock, const
 }
 }   // namespace
 
+namespace
+{
+// What a task does once its time has come (a load's wait is over). The state is locked; handlers
+// run with it unlocked.
+void Perform(InterstitialAd::State& s, std::unique_lock<std::mutex>& lock, const Task& task)
+{
+    switch (task.kind)
+    {
+    case TaskKind::Load:
+        if (task.message.empty())
+        {
+            s.phase = Phase::Loaded;
+            Deliver(s, lock, s.loaded, AdEventArgs{});
+        }
+        else
+        {
+            s.phase = Phase::Idle;
+            Deliver(s, lock, s.failed, AdFailedToLoadEventArgs{task.message});
+        }
+        break;
+    case TaskKind::Fail:
+        Deliver(s, lock, s.failed, AdFailedToLoadEventArgs{task.message});
+        break;
+    case TaskKind::Open:
+        if (s.phase == Phase::Showing && task.seconds >= 0.0)
+        {
+            s.autoClose = true;
+            s.closeAt = Clock::now() + Seconds(task.seconds);
+        }
+        Deliver(s, lock, s.opening, AdEventArgs{});
+        break;
+    case TaskKind::Closed:
+        Deliver(s, lock, s.closed, AdEventArgs{});
+        s.closedDelivered = true;
+        break;
+    case TaskKind::Leaving:
+        Deliver(s, lock, s.leaving, AdEventArgs{});
+        break;
+    }
+}
+
+// A shown advert whose time is up closes itself.
+void CloseByItself(InterstitialAd::State& s, std::unique_lock<std::mutex>& lock)
+{
+    s.phase = Phase::Spent;
+    s.autoClose = false;
+    Deliver(s, lock, s.closed, AdEventArgs{});
+    s.closedDelivered = true;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page has one thread: the worker's steps run as timers of the browser's event loop instead,
+// so events still arrive after the call that caused them, never inside it.
+void ScheduleStep(const std::shared_ptr<InterstitialAd::State>& state, double seconds);
+
+void Step(void* arg)
+{
+    const std::unique_ptr<std::shared_ptr<InterstitialAd::State>> owned(
+        static_cast<std::shared_ptr<InterstitialAd::State>*>(arg));
+    const std::shared_ptr<InterstitialAd::State> state = *owned;
+    InterstitialAd::State& s = *state;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (!s.stop && !s.tasks.empty())
+    {
+        Task task = s.tasks.front();
+        s.tasks.pop_front();
+        if (task.kind == TaskKind::Load && task.seconds > 0.0)
+        {
+            // The load takes its time: the task comes back when it is over.
+            const double wait = task.seconds;
+            task.seconds = 0.0;
+            s.tasks.push_front(std::move(task));
+            ScheduleStep(state, wait);
+            return;
+        }
+        Perform(s, lock, task);
+    }
+    if (s.stop || s.phase != Phase::Showing || !s.autoClose)
+        return;
+    const auto left = std::chrono::duration<double>(s.closeAt - Clock::now()).count();
+    if (left > 0.0)
+        ScheduleStep(state, left);
+    else
+        CloseByItself(s, lock);
+}
+
+void ScheduleStep(const std::shared_ptr<InterstitialAd::State>& state, double seconds)
+{
+    emscripten_async_call(&Step, new std::shared_ptr<InterstitialAd::State>(state),
+                          int(std::ceil(std::max(0.0, seconds) * 1000.0)));
+}
+#endif
+
+// The worker hears of a new task or of the advert going away.
+void Wake(const std::shared_ptr<InterstitialAd::State>& state)
+{
+#ifdef __EMSCRIPTEN__
+    ScheduleStep(state, 0.0);
+#else
+    state->wake.notify_all();
+#endif
+}
+}   // namespace
+
 // The worker owns a share of the state, so it can finish safely even when the advert object
 // was destroyed from inside one of its handlers.
 void InterstitialAd::Run(std::shared_ptr<State> state)
@@ -171,10 +281,7 @@ void InterstitialAd::Run(std::shared_ptr<State> state)
             {
                 if (s.wake.wait_until(lock, s.closeAt, ready))
                     continue;
-                s.phase = Phase::Spent;
-                s.autoClose = false;
-                Deliver(s, lock, s.closed, AdEventArgs{});
-                s.closedDelivered = true;
+                CloseByItself(s, lock);
             }
             else
             {
@@ -185,41 +292,10 @@ void InterstitialAd::Run(std::shared_ptr<State> state)
 
         const Task task = s.tasks.front();
         s.tasks.pop_front();
-        switch (task.kind)
-        {
-        case TaskKind::Load:
-            if (s.wake.wait_for(lock, Seconds(task.seconds), [&s] { return s.stop; }))
-                return;
-            if (task.message.empty())
-            {
-                s.phase = Phase::Loaded;
-                Deliver(s, lock, s.loaded, AdEventArgs{});
-            }
-            else
-            {
-                s.phase = Phase::Idle;
-                Deliver(s, lock, s.failed, AdFailedToLoadEventArgs{task.message});
-            }
-            break;
-        case TaskKind::Fail:
-            Deliver(s, lock, s.failed, AdFailedToLoadEventArgs{task.message});
-            break;
-        case TaskKind::Open:
-            if (s.phase == Phase::Showing && task.seconds >= 0.0)
-            {
-                s.autoClose = true;
-                s.closeAt = Clock::now() + Seconds(task.seconds);
-            }
-            Deliver(s, lock, s.opening, AdEventArgs{});
-            break;
-        case TaskKind::Closed:
-            Deliver(s, lock, s.closed, AdEventArgs{});
-            s.closedDelivered = true;
-            break;
-        case TaskKind::Leaving:
-            Deliver(s, lock, s.leaving, AdEventArgs{});
-            break;
-        }
+        if (task.kind == TaskKind::Load &&
+            s.wake.wait_for(lock, Seconds(task.seconds), [&s] { return s.stop; }))
+            return;
+        Perform(s, lock, task);
     }
 }
 
@@ -227,7 +303,9 @@ InterstitialAd::InterstitialAd(std::string unitId)
     : adUnitId(std::move(unitId)), state(std::make_shared<State>())
 {
     state->self = this;
+#ifndef __EMSCRIPTEN__
     worker = std::thread(&InterstitialAd::Run, state);
+#endif
     AdsRecord& record = Record();
     const std::lock_guard<std::mutex> lock(record.mutex);
     record.live.push_back(this);
@@ -245,7 +323,7 @@ InterstitialAd::~InterstitialAd()
         state->stop = true;
         state->self = nullptr;
     }
-    state->wake.notify_all();
+    Wake(state);
     if (!worker.joinable())
         return;
     if (worker.get_id() == std::this_thread::get_id())
@@ -324,7 +402,7 @@ void InterstitialAd::LoadAd(const AdRequest& request)
         const std::lock_guard<std::mutex> lock(s->mutex);
         s->tasks.push_back(std::move(task));
     }
-    s->wake.notify_all();
+    Wake(s);
 }
 
 bool InterstitialAd::IsLoaded() const
@@ -351,7 +429,7 @@ bool InterstitialAd::Show()
         const std::lock_guard<std::mutex> lock(record.mutex);
         ++record.shown;
     }
-    s->wake.notify_all();
+    Wake(s);
     return true;
 }
 
@@ -385,7 +463,7 @@ void InterstitialAd::Close()
         s->autoClose = false;
         s->tasks.push_back(Task{TaskKind::Closed, {}, 0.0});
     }
-    s->wake.notify_all();
+    Wake(s);
 }
 
 void InterstitialAd::FollowAdvert()
@@ -398,7 +476,7 @@ void InterstitialAd::FollowAdvert()
             return;
         s->tasks.push_back(Task{TaskKind::Leaving, {}, 0.0});
     }
-    s->wake.notify_all();
+    Wake(s);
 }
 
 // ---------------------------------------------------------------- process-wide

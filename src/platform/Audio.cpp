@@ -2,6 +2,9 @@
 
 #include "platform/Engine.h"
 
+#include <algorithm>
+#include <cmath>
+
 static AudioDevice* Device()
 {
     return HasWorld() ? TheWorld().audio : nullptr;
@@ -14,7 +17,8 @@ AudioSource::AudioSource(const AudioSource& other)
       volume(other.volume),
       pitch(other.pitch),
       priority(other.priority),
-      playOnCreate(other.playOnCreate)
+      playOnCreate(other.playOnCreate),
+      group(other.group)
 {
 }
 
@@ -67,12 +71,30 @@ void AudioSource::Fields(FieldVisitor& v)
     v.Field("pitch", pitch, {0.1, 3});   // a playback speed: never 0 or backwards
     v.Field("priority", priority, {0, 256});
     v.Field("playOnCreate", playOnCreate);
+    v.Field("group", group);
 }
 
 void AudioSource::OnDestroy()
 {
     if (AudioDevice* d = Device())
         d->Forget(*this);
+}
+
+void AudioDevice::SetGroupVolume(const std::string& group, float volume)
+{
+    groupVolumes[group] = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+}
+
+float AudioDevice::GroupVolume(const std::string& group) const
+{
+    const auto it = groupVolumes.find(group);
+    return it == groupVolumes.end() ? 1.0f : it->second;
+}
+
+float AudioDevice::HeardVolume(const AudioSource& source) const
+{
+    const float own = std::isfinite(source.volume) ? std::max(0.0f, source.volume) : 0.0f;
+    return own * GroupVolume(source.group);
 }
 
 namespace
@@ -89,15 +111,16 @@ public:
     {
         if (paused)
             return;
-        for (AudioSource* s : world.FindObjectsOfType<AudioSource>())
-        {
-            if (!s->playing)
-                continue;
-            s->playbackTime += frameTime * s->pitch;
-            const float length = s->clip ? s->clip->Length() : 0.0f;
-            if (!s->loop && s->playbackTime >= length)
-                s->playing = false;
-        }
+        world.ForEachObjectOfType<AudioSource>(
+            [frameTime](AudioSource& s)
+            {
+                if (!s.playing)
+                    return;
+                s.playbackTime += frameTime * s.pitch;
+                const float length = s.clip ? s.clip->Length() : 0.0f;
+                if (!s.loop && s.playbackTime >= length)
+                    s.playing = false;
+            });
     }
 };
 }

@@ -1,11 +1,15 @@
 #pragma once
-// Audio sources with clip, loop, volume, pitch and priority, and a global pause.
+// Audio sources with clip, loop, volume, pitch and priority, and a global pause. Every source
+// mixes in a named group ("effects" unless it names another, say "music"); each group has a
+// volume of its own that scales all its sources, so a setting can turn one kind of sound down.
 // A real backend plays them through OpenAL Soft; the null backend keeps their state only,
 // so headless runs and tests see the same values.
 
 #include "platform/Object.h"
 #include "platform/Resources.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 class AudioClip : public Asset
@@ -31,6 +35,8 @@ public:
     float pitch = 1.0f;
     int priority = 128;   // 0 most important .. 256 least important
     bool playOnCreate = false;   // plays when created, or when it first starts if it was inactive then
+    static constexpr const char* kDefaultGroup = "effects";
+    std::string group = kDefaultGroup;   // the mixing group whose volume scales this source
 
     void Play();   // from the start
     void Stop();
@@ -62,9 +68,18 @@ public:
     virtual void Update(World& world, float frameTime) = 0;
     void SetPaused(bool value) { paused = value; }
     bool Paused() const { return paused; }
+    // A group's volume, clamped to [0, 1]; a group never set plays at 1. Taken up by playing
+    // sources at the next Update.
+    void SetGroupVolume(const std::string& group, float volume);
+    float GroupVolume(const std::string& group) const;
+    // What the source is heard at: its own volume times its group's.
+    float HeardVolume(const AudioSource& source) const;
 
 protected:
     bool paused = false;
+
+private:
+    std::map<std::string, float> groupVolumes;
 };
 
 std::unique_ptr<AudioDevice> CreateNullAudioDevice();

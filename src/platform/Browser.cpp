@@ -4,6 +4,10 @@
 #include "platform/Log.h"
 
 #include <atomic>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -12,10 +16,23 @@
 #include <thread>
 
 extern char** environ;
+#endif
 
 namespace
 {
 std::atomic<bool> gDisabled{false};
+
+#ifdef __EMSCRIPTEN__
+// In the browser the address opens in a new tab that cannot reach back into the game's page.
+// A blocked pop-up is the one failure the page can see.
+EM_JS(int, OpenInNewTab, (const char* url), {
+    const opened = window.open(UTF8ToString(url), "_blank");
+    if (!opened)
+        return 0;
+    opened.opener = null;
+    return 1;
+});
+#else
 
 // xdg-open may stay until the browser it started exits; a thread of its own collects it so the
 // game neither waits for it nor leaves a zombie behind, and tells how it ended: xdg-open exits
@@ -49,6 +66,7 @@ void ReapLater(pid_t pid, std::shared_ptr<std::atomic<BrowserOutcome>> outcome, 
         outcome->store(BrowserOutcome::Opened);
     }
 }
+#endif
 }   // namespace
 
 void SetBrowserDisabled(bool disabled)
@@ -85,6 +103,15 @@ BrowserLaunch LaunchBrowser(const std::string& url)
         Log("browser: switched off; would open " + url);
         return BrowserLaunch(BrowserOutcome::Opened);
     }
+#ifdef __EMSCRIPTEN__
+    if (!OpenInNewTab(url.c_str()))
+    {
+        LogWarning("browser: the page may not open a new tab for " + url + " (a pop-up blocker?)");
+        return BrowserLaunch(BrowserOutcome::Failed);
+    }
+    Log("browser: opened " + url + " in a new tab");
+    return BrowserLaunch(BrowserOutcome::Opened);
+#else
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -104,4 +131,5 @@ BrowserLaunch LaunchBrowser(const std::string& url)
     BrowserLaunch launch;
     ReapLater(pid, launch.state, url);
     return launch;
+#endif
 }

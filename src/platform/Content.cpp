@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -381,6 +383,7 @@ void AddEngineKinds(std::map<std::string, MakeFn>& table)
     PutEngineKind<Button>(table);
     PutEngineKind<InputField>(table);
     PutEngineKind<Dropdown>(table);
+    PutEngineKind<Slider>(table);
     PutEngineKind<EventTrigger>(table);
     PutEngineKind<WorldSpaceCanvas>(table);
     PutEngineKind<GridLayout>(table);
@@ -541,14 +544,17 @@ bool ParseContent(const std::string& text, const std::string& file, json& out, C
     return false;
 }
 
-bool ReadContentFile(const std::string& file, json& out, ContentErrors& errors)
+namespace
+{
+// The text of a content file, or false with the reason in errors.
+bool ReadContentText(const std::string& file, std::string& text, ContentErrors& errors)
 {
     const std::string path = AssetPath(file);
-    std::string text, problem;
+    std::string problem;
     switch (ReadRegularFile(path, kMaxContentFileBytes, text, problem))
     {
     case FileReadStatus::Read:
-        return ParseContent(text, file, out, errors);
+        return true;
     case FileReadStatus::CannotOpen:
         errors.push_back({file, "", "", "cannot read the file " + path});
         return false;
@@ -556,6 +562,13 @@ bool ReadContentFile(const std::string& file, json& out, ContentErrors& errors)
         errors.push_back({file, "", "", "cannot read the file " + path + ": " + problem});
         return false;
     }
+}
+}   // namespace
+
+bool ReadContentFile(const std::string& file, json& out, ContentErrors& errors)
+{
+    std::string text;
+    return ReadContentText(file, text, errors) && ParseContent(text, file, out, errors);
 }
 
 // ---------------------------------------------------------------- the field reader
@@ -1314,14 +1327,45 @@ bool LoadSceneText(const std::string& text, const std::string& file, World& worl
                    });
 }
 
+namespace
+{
+// A scene file is laid out anew at every load of its scene, a race's at every race. It is read
+// each time, but parsed and checked again only when its text changed since the last read.
+std::shared_ptr<const json> ReadSceneFile(const std::string& file, ContentErrors& errors)
+{
+    struct Parsed
+    {
+        std::string text;
+        std::shared_ptr<const json> doc;
+    };
+    static std::mutex mutex;   // content may be checked on a thread of its own
+    static std::map<std::string, Parsed> parsed;
+    const std::string path = AssetPath(file);
+    std::string text;
+    if (!ReadContentText(file, text, errors))
+        return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = parsed.find(path); it != parsed.end() && it->second.text == text)
+            return it->second.doc;
+    }
+    auto doc = std::make_shared<json>();
+    if (!ParseContent(text, file, *doc, errors))
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(mutex);
+    parsed[path] = {std::move(text), doc};
+    return doc;
+}
+}   // namespace
+
 bool LoadSceneFile(const std::string& file, World& world, ContentErrors& errors)
 {
     Reporter report(file, errors);
     return Guarded(report,
                    [&]
                    {
-                       json doc;
-                       return ReadContentFile(file, doc, errors) && LoadSceneJson(doc, world, report);
+                       const std::shared_ptr<const json> doc = ReadSceneFile(file, errors);
+                       return doc && LoadSceneJson(*doc, world, report);
                    });
 }
 

@@ -4,12 +4,15 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/SmoothMotion.h"
 #include "platform/Store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -234,6 +237,13 @@ void World::Clear()
         DestroyNow(*it);
     objects.clear();
     components.clear();
+    for (std::vector<Component*>* list :
+         {&unstarted, &physicsStepping, &framing, &lateFraming, &afterRendering})
+        list->clear();
+    for (auto& kind : kindLists)
+        if (kind)
+            kind->items.clear();
+    listsHaveGaps = false;
     pendingDestroy.clear();
     pendingComponentDestroy.clear();
     pendingCreate.clear();
@@ -256,6 +266,22 @@ GameObject* World::CreateObject(const std::string& name, GameObject* parent)
 void World::OnComponentAdded(Component* component)
 {
     components.push_back(component);
+    const unsigned entries = component->EntryPoints();
+    component->entryPoints = entries;
+    if (entries != 0)
+        unstarted.push_back(component);
+    if (entries & kOnPhysicsStep)
+        physicsStepping.push_back(component);
+    if (entries & kOnFrame)
+        framing.push_back(component);
+    if (entries & kOnLateFrame)
+        lateFraming.push_back(component);
+    if (entries & kOnAfterRender)
+        afterRendering.push_back(component);
+    for (auto& kind : kindLists)
+        if (kind)
+            if (void* cast = kind->cast(component))
+                kind->items.push_back({component, cast});
     if (deferCreate > 0)
         pendingCreate.push_back(component);
     else
@@ -264,12 +290,42 @@ void World::OnComponentAdded(Component* component)
 
 void World::OnComponentRemoved(Component* component)
 {
+    ForgetComponent(component, false);
+}
+
+void World::ForgetComponent(Component* component, bool listsLater)
+{
     StopAllSequences(*component);
     component->OnDestroy();
-    std::replace(components.begin(), components.end(), component, static_cast<Component*>(nullptr));
     std::replace(pendingComponentDestroy.begin(), pendingComponentDestroy.end(), component,
                  static_cast<Component*>(nullptr));
     std::replace(pendingCreate.begin(), pendingCreate.end(), component, static_cast<Component*>(nullptr));
+    listsHaveGaps = true;
+    // A scene being unloaded takes its components out of the lists in one pass at the end: their
+    // object is marked destroyed right after this, which every reader of the lists skips.
+    if (listsLater)
+        return;
+    std::replace(components.begin(), components.end(), component, static_cast<Component*>(nullptr));
+    const auto forget = [component](std::vector<Component*>& list)
+    {
+        std::replace(list.begin(), list.end(), component, static_cast<Component*>(nullptr));
+    };
+    const unsigned entries = component->entryPoints;
+    if (entries != 0)
+        forget(unstarted);
+    if (entries & kOnPhysicsStep)
+        forget(physicsStepping);
+    if (entries & kOnFrame)
+        forget(framing);
+    if (entries & kOnLateFrame)
+        forget(lateFraming);
+    if (entries & kOnAfterRender)
+        forget(afterRendering);
+    for (auto& kind : kindLists)
+        if (kind)
+            for (KindList::Entry& e : kind->items)
+                if (e.component == component)
+                    e.component = nullptr;
 }
 
 void World::RunPendingCreates(size_t from)
@@ -392,7 +448,7 @@ void World::DestroyNow(GameObject* object)
     for (GameObject* child : kids)
         DestroyNow(child);
     for (const auto& c : object->components)
-        OnComponentRemoved(c.get());
+        ForgetComponent(c.get(), unloading);
     object->destroyed = true;
     if (object->parent)
     {
@@ -400,6 +456,8 @@ void World::DestroyNow(GameObject* object)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
         object->parent = nullptr;
     }
+    if (unloading)
+        return;   // UnloadScene moves its objects to the graveyard together
     objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
     auto it = std::find_if(owned.begin(), owned.end(),
                            [object](const std::unique_ptr<GameObject>& o) { return o.get() == object; });
@@ -424,8 +482,46 @@ void World::FlushDestroys()
     }
     pendingComponentDestroy.clear();
     pendingDestroy.clear();
-    components.erase(std::remove(components.begin(), components.end(), static_cast<Component*>(nullptr)),
-                     components.end());
+    CompactLists();
+}
+
+void World::CompactLists()
+{
+    if (!listsHaveGaps)
+        return;
+    listsHaveGaps = false;
+    // Removed: nulled, or left in place by an unload with its object marked destroyed.
+    const auto gone = [](const Component* c)
+    {
+        return c == nullptr || c->gameObject().IsDestroyed();
+    };
+    for (std::vector<Component*>* list :
+         {&components, &unstarted, &physicsStepping, &framing, &lateFraming, &afterRendering})
+        std::erase_if(*list, gone);
+    for (auto& kind : kindLists)
+        if (kind)
+            std::erase_if(kind->items, [&gone](const KindList::Entry& e) { return gone(e.component); });
+}
+
+size_t World::NewKindSlot()
+{
+    // Kinds may be first asked for on two threads (content is loaded beside the window).
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+const World::KindList& World::AddKindList(size_t slot, void* (*cast)(Component*)) const
+{
+    if (kindLists.size() <= slot)
+        kindLists.resize(slot + 1);
+    auto list = std::make_unique<KindList>();
+    list->cast = cast;
+    for (Component* c : components)
+        if (c)
+            if (void* p = cast(c))
+                list->items.push_back({c, p});
+    kindLists[slot] = std::move(list);
+    return *kindLists[slot];
 }
 
 Component* World::FindComponentOfKind(const std::string& kindName) const
@@ -522,8 +618,17 @@ void World::UnloadScene()
     for (GameObject* o : objects)
         if (!o->Parent() && !Survives(o))
             roots.push_back(o);
+    // The scene's objects leave the object and component lists in one pass each, not one search
+    // per object.
+    unloading = true;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         DestroyNow(*it);
+    unloading = false;
+    std::erase_if(objects, [](const GameObject* o) { return o->destroyed; });
+    const auto live = std::stable_partition(
+        owned.begin(), owned.end(), [](const std::unique_ptr<GameObject>& o) { return !o->destroyed; });
+    std::move(live, owned.end(), std::back_inserter(graveyard));
+    owned.erase(live, owned.end());
     FlushDestroys();   // what the OnDestroy steps asked for, and survivors asked to go before the load
     graveyard.clear();
     componentGraveyard.clear();
@@ -534,6 +639,8 @@ void World::UnloadScene()
 
 void World::BuildScene(int buildIndex)
 {
+    for (auto& hook : sceneBuildingHooks)
+        hook(buildIndex);
     ++deferCreate;
     const size_t firstNew = pendingCreate.size();
     activeScene = buildIndex;
@@ -565,24 +672,31 @@ void World::LoadSceneNow(int buildIndex)
 
 void World::RunStarts()
 {
-    const size_t count = components.size();
+    // Only components that take part in frames are started: one without a per-frame entry point
+    // of its own would be marked and called on nothing.
+    const size_t count = unstarted.size();
+    bool anyStarted = false;
     for (size_t i = 0; i < count; ++i)
     {
-        Component* c = components[i];
+        Component* c = unstarted[i];
         if (c && !c->started && !c->gameObject().IsDestroyed() && c->IsActiveAndEnabled())
         {
             c->started = true;
-            c->OnSceneStart();
+            anyStarted = true;
+            if (c->entryPoints & kOnSceneStart)
+                c->OnSceneStart();
         }
     }
+    if (anyStarted)
+        std::erase_if(unstarted, [](const Component* c) { return c == nullptr || c->started; });
 }
 
-void World::ForEachActive(void (Component::*entry)())
+void World::ForEachActive(const std::vector<Component*>& list, void (Component::*entry)())
 {
-    const size_t count = components.size();   // components added during the pass wait for their start
+    const size_t count = list.size();   // components added during the pass wait for their start
     for (size_t i = 0; i < count; ++i)
     {
-        Component* c = components[i];
+        Component* c = list[i];
         if (c && c->started && !c->gameObject().IsDestroyed() && c->IsActiveAndEnabled())
             (c->*entry)();
     }
@@ -599,7 +713,8 @@ void World::RunPhysicsSteps()
     {
         time.inPhysicsStep = true;
         ++time.physicsStepCount;
-        ForEachActive(&Component::OnPhysicsStep);
+        ForEachActive(physicsStepping, &Component::OnPhysicsStep);
+        SmoothMotion::AfterPhysicsStep(*this);
         time.inPhysicsStep = false;
         time.accumulator -= step;
         ++steps;
@@ -624,14 +739,18 @@ void World::RunFrame(float realDelta)
         hook();
     RunStarts();
     RunPhysicsSteps();
-    ForEachActive(&Component::OnFrame);
+    ForEachActive(framing, &Component::OnFrame);
     StepSequences();
-    ForEachActive(&Component::OnLateFrame);
+    ForEachActive(lateFraming, &Component::OnLateFrame);
     if (audio)
         audio->Update(*this, time.unscaledDeltaTime);   // sound runs in real time; the audio pause stops it
     if (renderer)
+    {
+        SmoothMotion::BeforeDrawing(*this);
         renderer->RenderFrame(*this);
-    ForEachActive(&Component::OnAfterRender);
+        SmoothMotion::AfterDrawing(*this);
+    }
+    ForEachActive(afterRendering, &Component::OnAfterRender);
 
     FlushDestroys();
     if (input)

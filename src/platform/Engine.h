@@ -8,7 +8,8 @@
 //   4. the frame step of every component
 //   5. the pending steps of timed sequences
 //   6. the late-frame step of every component
-//   7. rendering, then the after-render step
+//   7. rendering (objects moved in physics steps drawn at the blend of their last two physics
+//      poses, SmoothMotion.h), then the after-render step
 //   8. deferred destroys, the store's commit of this frame's writes, the pending scene load
 
 #include "platform/Object.h"
@@ -69,24 +70,35 @@ public:
     // The component alone, also at the end of the frame (GameObject::RemoveComponent is at once).
     void Destroy(Component* component);
 
+    // Live components of a kind (or derived from it), in creation order. Each kind asked for
+    // gets a list of its own, made by one look through every component and kept up to date as
+    // components come and go, so a question asked every frame costs no search.
     template <class T>
     T* FindObjectOfType() const
     {
-        for (Component* c : components)
-            if (c && !c->gameObject().IsDestroyed())
-                if (T* t = dynamic_cast<T*>(c))
-                    return t;
+        for (const KindList::Entry& e : ListOfKind<T>().items)
+            if (e.component && !e.component->gameObject().IsDestroyed())
+                return static_cast<T*>(e.cast);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() const
     {
         std::vector<T*> out;
-        for (Component* c : components)
-            if (c && !c->gameObject().IsDestroyed())
-                if (T* t = dynamic_cast<T*>(c))
-                    out.push_back(t);
+        ForEachObjectOfType<T>([&out](T& t) { out.push_back(&t); });
         return out;
+    }
+    // FindObjectsOfType without the list: f(T&) for each, in the same order. Components that f
+    // creates are not visited.
+    template <class T, class F>
+    void ForEachObjectOfType(F&& f) const
+    {
+        const KindList& list = ListOfKind<T>();
+        const size_t count = list.items.size();
+        for (size_t i = 0; i < count; ++i)
+            if (const KindList::Entry e = list.items[i];
+                e.component && !e.component->gameObject().IsDestroyed())
+                f(*static_cast<T*>(e.cast));
     }
     // The first live component whose kind has this name, as content files name kinds: for code
     // that finds a kind it may not include.
@@ -130,8 +142,14 @@ public:
     UISystem* ui = nullptr;   // pointer hit testing and widget events, when installed
     // Called at the start of every frame before anything else; the UI and drivers hook in here.
     std::vector<std::function<void()>> frameStartHooks;
+    // Called when a scene is about to be built, the one before it gone: what the new scene starts
+    // from (the random draws, the store) is as it will find it.
+    std::vector<std::function<void(int buildIndex)>> sceneBuildingHooks;
     // Called after a scene has been built and its objects created.
     std::vector<std::function<void(int buildIndex)>> sceneLoadedHooks;
+
+    // Objects drawn at the blend of their last two physics poses (SmoothMotion.h), in creation order.
+    std::vector<class SmoothMotion*> smoothMotion;
 
     bool quitRequested = false;
     void Quit() { quitRequested = true; }
@@ -146,9 +164,42 @@ public:
 
 private:
     struct Running;
+    // The components of one kind: each with the pointer to its kind's part of it.
+    struct KindList
+    {
+        struct Entry
+        {
+            Component* component;   // null = removed
+            void* cast;
+        };
+        void* (*cast)(Component*) = nullptr;   // the kind's part of a component, or null
+        std::vector<Entry> items;
+    };
+    // A number for each kind ever asked for, the same in every world.
+    static size_t NewKindSlot();
+    template <class T>
+    static size_t KindSlot()
+    {
+        static const size_t slot = NewKindSlot();
+        return slot;
+    }
+    template <class T>
+    const KindList& ListOfKind() const
+    {
+        const size_t slot = KindSlot<T>();
+        if (slot < kindLists.size() && kindLists[slot])
+            return *kindLists[slot];
+        return AddKindList(slot, [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+    }
+    const KindList& AddKindList(size_t slot, void* (*cast)(Component*)) const;
+
     void RunStarts();
     void RunPhysicsSteps();
-    void ForEachActive(void (Component::*entry)());
+    void ForEachActive(const std::vector<Component*>& list, void (Component::*entry)());
+    void CompactLists();
+    // OnComponentRemoved; listsLater leaves the component in the lists for CompactLists, for an
+    // object about to be marked destroyed.
+    void ForgetComponent(Component* component, bool listsLater);
     void StepSequences();
     void FlushDestroys();
     void UnloadScene();
@@ -158,6 +209,16 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned;
     std::vector<GameObject*> objects;      // every live object, in creation order
     std::vector<Component*> components;    // every live component, in creation order (null = removed)
+    // The same order, only the components that take part in a frame: those not yet started, and
+    // those with each per-frame entry point of their own (Component::EntryPoints).
+    std::vector<Component*> unstarted;
+    std::vector<Component*> physicsStepping;
+    std::vector<Component*> framing;
+    std::vector<Component*> lateFraming;
+    std::vector<Component*> afterRendering;
+    bool listsHaveGaps = false;   // a component was removed since the lists were last compacted
+    bool unloading = false;       // UnloadScene is destroying the scene's objects
+    mutable std::vector<std::unique_ptr<KindList>> kindLists;   // by KindSlot
     std::vector<GameObject*> pendingDestroy;
     std::vector<Component*> pendingComponentDestroy;   // null = removed meanwhile
     std::vector<std::unique_ptr<GameObject>> graveyard;   // freed at scene unload, so stale pointers stay readable

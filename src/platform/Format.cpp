@@ -2,8 +2,61 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+namespace
+{
+// std::to_chars for floating point, which Emscripten's libc++ lacks: there printf converts
+// exactly as well, and the shortest text that reads back is the first precision that does.
+#ifdef __EMSCRIPTEN__
+std::string Fixed0(double value)
+{
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    return buffer;
+}
+
+std::string Scientific(double value, int precision)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
+    return buffer;
+}
+
+std::string ShortestScientific(float value)
+{
+    for (int precision = 0;; ++precision)
+        if (std::string text = Scientific(double(value), precision);
+            precision >= 8 || std::strtof(text.c_str(), nullptr) == value)
+            return text;
+}
+#else
+std::string Fixed0(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Scientific(double value, int precision)
+{
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision);
+    return std::string(buffer, result.ptr);
+}
+
+std::string ShortestScientific(float value)
+{
+    // The shortest text that reads back as this float (to_chars guarantees round trip).
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    return std::string(buffer, result.ptr);
+}
+#endif
+}   // namespace
 
 static std::string NonFinite(float value)
 {
@@ -31,10 +84,7 @@ std::string Format00(float value)
     {
         // Beyond long long: the double holds the float's value exactly, so its fixed form is
         // the whole number itself.
-        char buffer[64];
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(rounded), std::chars_format::fixed, 0);
-        digits.assign(buffer, result.ptr);
+        digits = Fixed0(std::fabs(rounded));
     }
     if (digits.size() < 2)
         digits.insert(0, 2 - digits.size(), '0');
@@ -80,17 +130,10 @@ std::string FormatG(float value)
     const bool negative = value < 0.0f;
     const float magnitude = std::fabs(value);
 
-    // The shortest text that reads back as this float (to_chars guarantees round trip).
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-    Decimal d = ParseScientific(std::string_view(buffer, result.ptr - buffer));
+    Decimal d = ParseScientific(ShortestScientific(magnitude));
+    // Round the exact binary value, not the shortest text, so no double rounding happens.
     if (static_cast<int>(d.digits.size()) > kPrecision)
-    {
-        // Round the exact binary value, not the shortest text, so no double rounding happens.
-        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
-                               std::chars_format::scientific, kPrecision - 1);
-        d = ParseScientific(std::string_view(buffer, result.ptr - buffer));
-    }
+        d = ParseScientific(Scientific(static_cast<double>(magnitude), kPrecision - 1));
 
     std::string text = negative ? "-" : "";
     // Fixed form while -5 < exponent < precision, as the general format has it.

@@ -1,6 +1,7 @@
 #include "platform/GLRenderer.h"
 
 #include "platform/Engine.h"
+#include "platform/GL.h"
 #include "platform/GLShader.h"
 #include "platform/Log.h"
 #include "platform/MipChain.h"
@@ -8,7 +9,6 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -27,7 +27,8 @@ bool IsSoftwareRasterizer(const std::string& glRenderer)
     std::string name = glRenderer;
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    // SwiftShader: the software rasteriser a browser falls back on for WebGL.
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
         if (name.find(software) != std::string::npos)
             return true;
     return false;
@@ -82,8 +83,14 @@ unsigned int MakeDepthTexture(int width, int height)
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
+#ifdef __EMSCRIPTEN__
+    // OpenGL ES takes only the type that matches the format, data or none.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+#else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
+#endif
     // Compared in the sampler, filtered: four taps of hardware PCF for every look-up.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -834,7 +841,12 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
         shadowMap = MakeDepthTexture(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+#ifdef __EMSCRIPTEN__
+        const GLenum noColour = GL_NONE;   // OpenGL ES has only the list form
+        glDrawBuffers(1, &noColour);
+#else
         glDrawBuffer(GL_NONE);
+#endif
         glReadBuffer(GL_NONE);
         shadowMapWidth = width;
         shadowMapHeight = height;
@@ -902,8 +914,10 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
     if (const int loc = shadowProgram->Location("_WorldToLightClip[0]"); loc >= 0)
         glUniformMatrix4fv(loc, setup.cascades, GL_FALSE, glm::value_ptr(lightClips[0]));
     SetInt(*shadowProgram, "_CascadeCount", setup.cascades);
-    glEnable(GL_CLIP_DISTANCE0);
+#ifndef __EMSCRIPTEN__
+    glEnable(GL_CLIP_DISTANCE0);   // WebGL has no clip planes: shadow.frag keeps each map's part
     glEnable(GL_CLIP_DISTANCE1);
+#endif
     SetInt(*shadowProgram, "_Instanced", 0);
     SetMatrix(*shadowProgram, "_ObjectToWorld", glm::mat4(1.0f));
     for (const StaticBatch* batch : draws.staticCasters)
@@ -930,8 +944,10 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
         }
         ++drawCalls;
     }
+#ifndef __EMSCRIPTEN__
     glDisable(GL_CLIP_DISTANCE0);
     glDisable(GL_CLIP_DISTANCE1);
+#endif
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);

@@ -2,8 +2,7 @@
 
 #include "platform/Content.h"
 #include "platform/FileRead.h"
-
-#include <epoxy/gl.h>
+#include "platform/GL.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,10 +31,33 @@ std::string ProgramLog(GLuint program)
     return log;
 }
 
+#ifdef __EMSCRIPTEN__
+// The shader files are written for GLSL 3.30 core; WebGL 2 takes GLSL ES 3.00, which differs in
+// its first line and in wanting default precisions. The file's version line is replaced, and the
+// line numbers in the compiler's messages stay those of the file.
+std::string ForThisContext(const std::string& source)
+{
+    constexpr const char* kDesktopVersion = "#version 330 core";
+    constexpr const char* kPrelude = "#version 300 es\n"
+                                     "precision highp float; precision highp int; "
+                                     "precision highp sampler2D; precision highp sampler2DShadow;\n"
+                                     "#line 2";
+    if (source.rfind(kDesktopVersion, 0) != 0)
+        return source;
+    return kPrelude + source.substr(std::char_traits<char>::length(kDesktopVersion));
+}
+#else
+const std::string& ForThisContext(const std::string& source)
+{
+    return source;
+}
+#endif
+
 GLuint Compile(GLenum stage, const std::string& source, std::string& error)
 {
     GLuint shader = glCreateShader(stage);
-    const char* text = source.c_str();
+    const std::string& translated = ForThisContext(source);
+    const char* text = translated.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -76,7 +98,10 @@ std::unique_ptr<GLProgram> GLProgram::Build(const std::string& name, const std::
     glBindAttribLocation(program, 2, "a_uv");
     glBindAttribLocation(program, 3, "a_color");
     glBindAttribLocation(program, 4, "a_instanceToWorld");   // a mat4: locations 4 to 7
+#ifndef __EMSCRIPTEN__
+    // GLSL ES gives a stage's only output location 0 by itself and has no call for it.
     glBindFragDataLocation(program, 0, "fragColor");
+#endif
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

@@ -1,5 +1,7 @@
 #pragma once
-// One blocking HTTP GET through libcurl, for http and https addresses only.
+// One blocking HTTP GET through libcurl, for http and https addresses only. libcurl is loaded on
+// the first call of either function below; without it no address is a web address and every GET
+// fails, after one warning in the log.
 //
 // Never throws. The outcome says which of three things happened: the address was refused before
 // anything was sent, the transfer failed (no network, unknown host, refused connection,

@@ -13,6 +13,9 @@ struct LogState
 {
     std::mutex mutex;
     std::FILE* file = nullptr;
+    std::string path;              // of the open file
+    std::uintmax_t rotateAt = 0;   // its bound
+    std::uintmax_t size = 0;       // its bytes so far
     bool quiet = false;
     bool verbose = false;
     std::deque<std::string> recent;
@@ -47,6 +50,24 @@ enum class Reach
     Terminal
 };
 
+// The open file becomes "<path>.old" (replacing the one before) and a fresh one takes its place,
+// so a long run keeps its latest lines in at most twice the bound. When that cannot be done the
+// file goes on as it is, and the next try is after another bound's worth of lines.
+void Rotate(LogState& s)
+{
+    s.size = 0;
+    std::error_code error;
+    std::filesystem::rename(s.path, s.path + ".old", error);
+    if (error)
+        return;
+    if (std::FILE* fresh = std::fopen(s.path.c_str(), "a"))
+    {
+        std::fclose(s.file);
+        s.file = fresh;
+    }
+    // Otherwise the lines go on into the renamed file: late, but not lost.
+}
+
 void Write(const std::string& line, Reach reach)
 {
     LogState& s = State();
@@ -55,6 +76,12 @@ void Write(const std::string& line, Reach reach)
         std::fprintf(stderr, "[dragstrip] %s\n", line.c_str());
     if (s.file != nullptr)
     {
+        // Set aside before the line that would take the file past its bound; a file holds at
+        // least one line, however long.
+        const std::uintmax_t bytes = line.size() + 1;
+        if (s.size > 0 && s.size + bytes > s.rotateAt)
+            Rotate(s);
+        s.size += bytes;
         std::fprintf(s.file, "%s\n", line.c_str());
         // Flushed line by line so that the lines before a crash are on disk.
         std::fflush(s.file);
@@ -88,9 +115,15 @@ void LogError(const std::string& line)
 bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt)
 {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size >= rotateAt)
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        size = 0;
+    else if (size >= rotateAt)
+    {
         std::filesystem::rename(path, path + ".old", error);   // on failure, appending is still right
+        if (!error)
+            size = 0;
+    }
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr)
         return false;
@@ -99,6 +132,10 @@ bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt)
     if (s.file != nullptr)
         std::fclose(s.file);
     s.file = file;
+    s.path = path;
+    s.rotateAt = rotateAt;
+    // A file left past the bound (it could not be set aside) is tried again at the next line.
+    s.size = size;
     return true;
 }
 

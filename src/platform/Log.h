@@ -17,13 +17,15 @@ void LogNotice(const std::string& line);
 void LogWarning(const std::string& line);
 void LogError(const std::string& line);
 
-// The size from which a log file is started afresh when it is opened.
+// The bound of a log file's size.
 constexpr std::uintmax_t kLogRotateBytes = 4u * 1024u * 1024u;
 
 // Opens path for appending; the previous log file, if any, is closed on success and kept on
 // failure. Returns false when the file cannot be opened. A file of rotateAt bytes or more is
-// first renamed to "<path>.old" (replacing the one before), so a game played every day keeps
-// its last runs' lines without the file growing for ever.
+// first renamed to "<path>.old" (replacing the one before), and so is the open file whenever the
+// next line would take it past rotateAt bytes, a fresh file then taking its place: a game played
+// every day, or left running for days, keeps its latest lines in two files of at most rotateAt
+// bytes each (a single longer line is written whole).
 bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt = kLogRotateBytes);
 void CloseLogFile();
 // Stops (or resumes) the copy on stderr, for tests.

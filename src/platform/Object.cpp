@@ -166,6 +166,11 @@ Transform& Component::transform() const
     return owner->transform;
 }
 
+unsigned Component::EntryPoints() const
+{
+    return kAllEntryPoints;
+}
+
 bool Component::IsActiveAndEnabled() const
 {
     return enabled && owner && owner->ActiveInHierarchy();

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class GameObject;
@@ -100,6 +101,9 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     // The kind's name as content files name it.
     virtual const char* KindName() const = 0;
+    // Which of the per-frame entry points the kind overrides (EntryPoint bits): the engine calls
+    // only those. A kind written without ComponentOf answers all of them.
+    virtual unsigned EntryPoints() const;
 
     // Timed sequences owned by this component. The first part runs at once, inside this call.
     void StartSequence(Sequence sequence);
@@ -110,15 +114,44 @@ private:
     friend class World;
     GameObject* owner = nullptr;
     bool started = false;
+    unsigned entryPoints = 0;   // EntryPoints(), asked once when the world takes the component
 };
 
-// Gives a component kind its copy and its name. `class CarController : public ComponentOf<CarController>`.
+// The per-frame entry points, as bits of Component::EntryPoints.
+enum EntryPoint : unsigned
+{
+    kOnSceneStart = 1u << 0,
+    kOnPhysicsStep = 1u << 1,
+    kOnFrame = 1u << 2,
+    kOnLateFrame = 1u << 3,
+    kOnAfterRender = 1u << 4,
+    kAllEntryPoints = (1u << 5) - 1,
+};
+
+// The entry points kind T (or a base between it and Component) declares itself: taking the
+// address of one it inherits unchanged names Component's. Known when the kind is compiled, so a
+// frame skips the rest without asking each component.
+template <class T>
+constexpr unsigned EntryPointsOf()
+{
+    using Base = void (Component::*)();
+    return (std::is_same_v<decltype(&T::OnSceneStart), Base> ? 0u : kOnSceneStart) |
+           (std::is_same_v<decltype(&T::OnPhysicsStep), Base> ? 0u : kOnPhysicsStep) |
+           (std::is_same_v<decltype(&T::OnFrame), Base> ? 0u : kOnFrame) |
+           (std::is_same_v<decltype(&T::OnLateFrame), Base> ? 0u : kOnLateFrame) |
+           (std::is_same_v<decltype(&T::OnAfterRender), Base> ? 0u : kOnAfterRender);
+}
+
+// Gives a component kind its copy, its name and its entry points.
+// `class CarController : public ComponentOf<CarController>`. A kind is the last class of its
+// line: one derived from it would be copied as the base and called on the base's entry points.
 template <class T>
 class ComponentOf : public Component
 {
 public:
     std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
     const char* KindName() const override { return T::kKindName; }
+    unsigned EntryPoints() const override { return EntryPointsOf<T>(); }
 };
 
 class GameObject

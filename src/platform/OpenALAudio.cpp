@@ -71,6 +71,7 @@ struct OpenALAudioDevice::State
         uint64_t order = 0;          // when it was last played; among equals the earlier keeps its voice
     };
 
+    const AudioDevice* owner = nullptr;   // for the group volumes
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     unsigned serial = 0;
@@ -172,7 +173,7 @@ struct OpenALAudioDevice::State
     void Push(const Entry& e) const
     {
         const AudioSource& s = *e.source;
-        alSourcef(e.voice, AL_GAIN, NonNegative(s.volume));
+        alSourcef(e.voice, AL_GAIN, owner->HeardVolume(s));
         alSourcef(e.voice, AL_PITCH, NonNegative(s.pitch));
         alSourcei(e.voice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
         if (OnScreen(s))
@@ -334,7 +335,10 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open(const OpenALOptions& 
     return std::unique_ptr<OpenALAudioDevice>(new OpenALAudioDevice(std::move(state)));
 }
 
-OpenALAudioDevice::OpenALAudioDevice(std::unique_ptr<State> s) : state(std::move(s)) {}
+OpenALAudioDevice::OpenALAudioDevice(std::unique_ptr<State> s) : state(std::move(s))
+{
+    state->owner = this;
+}
 
 OpenALAudioDevice::~OpenALAudioDevice()
 {
@@ -476,7 +480,14 @@ void OpenALAudioDevice::Update(World& world, float frameTime)
 std::unique_ptr<AudioDevice> CreateOpenALAudioDevice(const OpenALOptions& options)
 {
     std::string error;
-    if (std::unique_ptr<OpenALAudioDevice> device = OpenALAudioDevice::Open(options, error))
+    std::unique_ptr<OpenALAudioDevice> device = OpenALAudioDevice::Open(options, error);
+    return AdoptOpenALAudioDevice(std::move(device), error);
+}
+
+std::unique_ptr<AudioDevice> AdoptOpenALAudioDevice(std::unique_ptr<OpenALAudioDevice> device,
+                                                    const std::string& error)
+{
+    if (device)
     {
         Log("sound through OpenAL Soft, " + std::to_string(device->VoiceLimit()) + " voices");
         return device;

@@ -53,3 +53,8 @@ private:
 
 // The OpenAL device; without one the game runs silently on the null device, after one log line.
 std::unique_ptr<AudioDevice> CreateOpenALAudioDevice(const OpenALOptions& options = {});
+// The same in two steps, so that the device can be opened on another thread while the game starts
+// and the log line said once the log is open: the outcome of OpenALAudioDevice::Open (the device,
+// or null with its error) becomes the device to play on.
+std::unique_ptr<AudioDevice> AdoptOpenALAudioDevice(std::unique_ptr<OpenALAudioDevice> device,
+                                                    const std::string& error);

@@ -29,6 +29,12 @@ void Random::Seed(uint32_t seed)
     NextU32();
 }
 
+void Random::SetState(const RandomState& s)
+{
+    state = s.state;
+    increment = s.increment | 1u;
+}
+
 uint32_t Random::NextU32()
 {
     const uint64_t old = state;

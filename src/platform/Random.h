@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+// Everything the generator's next draws depend on: a run restored to it draws the same numbers.
+struct RandomState
+{
+    uint64_t state = 0;
+    uint64_t increment = 0;
+    bool operator==(const RandomState&) const = default;
+};
+
 class Random
 {
 public:
@@ -18,6 +26,11 @@ public:
     // A float in [0, 1], both ends included.
     float Value();
     uint32_t NextU32();
+
+    // The generator as it stands, and put back where it stood (a replay's start).
+    RandomState State() const { return {state, increment}; }
+    // An even increment is not a stream of the generator; it is made odd, as Seed makes it.
+    void SetState(const RandomState& s);
 
 private:
     uint64_t state = 0;

@@ -74,11 +74,12 @@ public:
     NullRenderer(int w, int h) : width(w), height(h) {}
     void RenderFrame(World& world) override
     {
-        for (Camera* c : world.FindObjectsOfType<Camera>())
-        {
-            c->pixelWidth = width;
-            c->pixelHeight = height;
-        }
+        world.ForEachObjectOfType<Camera>(
+            [this](Camera& c)
+            {
+                c.pixelWidth = width;
+                c.pixelHeight = height;
+            });
     }
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }

@@ -9,15 +9,21 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace
 {
-constexpr long kControllerSource = 1L << 40;   // keyboard sources are key codes, far below this
+constexpr long long kControllerSource = 1LL << 40;   // keyboard sources are key codes, far below this
 
-long ControllerSource(int instance, int button)
+long long ControllerSource(int instance, int button)
 {
-    return kControllerSource + long(instance) * 256 + button;
+    return kControllerSource + static_cast<long long>(instance) * 256 + button;
 }
 
 double Seconds()
@@ -32,6 +38,57 @@ bool PassesWhileTyping(Key key)
     return key == Key::Escape || key == Key::F11 || key == Key::F3 || key == Key::Up || key == Key::Down;
 }
 }   // namespace
+
+#ifdef __EMSCRIPTEN__
+namespace
+{
+// A phone shows its keyboard only for a focused element of the page: the page's script places a
+// hidden text box over the field (in CSS pixels of the canvas) and hands what is typed into it to
+// the two functions below.
+EM_JS(void, ShowPageKeyboard, (int x, int y, int width, int height), {
+    if (Module.showTextKeyboard)
+        Module.showTextKeyboard(x, y, width, height);
+});
+EM_JS(void, HidePageKeyboard, (), {
+    if (Module.hideTextKeyboard)
+        Module.hideTextKeyboard();
+});
+}   // namespace
+
+// What the page's text box took, as SDL's text events (at most SDL_TEXTINPUTEVENT_TEXT_SIZE - 1
+// bytes each, cut between characters).
+extern "C" EMSCRIPTEN_KEEPALIVE void dragstrip_page_text(const char* text)
+{
+    constexpr size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
+    for (size_t at = 0, length = std::strlen(text); at < length;)
+    {
+        size_t take = std::min(kRoom, length - at);
+        while (take < length - at && take > 0 && (static_cast<unsigned char>(text[at + take]) & 0xC0) == 0x80)
+            --take;
+        SDL_Event event{};
+        event.text.type = SDL_TEXTINPUT;
+        event.text.timestamp = SDL_GetTicks();
+        std::memcpy(event.text.text, text + at, take);
+        SDL_PushEvent(&event);
+        at += take;
+    }
+}
+
+// A key the page's text box took (Backspace, Enter, Escape...): pressed and let go.
+extern "C" EMSCRIPTEN_KEEPALIVE void dragstrip_page_key(int keycode)
+{
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+    {
+        SDL_Event event{};
+        event.key.type = type;
+        event.key.timestamp = SDL_GetTicks();
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = SDL_Keycode(keycode);
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(SDL_Keycode(keycode));
+        SDL_PushEvent(&event);
+    }
+}
+#endif
 
 namespace
 {
@@ -111,9 +168,9 @@ SDLInput::~SDLInput()
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void SDLInput::SetSource(Key key, long source, bool held)
+void SDLInput::SetSource(Key key, long long source, bool held)
 {
-    std::set<long>& who = holders[int(key)];
+    std::set<long long>& who = holders[int(key)];
     if (held)
         who.insert(source);
     else
@@ -150,6 +207,9 @@ void SDLInput::FollowFocus()
             SDL_Rect area{int(pixels.x / ratio.x), int(pixels.y / ratio.y), int(pixels.width / ratio.x),
                           int(pixels.height / ratio.y)};
             SDL_SetTextInputRect(&area);
+#ifdef __EMSCRIPTEN__
+            ShowPageKeyboard(area.x, area.y, area.w, area.h);
+#endif
         }
         SDL_StartTextInput();
         if (overlay)
@@ -161,6 +221,9 @@ void SDLInput::FollowFocus()
     else
     {
         SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+        HidePageKeyboard();
+#endif
         if (overlay)
             overlay->selectedAllIn = nullptr;
     }
@@ -257,6 +320,22 @@ void SDLInput::Pointer(glm::vec2 windowPoint, bool held)
     input.SetPointer(point, held);
 }
 
+void SDLInput::OtherFinger(const SDL_Event& event, bool held)
+{
+    const long long id = static_cast<long long>(event.tfinger.fingerId);
+    const bool known = std::any_of(input.otherTouches.begin(), input.otherTouches.end(),
+                                   [id](const TouchPointer& touch) { return touch.id == id && touch.held; });
+    // A finger that comes down while an advert or an open list takes the pointer goes nowhere;
+    // one already down still lifts.
+    if (held && !known &&
+        (AdvertShowing() || pressOnAdvert || pressOnList || (overlay && IsLive(overlay->openDropdown))))
+        return;
+    if (!held && !known)
+        return;
+    const glm::vec2 windowPoint = glm::vec2(event.tfinger.x, event.tfinger.y) * glm::vec2(window.Size());
+    input.SetOtherTouch(id, WindowToReference(windowPoint, window.Size(), window.DrawableSize()), held);
+}
+
 void SDLInput::PumpEvents(World& world)
 {
     // What the last frame did with the pointer: a drop-down clicked, a field given the keyboard.
@@ -269,6 +348,7 @@ void SDLInput::PumpEvents(World& world)
         ReleaseAll();
         if (input.pointerHeld)
             input.SetPointer(kNowhere, false);
+        input.ReleaseOtherTouches();
     }
     advertSeen = advert;
     SDL_Event event;
@@ -310,10 +390,14 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
             touchFinger = long(event.tfinger.fingerId);
             Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, true);
         }
+        else
+            OtherFinger(event, true);
         break;
     case SDL_FINGERMOTION:
         if (long(event.tfinger.fingerId) == touchFinger)
             Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, true);
+        else
+            OtherFinger(event, true);
         break;
     case SDL_FINGERUP:
         if (long(event.tfinger.fingerId) == touchFinger)
@@ -321,6 +405,8 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
             touchFinger = -1;
             Pointer(glm::vec2(event.tfinger.x, event.tfinger.y) * windowSize, false);
         }
+        else
+            OtherFinger(event, false);
         break;
 
     case SDL_KEYDOWN:
@@ -364,7 +450,7 @@ void SDLInput::Handle(World& world, const SDL_Event& event)
         }
         if (down && key == Key::Escape && overlay && overlay->openDropdown)
             overlay->openDropdown = nullptr;
-        SetSource(key, long(code), down);
+        SetSource(key, static_cast<long long>(code), down);
         break;
     }
     case SDL_TEXTINPUT:

@@ -3,6 +3,8 @@
 //
 // - The primary pointer is the left mouse button or the first finger on a touch screen (touches
 //   are read as touches, not as the mouse events SDL makes of them), placed in reference UI pixels.
+//   Every further finger is a pointer of its own (Input::otherTouches): one thumb holds GAS while
+//   another presses the other buttons.
 // - Keys of Input.h come from the keyboard by key (letters follow the keyboard layout) and from
 //   every connected game controller (see KeyForControllerButton); a key is held while any of its
 //   sources is. The platform's back key is Escape.
@@ -62,9 +64,11 @@ private:
     void FollowFocus();
     void OpenClickedDropdown(World& world);
     void Pointer(glm::vec2 windowPoint, bool held);
+    // A finger other than the primary pointer's.
+    void OtherFinger(const SDL_Event& event, bool held);
     // True when the advert overlay took the pointer.
     bool AdvertTakesPointer(glm::vec2 point, bool held);
-    void SetSource(Key key, long source, bool held);
+    void SetSource(Key key, long long source, bool held);
     void ReleaseAll();
 
     Window& window;
@@ -72,7 +76,7 @@ private:
     UIOverlayState* overlay;
     bool controllersStarted = false;
     std::map<int, SDL_GameController*> controllers;   // by joystick instance id
-    std::set<long> holders[int(Key::Count)];
+    std::set<long long> holders[int(Key::Count)];
 
     long touchFinger = -1;         // the finger that is the pointer, -1 = none
     bool pressOnList = false;      // the held pointer went down while a drop-down list was open

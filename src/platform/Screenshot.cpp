@@ -1,8 +1,11 @@
 #include "platform/Screenshot.h"
 
+#include "platform/GL.h"
+
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <SDL_image.h>
-#include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 
@@ -16,6 +19,12 @@ void FlipRows(std::vector<unsigned char>& rgba, int width, int height)
 
 bool SaveScreenshot(const std::string& path, int width, int height, std::string& error)
 {
+#ifdef __EMSCRIPTEN__
+    // The page's picture is the browser's to take (its screenshot tools, or a test's).
+    (void)path, (void)width, (void)height;
+    error = "the browser build writes no screenshot files";
+    return false;
+#else
     if (width <= 0 || height <= 0)
     {
         error = "the window has no pixels to save";
@@ -46,4 +55,5 @@ bool SaveScreenshot(const std::string& path, int width, int height, std::string&
         error = SDL_GetError();
     SDL_FreeSurface(surface);
     return ok;
+#endif
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string_view>
 
@@ -85,10 +86,30 @@ private:
 
 bool ParseNumber(const std::string& word, double& out)
 {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's libc++ reads no floating point with from_chars: the same fixed form (a sign,
+    // digits and at most one point, no exponent) is checked here and read by strtod.
+    size_t at = !word.empty() && word[0] == '-' ? 1 : 0;
+    size_t digits = 0, points = 0;
+    for (size_t i = at; i < word.size(); ++i)
+    {
+        if (std::isdigit(static_cast<unsigned char>(word[i])))
+            ++digits;
+        else if (word[i] == '.')
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    out = std::strtod(word.c_str(), nullptr);
+    return std::isfinite(out);
+#else
     const char* first = word.data();
     const char* last = word.data() + word.size();
     const auto [ptr, ec] = std::from_chars(first, last, out, std::chars_format::fixed);
     return ec == std::errc() && ptr == last && std::isfinite(out);
+#endif
 }
 
 bool ParseInt(const std::string& word, int& out)

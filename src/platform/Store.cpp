@@ -1,6 +1,7 @@
 #include "platform/Store.h"
 
 #include "platform/Engine.h"
+#include "platform/Host.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -771,6 +772,8 @@ void Store::MarkSaved()
         saved[key] = values.at(key);
     pending.clear();
     urgentPending = false;
+    // In the browser a committed transaction is only in memory until the page copies it out.
+    PersistSavedFiles();
 }
 
 std::optional<Store::FileId> Store::IdOf(const std::string& file)

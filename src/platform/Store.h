@@ -98,6 +98,10 @@ public:
     // for a store that never had a file to write (another copy holds it, it is read-only).
     std::string WhyWritesFailed() const;
 
+    using Value = std::variant<int, std::string>;
+    // Every key with its value, as the game reads them now (pending and lazy writes included).
+    const std::map<std::string, Value>& Entries() const { return values; }
+
     // The whole store as one JSON object, keys sorted, integers as numbers and strings as
     // strings; bytes that are not UTF-8 come out as U+FFFD so the text is always valid JSON.
     std::string DumpJson() const;
@@ -109,7 +113,6 @@ public:
     const std::string& Path() const;
 
 private:
-    using Value = std::variant<int, std::string>;
     enum class OpenResult
     {
         Ok,

@@ -399,6 +399,50 @@ void Dropdown::Fields(FieldVisitor& v)
     v.Field("captionText", captionText);
 }
 
+void Slider::SetValueWithoutNotify(float newValue)
+{
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    value = std::isfinite(newValue) ? std::clamp(newValue, lo, hi) : lo;
+    if (IsLive(fillImage))
+        fillImage->fillAmount = NormalizedValue();
+}
+
+void Slider::SetValue(float newValue)
+{
+    const float before = value;
+    SetValueWithoutNotify(newValue);
+    if (value != before)
+        onValueChanged.Invoke(value);
+}
+
+float Slider::NormalizedValue() const
+{
+    return maxValue != minValue ? std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f) : 0.0f;
+}
+
+void Slider::SetValueAt(glm::vec2 canvasPoint)
+{
+    Rect rect;
+    if (!UIScreenRect(gameObject(), rect) || rect.width <= 0.0f)
+        return;
+    const float t = std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
+    SetValue(minValue + (maxValue - minValue) * t);
+}
+
+void Slider::OnCreate()
+{
+    SetValueWithoutNotify(value);
+}
+
+void Slider::Fields(FieldVisitor& v)
+{
+    v.Field("minValue", minValue);
+    v.Field("maxValue", maxValue);
+    v.Field("value", value);
+    v.Field("interactable", interactable);
+    v.Field("fillImage", fillImage);
+}
+
 // ---------------------------------------------------------------- hit testing
 
 namespace
@@ -406,7 +450,8 @@ namespace
 bool HandlesPointer(const Component* c)
 {
     return dynamic_cast<const Button*>(c) || dynamic_cast<const InputField*>(c) ||
-           dynamic_cast<const Dropdown*>(c) || dynamic_cast<const EventTrigger*>(c);
+           dynamic_cast<const Dropdown*>(c) || dynamic_cast<const EventTrigger*>(c) ||
+           dynamic_cast<const Slider*>(c);
 }
 
 // Widgets that stay selected after a press (the input field then takes the keyboard).
@@ -504,20 +549,14 @@ GameObject* UISystem::HandlerAt(World& world, glm::vec2 point) const
     return nullptr;
 }
 
-void UISystem::PointerDownAt(World& world, glm::vec2 point)
+namespace
 {
-    GameObject* target = HandlerAt(world, point);
-    pressed = target;
-    hovered = target;
-    selected = nullptr;
-    if (!target)
-        return;
-    for (const auto& c : target->Components())
-        if (c->enabled && IsInteractableSelectable(c.get()))
-            selected = target;
+// The pointer-down handlers of the object a pointer went down on.
+void PressOn(GameObject& target)
+{
     // Copied first: a handler may add components to the object.
     std::vector<EventTrigger*> triggers;
-    for (const auto& c : target->Components())
+    for (const auto& c : target.Components())
         if (EventTrigger* t = dynamic_cast<EventTrigger*>(c.get()); t && t->enabled)
             triggers.push_back(t);
     for (EventTrigger* t : triggers)
@@ -525,12 +564,10 @@ void UISystem::PointerDownAt(World& world, glm::vec2 point)
             t->onPointerDown.Invoke();
 }
 
-void UISystem::PointerUpAt(World& world, glm::vec2 point)
+// A pointer that went down on `down` comes up over `target`: the pointer-up handlers of `down`,
+// then its button's click when both are the same widget (heard first by `clicked`, when set).
+void ReleaseOn(GameObject* down, GameObject* target, const std::function<void(Button&)>& clicked)
 {
-    GameObject* down = Live(pressed);
-    pressed = nullptr;
-    GameObject* target = HandlerAt(world, point);
-    hovered = target;
     if (!down || !down->ActiveInHierarchy())
         return;
 
@@ -547,12 +584,73 @@ void UISystem::PointerUpAt(World& world, glm::vec2 point)
         return;
     if (Button* button = down->GetComponent<Button>();
         button && button->IsActiveAndEnabled() && button->interactable)
+    {
+        if (clicked)
+            clicked(*button);
         button->onClick.Invoke();
+    }
+}
+}   // namespace
+
+void UISystem::PointerDownAt(World& world, glm::vec2 point)
+{
+    GameObject* target = HandlerAt(world, point);
+    pressed = target;
+    hovered = target;
+    hoverPending = false;
+    selected = nullptr;
+    if (!target)
+        return;
+    for (const auto& c : target->Components())
+        if (c->enabled && IsInteractableSelectable(c.get()))
+            selected = target;
+    PressOn(*target);
+    DragSlider(target, point);
 }
 
-void UISystem::PointerMoveTo(World& world, glm::vec2 point)
+void UISystem::PointerUpAt(World& world, glm::vec2 point)
 {
-    hovered = HandlerAt(world, point);
+    GameObject* down = Live(pressed);
+    pressed = nullptr;
+    GameObject* target = HandlerAt(world, point);
+    hovered = target;
+    hoverPending = false;
+    ReleaseOn(down, target, onButtonClicked);
+}
+
+void UISystem::OtherTouchDownAt(World& world, long long id, glm::vec2 point)
+{
+    GameObject* target = HandlerAt(world, point);
+    otherPressed[id] = target;
+    if (target)
+        PressOn(*target);
+}
+
+void UISystem::OtherTouchUpAt(World& world, long long id, glm::vec2 point)
+{
+    const auto it = otherPressed.find(id);
+    GameObject* down = it == otherPressed.end() ? nullptr : Live(it->second);
+    if (it != otherPressed.end())
+        otherPressed.erase(it);
+    ReleaseOn(down, HandlerAt(world, point), onButtonClicked);
+}
+
+void UISystem::PointerMoveTo(World&, glm::vec2 point)
+{
+    // The hover is looked for when it is asked for, at the pointer's last place.
+    hoverPoint = point;
+    hoverPending = true;
+    // A slider held follows the pointer wherever it goes.
+    DragSlider(Live(pressed), point);
+}
+
+void UISystem::DragSlider(GameObject* held, glm::vec2 point)
+{
+    if (!held || !held->ActiveInHierarchy())
+        return;
+    if (Slider* slider = held->GetComponent<Slider>();
+        slider && slider->IsActiveAndEnabled() && slider->interactable)
+        slider->SetValueAt(point);
 }
 
 void UISystem::ProcessPointer(World& world, const Input& input)
@@ -576,6 +674,18 @@ void UISystem::ProcessPointer(World& world, const Input& input)
     }
     if (!wentDown && !wentUp)
         PointerMoveTo(world, p);
+
+    // Every other finger acts on its own widget: the press and release handlers and the click,
+    // without taking the hover or the selection, which follow the primary pointer.
+    for (const TouchPointer& touch : input.otherTouches)
+    {
+        if (touch.pressedThisFrame && touch.releasedThisFrame && touch.held)
+            OtherTouchUpAt(world, touch.id, touch.position);
+        if (touch.pressedThisFrame)
+            OtherTouchDownAt(world, touch.id, touch.position);
+        if (touch.releasedThisFrame && !touch.held)
+            OtherTouchUpAt(world, touch.id, touch.position);
+    }
 }
 
 namespace
@@ -645,6 +755,11 @@ GameObject* UISystem::PressedObject() const
 
 GameObject* UISystem::HoveredObject() const
 {
+    if (hoverPending && HasWorld() && TheWorld().ui == this)
+    {
+        hovered = HandlerAt(TheWorld(), hoverPoint);
+        hoverPending = false;
+    }
     return Live(hovered);
 }
 
@@ -663,7 +778,9 @@ void UISystem::Reset()
 {
     pressed = nullptr;
     hovered = nullptr;
+    hoverPending = false;
     selected = nullptr;
+    otherPressed.clear();
 }
 
 UISystem* TheUISystem()

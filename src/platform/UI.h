@@ -17,6 +17,7 @@
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ class UIStringEvent : public UIEventBase<const std::string&>
 class UIIntEvent : public UIEventBase<int>
 {
 };
+class UIFloatEvent : public UIEventBase<float>
+{
+};
 
 // ---------------------------------------------------------------- drawable widgets
 
@@ -173,6 +177,7 @@ public:
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
     const char* KindName() const override { return T::kKindName; }
+    unsigned EntryPoints() const override { return EntryPointsOf<T>(); }
 };
 
 class Image : public GraphicOf<Image>
@@ -306,6 +311,31 @@ public:
     void Fields(FieldVisitor& v) override;
 };
 
+// A horizontal slider: a value between minValue and maxValue, set by pressing on its rectangle or
+// dragging along it (left is minValue), and shown by a filled image whose fill follows the value.
+// Its object needs a raycast target (a track image, say) to take the pointer.
+class Slider : public ComponentOf<Slider>
+{
+public:
+    static constexpr const char* kKindName = "Slider";
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float value = 1.0f;
+    bool interactable = true;
+    Image* fillImage = nullptr;   // its fillAmount shows where the value stands
+    UIFloatEvent onValueChanged;
+
+    // Clamps between the ends, shows it, and raises onValueChanged when it changed.
+    void SetValue(float newValue);
+    void SetValueWithoutNotify(float newValue);
+    // Where the value stands between the ends, in [0, 1].
+    float NormalizedValue() const;
+    // The value under a canvas point on the slider's rectangle (as SetValue).
+    void SetValueAt(glm::vec2 canvasPoint);
+    void OnCreate() override;
+    void Fields(FieldVisitor& v) override;
+};
+
 // Pointer-down and pointer-up hooks. The up goes to the trigger that got the down, wherever the
 // pointer is released.
 class EventTrigger : public ComponentOf<EventTrigger>
@@ -334,7 +364,9 @@ class UISystem
 {
 public:
     // Called at frame start: pointer-down, pointer-up and click on the widgets under the pointer, and
-    // the hover state.
+    // the hover state. A frame without a press or a release only notes where the pointer is: the
+    // widget under it is looked for when HoveredObject asks, so the tree is walked only for a
+    // question, and the answer still follows a widget that moved or appeared under a still pointer.
     void ProcessPointer(World& world, const Input& input);
     // Topmost raycast target under a canvas point, or null. Raycast targets are enabled Graphics with
     // raycastTarget on, and interactive widgets on objects without a Graphic; an object must be
@@ -352,20 +384,32 @@ public:
     void PointerDownAt(World& world, glm::vec2 point);
     void PointerUpAt(World& world, glm::vec2 point);
     void PointerMoveTo(World& world, glm::vec2 point);
+    // A finger besides the primary pointer's (Input::otherTouches) going down and up.
+    void OtherTouchDownAt(World& world, long long id, glm::vec2 point);
+    void OtherTouchUpAt(World& world, long long id, glm::vec2 point);
 
     // Widget state (null when none or no longer live).
     GameObject* PressedObject() const;    // got the down of the pointer now held
-    GameObject* HoveredObject() const;    // under the pointer
+    GameObject* HoveredObject() const;    // under the pointer (of the current world)
     GameObject* SelectedObject() const;   // last pressed interactive widget
     InputField* FocusedInputField() const;
     // Forgets pressed, hovered and selected widgets.
     void Reset();
 
+    // Called with every button that clicks, before the button's own listeners: one place for a
+    // scene to give all its buttons a sound. Empty by default; whoever sets it clears it again.
+    std::function<void(Button&)> onButtonClicked;
+
 private:
     GameObject* HandlerAt(World& world, glm::vec2 point) const;
+    // Moves the slider on the held object, if it has one, to the point.
+    void DragSlider(GameObject* held, glm::vec2 point);
     GameObject* pressed = nullptr;
-    GameObject* hovered = nullptr;
+    mutable GameObject* hovered = nullptr;
+    mutable bool hoverPending = false;   // hovered is to be found at hoverPoint
+    glm::vec2 hoverPoint{0.0f};
     GameObject* selected = nullptr;
+    std::map<long long, GameObject*> otherPressed;   // what each other finger went down on
 };
 
 // The current world's UI system (World::ui), or null when it has none.

@@ -2,6 +2,7 @@
 
 #include "platform/Ads.h"
 #include "platform/Engine.h"
+#include "platform/GL.h"
 #include "platform/GLShader.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -10,7 +11,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 

@@ -1,12 +1,16 @@
 #include "platform/Window.h"
 
+#include "platform/GL.h"
 #include "platform/WindowManager.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace
 {
@@ -28,6 +32,34 @@ std::string GLString(GLenum name)
     const GLubyte* s = glGetString(name);
     return s ? reinterpret_cast<const char*>(s) : "?";
 }
+
+#ifdef __EMSCRIPTEN__
+// WebGL names itself "WebKit WebGL" whatever draws; the browser tells the device behind it
+// (a graphics card, or its software rasteriser) through this extension, where it allows it.
+// clang-format off
+EM_JS(char*, UnmaskedWebGLRenderer, (), {
+    const ext = GLctx && GLctx.getExtension("WEBGL_debug_renderer_info");
+    const name = ext ? String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) || "") : "";
+    const bytes = lengthBytesUTF8(name) + 1;
+    const text = _malloc(bytes);
+    stringToUTF8(name, text, bytes);
+    return text;
+});
+// clang-format on
+
+std::string RendererName()
+{
+    char* unmasked = UnmaskedWebGLRenderer();
+    std::string name = unmasked ? unmasked : "";
+    std::free(unmasked);
+    return name.empty() ? GLString(GL_RENDERER) : name;
+}
+#else
+std::string RendererName()
+{
+    return GLString(GL_RENDERER);
+}
+#endif
 }   // namespace
 
 std::string WindowFailureMessage(WindowFailure failure, const std::string& detail, const std::string& command)
@@ -41,6 +73,10 @@ std::string WindowFailureMessage(WindowFailure failure, const std::string& detai
                "display: xvfb-run -a " +
                command + " ...";
     case WindowFailure::NoOpenGL33:
+#ifdef __EMSCRIPTEN__
+        return "this browser offers no WebGL 2" + why +
+               ". Try another browser, or switch on hardware acceleration in its settings";
+#endif
         return "the display offers no OpenGL 3.3 core context" + why +
                ". Run with --headless to play without a window, or try Mesa's software renderer "
                "with LIBGL_ALWAYS_SOFTWARE=1";
@@ -64,9 +100,11 @@ bool Window::StartVideo(WindowFailure& failure, std::string& error)
     // Without a Wayland compositor to reach (no WAYLAND_DISPLAY, no XDG_RUNTIME_DIR) SDL's Wayland
     // driver can only fail, and its library prints its own line about it on the way: leave it out
     // of the drivers tried, so a machine without a display gets our one message only.
+#ifndef __EMSCRIPTEN__
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("XDG_RUNTIME_DIR"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         failure = WindowFailure::NoDisplay;
@@ -93,10 +131,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
         return nullptr;   // the destructor closes the video subsystem again
     }
 
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -107,6 +152,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 
+#ifdef __EMSCRIPTEN__
+    // Swap waits for the browser's next animation frame itself; SDL's own yield in its swap would
+    // add a timer's wait to every frame.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
@@ -126,13 +176,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
         error = SDL_GetError();
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    if (GLString(GL_VERSION).rfind("OpenGL ES 3", 0) != 0)
+#else
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33)
+#endif
     {
         failure = WindowFailure::NoOpenGL33;
         error = "the context is " + GLString(GL_VERSION) + " on " + GLString(GL_RENDERER);
         return nullptr;
     }
-    w->glRendererName = GLString(GL_RENDERER);
+    w->glRendererName = RendererName();
     w->glDescription = GLString(GL_VENDOR) + ", " + w->glRendererName + ", " + GLString(GL_VERSION);
     if (options.vsync)
         SDL_GL_SetSwapInterval(1);
@@ -197,13 +251,34 @@ void Window::ToggleFullscreen()
     fullscreen = next;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace
+{
+// The page shows what was drawn once control returns to the browser; the frame loop goes on at
+// its next animation frame, so the browser sets the pace (and stops it while the page is hidden).
+// clang-format off
+EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+// clang-format on
+}   // namespace
+#endif
+
 void Window::Swap()
 {
     SDL_GL_SwapWindow(window);
+#ifdef __EMSCRIPTEN__
+    WaitForAnimationFrame();
+#endif
 }
 
 int Window::RefreshRate() const
 {
+#ifdef __EMSCRIPTEN__
+    // Swap already waits for the browser's next frame: a rate no frame reaches keeps the loop
+    // from waiting again on top of it.
+    return 1000;
+#endif
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)

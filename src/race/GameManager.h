@@ -6,10 +6,12 @@
 
 #include "car/RaceState.h"
 #include "data/GameHelper.h"
+#include "data/Replay.h"
 #include "data/TimeSlip.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ public:
     // (restart, exit, quit) before the opponent arrived. Exports and replays listen to it.
     bool raceTimed = false;
     GameEvent raceTimedEvent;
+    // Told of every input the race receives, as it arrives (the replay recorder listens).
+    std::function<void(RaceInput)> inputObserver;
 
     void Fields(FieldVisitor& v) override;
 
@@ -138,6 +142,11 @@ public:
     void InterstitialCadence();
 
 private:
+    void NoteInput(RaceInput input) const
+    {
+        if (inputObserver)
+            inputObserver(input);
+    }
     // Steps of the race loop: each car's finish, and the countdown with the engines on the line.
     void FinishCars(float playerDistance, float opponentDistance);
     void RunCountdown(float dt);
@@ -151,6 +160,7 @@ private:
     void KeepRecords();
     // The results' two rows, their avatars and the ladder after a victory.
     void FillResultRows(bool isLocalPlayerWinner);
+    void CelebrateTheLadder(int rivals);
 };
 
 // The results screen's avatars, a GameHelper operation that lives with its only caller (data/

@@ -44,6 +44,7 @@ bool RaceDisplayIsTheScreen(const InGameUI& ui, bool playerFinished)
 
 void GameManager::Pause()
 {
+    NoteInput(pause ? RaceInput::Resume : RaceInput::Pause);
     InGameUI& ui = currentUIManager->inGameUI;
     if (pause)
     {
@@ -75,6 +76,7 @@ void GameManager::Pause()
 
 void GameManager::Restart()
 {
+    NoteInput(RaceInput::Restart);
     SetGameRunning(true);
     // The race scenes are build indices 1 to 3, whatever the menu lists.
     TheWorld().LoadScene(TheRandom().Range(1, 4));
@@ -83,6 +85,7 @@ void GameManager::Restart()
 
 void GameManager::Exit()
 {
+    NoteInput(RaceInput::Exit);
     StopAllSequences();
     SetGameRunning(true);
     TheWorld().LoadScene("Menu");

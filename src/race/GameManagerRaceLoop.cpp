@@ -339,11 +339,13 @@ void GameManager::StartRace()
 
 void GameManager::PressGas(const std::string& type)
 {
+    NoteInput(type == "+" ? RaceInput::GasDown : RaceInput::GasUp);
     pressGas = type == "+";
 }
 
 void GameManager::SwitchGear(const std::string& type)
 {
+    NoteInput(type == "+" ? RaceInput::ShiftUp : RaceInput::ShiftDown);
     if (!gameStarted || !IsLive(playerController))
         return;
     if (type == "+")
@@ -354,6 +356,7 @@ void GameManager::SwitchGear(const std::string& type)
 
 void GameManager::EnableNitro()
 {
+    NoteInput(RaceInput::Nitro);
     if (gameStarted && IsLive(playerController))
         playerController->EnableNitro();
 }

@@ -201,6 +201,24 @@ void GameManager::ShowMenu(bool isLocalPlayerWinner)
     }
 }
 
+// The last rival of the ladder beaten: a line on the results and a moment in the pop-up.
+void GameManager::CelebrateTheLadder(int rivals)
+{
+    GameUI& gameUI = currentUIManager->inGameUI.gameUI;
+    Text* line = currentUIManager->inGameUI.gameOver.ladderComplete;
+    if (IsLive(line))
+    {
+        UIHelper::EnableAllParents(line->gameObject());
+        line->text = "All " + std::to_string(rivals) + " rivals beaten - the ladder is yours!";
+    }
+    if (IsLive(gameUI.gamePopUp))
+    {
+        UIHelper::EnableAllParents(gameUI.gamePopUp->gameObject());
+        gameUI.gamePopUp->text = "Ladder Champion!";
+        StartSequence(DisableGamePopup());
+    }
+}
+
 // The winner's row is always the first: name and time of each driver, the player's highlighted,
 // the avatars; a victory also brings the next opponent of the ladder.
 void GameManager::FillResultRows(bool isLocalPlayerWinner)
@@ -214,6 +232,12 @@ void GameManager::FillResultRows(bool isLocalPlayerWinner)
     {
         if (IsLive(gameOver.firstPlayerBackground))
             gameOver.firstPlayerBackground->color = gameOver.currentPlayerHighlight;
+        if (gameAssets != nullptr && !gameAssets->randomOpponents)
+        {
+            const int count = static_cast<int>(gameAssets->opponentCarsList.size());
+            if (BeatsTheLadder(store.GetInt(SaveKeys::kCurrentOpponent), count))
+                CelebrateTheLadder(count);
+        }
         if (gameAssets != nullptr && !gameAssets->randomOpponents)
             store.SetInt(SaveKeys::kCurrentOpponent,
                          NextOpponentIndex(store.GetInt(SaveKeys::kCurrentOpponent),

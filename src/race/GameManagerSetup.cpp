@@ -7,6 +7,7 @@
 #include "car/CarController.h"
 #include "car/CarHelper.h"
 #include "data/GameAssets.h"
+#include "data/RaceReward.h"
 #include "data/SaveKeys.h"
 #include "data/SpawnPoint.h"
 #include "data/SpeedUnits.h"
@@ -141,6 +142,18 @@ void GameManager::OnSceneStart()
 
     if (IsLive(currentUIManager) && IsLive(playerSpawnPoint))
         SetText(currentUIManager->inGameUI.preGameTimer.distance, StripName(StripMetres()));
+    if (IsLive(currentUIManager))
+    {
+        Text* rival = currentUIManager->inGameUI.preGameTimer.rival;
+        if (gameAssets != nullptr && !gameAssets->randomOpponents)
+            SetText(rival, RivalOfLadder(store.GetInt(SaveKeys::kCurrentOpponent),
+                                         static_cast<int>(gameAssets->opponentCarsList.size())));
+        else
+            Hide(rival);
+    }
+    // The needles stand at rest from the first frame, not where the panel's file left them.
+    if (IsLive(currentUIManager))
+        CarController::ShowDialsAtRest(currentUIManager->inGameUI.gameUI);
 
     HelperObject(*this);
     roadController = TheWorld().CreateObject("Road Controller");

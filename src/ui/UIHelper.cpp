@@ -30,6 +30,14 @@ void UIHelper::Hide(GameObject* object)
         object->SetActive(false);
 }
 
+void UIHelper::ShowShiftLight(RawImage& lamp, bool lit, bool atTop)
+{
+    const Color dark{0.16f, 0.18f, 0.20f, 1.0f};
+    const Color inWindow{0.35f, 1.0f, 0.45f, 1.0f};
+    const Color top{1.0f, 0.22f, 0.12f, 1.0f};
+    lamp.color = !lit ? dark : atTop ? top : inWindow;
+}
+
 void UIHelper::SetText(Text* label, const std::string& text)
 {
     if (IsLive(label))

@@ -17,6 +17,7 @@
 #include <string>
 
 class GameObject;
+class RawImage;
 class Texture;
 class UIManager;
 
@@ -36,6 +37,10 @@ void AddClick(Button* button, std::function<void()> action);
 // other colours, multiplier and fade stay); with sprite swap the button's image shows sprite
 // when one is given; with any other transition nothing changes.
 void ChangeButtonColor(Button& button, const Color& color, Texture* sprite);
+
+// The rev counter's shift light: dark, green while lit in the perfect-shift window, red for the
+// flashing warning at the top of the gear.
+void ShowShiftLight(RawImage& lamp, bool lit, bool atTop);
 
 // Makes the object a gas pedal: a pointer-event trigger is added whose pointer-down holds the
 // race controller's gas (PressGas("+")) and whose pointer-up releases it (PressGas("-")). A

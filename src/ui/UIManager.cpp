@@ -36,6 +36,8 @@ constexpr WidgetKind KindOf()
         return WidgetKind::InputField;
     else if constexpr (std::is_same_v<T, Dropdown*>)
         return WidgetKind::Dropdown;
+    else if constexpr (std::is_same_v<T, Slider*>)
+        return WidgetKind::Slider;
     else
     {
         // A component reference of another kind would silently be left out of show/hide.
@@ -141,6 +143,7 @@ std::span<const PanelField<GameUI>> GameUI::FieldTable()
         Row<&P::useNitroButton>("useNitroButton", WithParents),
         Row<&P::pauseButton>("pauseButton", WithParents),
         Row<&P::gasButton>("gasButton", WithParents),
+        Row<&P::shiftLight>("shiftLight", WithParents),
         // Arrow angles, folded into one turn; speeds within the cars' own range.
         Row<&P::perfectStartRange, Range{-180, 180}>("perfectStartRange", Untouched),
         Row<&P::perfectShiftRange, Range{-180, 180}>("perfectShiftRange", Untouched),
@@ -175,6 +178,7 @@ std::span<const PanelField<GameOver>> GameOver::FieldTable()
         Row<&P::currentPlayerHighlight>("currentPlayerHighlight", Untouched),
         Row<&P::exit>("exit", WithParents),
         Row<&P::restart>("restart", WithParents),
+        Row<&P::ladderComplete>("ladderComplete", WithParents),
         Row<&P::timeSlipButton>("timeSlipButton", WithParents),
     };
     return rows;
@@ -224,6 +228,7 @@ std::span<const PanelField<PreGameTimer>> PreGameTimer::FieldTable()
         Row<&P::status>("status", WithParents),
         Row<&P::timer>("timer", WithParents),
         Row<&P::distance>("distance", WithParents),
+        Row<&P::rival>("rival", WithParents),
         Row<&P::exitButton>("exitButton", WithParents),
     };
     return rows;
@@ -314,6 +319,10 @@ std::span<const PanelField<SettingsMenu>> SettingsMenu::FieldTable()
         Row<&P::currentSelectedGraphicButton>("currentSelectedGraphicButton", WithParents),
         Row<&P::graphicsButtons>("graphicsButtons", Untouched),
         Row<&P::resetQuestion>("resetQuestion", Untouched),
+        Row<&P::musicVolumeSlider>("musicVolumeSlider", Untouched),
+        Row<&P::effectsVolumeSlider>("effectsVolumeSlider", Untouched),
+        Row<&P::musicVolumeText>("musicVolumeText", Untouched),
+        Row<&P::effectsVolumeText>("effectsVolumeText", Untouched),
     };
     return rows;
 }

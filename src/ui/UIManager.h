@@ -21,6 +21,7 @@ class GameObject;
 class Image;
 class InputField;
 class RawImage;
+class Slider;
 class Text;
 class Texture;
 
@@ -42,6 +43,7 @@ enum class WidgetKind
     FilledImage,   // an Image, such as a progress fill
     InputField,
     Dropdown,
+    Slider,
     // Anything that is not a widget reference: numbers, vectors, colours, lists.
     Value,
 };
@@ -88,6 +90,9 @@ struct GameUI : PanelRecord<GameUI>
     Button* useNitroButton = nullptr;
     Button* pauseButton = nullptr;
     Button* gasButton = nullptr;
+    // The lamp on the rev counter: lit while the needle is in the perfect-shift window, flashing
+    // near the top of the gear (CarModel::ShiftLightAt).
+    RawImage* shiftLight = nullptr;
     glm::vec2 perfectStartRange{-50.0f, 50.0f};
     glm::vec2 perfectShiftRange{-50.0f, 50.0f};
     glm::vec2 tachometerLimits{-100.0f, 100.0f};
@@ -119,6 +124,7 @@ struct GameOver : PanelRecord<GameOver>
     Color currentPlayerHighlight{0.0f, 0.0f, 0.0f, 0.0f};
     Button* exit = nullptr;
     Button* restart = nullptr;
+    Text* ladderComplete = nullptr;   // shown after beating the last rival of the ladder
     Button* timeSlipButton = nullptr;   // opens the time slip; the race hides it when the race was not timed
 
     static std::span<const PanelField<GameOver>> FieldTable();
@@ -158,6 +164,7 @@ struct PreGameTimer : PanelRecord<PreGameTimer>
     Text* status = nullptr;
     Text* timer = nullptr;
     Text* distance = nullptr;   // the strip's length ("1/4 mile")
+    Text* rival = nullptr;      // which rival of the ladder ("Rival 3 of 7")
     Button* exitButton = nullptr;
 
     static std::span<const PanelField<PreGameTimer>> FieldTable();
@@ -249,6 +256,12 @@ struct SettingsMenu : PanelRecord<SettingsMenu>
     Button* currentSelectedGraphicButton = nullptr;
     std::vector<GraphicsButtons> graphicsButtons;
     ResetQuestion resetQuestion;
+    // The two volumes (0 to 1) and their readouts in percent; they show and hide with the card
+    // they sit on.
+    Slider* musicVolumeSlider = nullptr;
+    Slider* effectsVolumeSlider = nullptr;
+    Text* musicVolumeText = nullptr;
+    Text* effectsVolumeText = nullptr;
 
     static std::span<const PanelField<SettingsMenu>> FieldTable();
     // The live button of every option, in list order.

@@ -420,13 +420,15 @@ TEST_F(GameEndToEnd, ThePrivacyButtonsShowTheGamesOwnStatementOnBothScreens)
     const std::string config = (root / "settings.json").string();
     WriteFile(config, R"({"adUnitId": "u", "privacyPolicyUrl": "https://privacy.test/policy",
                           "probeUrl": "https://a.test/"})");
+    // xdg-open ends in real time, and a headless run passes game time as fast as it can (a few
+    // microseconds a frame): the wait is long in game time so that it is long enough in real time.
     const std::string failing = WriteScript(
         "browser.script",
         "wait-visible \"/Consent Canvas/Dialog/Privacy Policy Button\"\n"
         "click \"/Consent Canvas/Dialog/Privacy Policy Button\"\n"
         "wait-visible " +
             statement +
-            " 5\n"
+            " 3600\n"
             "expect-text \"/Privacy Statement/Screen/Card/Notice\" \"The privacy policy could not be "
             "opened in a web browser. Its address is https://privacy.test/policy. The game's own "
             "statement follows.\"\n");

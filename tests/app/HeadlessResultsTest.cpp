@@ -1,10 +1,14 @@
-// A designer's balance run must not change when the code is tidied: the same seeds play the same
-// races. Each golden file holds, for one seed of `--headless --autoplay --races 12`, the store at
-// exit and the log lines that carry every outcome (each results screen's labels, each purchase,
-// the frame count and the random check of the run's end). A change that is meant to change the
-// races (new content, a new rule) writes the files anew:
+// A designer's balance run must not change when the code is tidied or made faster: the same seeds
+// play the same races. Each golden file holds, for one seed of `--headless --autoplay --races N`,
+// the store at exit and the log lines that carry every outcome (each results screen's labels, each
+// purchase, the frame count and the random check of the run's end). Two sets: three seeds of
+// twelve races (autoplay-seed-S.txt), and seeds 1 to 5 of five races each
+// (autoplay-5-races-seed-S.txt), which hold the engine's shortcuts for a headless run (per-kind
+// component lists, hover tests only on change, lazy store writes) to the frames of the plain
+// engine they were recorded on. A change that is meant to change the races (new content, a new
+// rule) writes the files anew:
 //
-//   DRAGSTRIP_UPDATE_GOLDEN=1 build-test/tests/dragstrip_tests --gtest_filter='*HeadlessResults*'
+//   DRAGSTRIP_UPDATE_GOLDEN=1 build-test/tests/dragstrip_tests --gtest_filter='*HeadlessResults*:*HeadlessFiveRaces*'
 //
 // and the diff of tests/app/golden/ shows what it changed.
 
@@ -50,14 +54,10 @@ std::string Outcomes(const std::string& dump, const std::string& log)
     return text;
 }
 
-class HeadlessResults : public ::testing::TestWithParam<int>
+// Plays `races` autoplayed races of `seed` headless and compares the outcomes with the golden
+// file `name` (or writes it when DRAGSTRIP_UPDATE_GOLDEN=1).
+void ExpectGoldenRun(int seed, int races, const std::string& name)
 {
-};
-}   // namespace
-
-TEST_P(HeadlessResults, TheSameSeedPlaysTheSameRaces)
-{
-    const int seed = GetParam();
     std::string pattern = (fs::temp_directory_path() / "dragstrip-golden-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path data = pattern;
@@ -66,13 +66,13 @@ TEST_P(HeadlessResults, TheSameSeedPlaysTheSameRaces)
     options.outputDirectory = data.string();
     const ProcessResult run = RunProcess({DRAGSTRIP_EXE, "--headless", "--data-dir", (data / "game").string(),
                                           "--seed", std::to_string(seed), "--autoplay", "--races",
-                                          std::to_string(kRaces), "--dump-store", "-"},
+                                          std::to_string(races), "--dump-store", "-"},
                                          options);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string found = Outcomes(run.out, ReadFile(data / "game" / "dragstrip.log"));
     fs::remove_all(data);
 
-    const fs::path golden = kGolden / ("autoplay-seed-" + std::to_string(seed) + ".txt");
+    const fs::path golden = kGolden / name;
     if (const char* update = std::getenv("DRAGSTRIP_UPDATE_GOLDEN"); update != nullptr && *update == '1')
     {
         std::ofstream(golden, std::ios::binary) << found;
@@ -81,4 +81,24 @@ TEST_P(HeadlessResults, TheSameSeedPlaysTheSameRaces)
     EXPECT_EQ(found, ReadFile(golden)) << "seed " << seed << " played differently from " << golden;
 }
 
+class HeadlessResults : public ::testing::TestWithParam<int>
+{
+};
+
+class HeadlessFiveRaces : public ::testing::TestWithParam<int>
+{
+};
+}   // namespace
+
+TEST_P(HeadlessResults, TheSameSeedPlaysTheSameRaces)
+{
+    ExpectGoldenRun(GetParam(), kRaces, "autoplay-seed-" + std::to_string(GetParam()) + ".txt");
+}
+
+TEST_P(HeadlessFiveRaces, TheSameSeedPlaysTheSameRaces)
+{
+    ExpectGoldenRun(GetParam(), 5, "autoplay-5-races-seed-" + std::to_string(GetParam()) + ".txt");
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessResults, ::testing::Values(1, 11, 42));
+INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessFiveRaces, ::testing::Values(1, 2, 3, 4, 5));

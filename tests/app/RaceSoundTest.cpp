@@ -1,7 +1,12 @@
 // An autoplayed race listened to: the game's own content and driver, with its sound going through
 // OpenAL Soft's wave writer instead of a sound card. From the recording the test hears the engine,
-// its pitch climbing through the gears and dipping after every up-shift, and its fade once the car
-// is over the line; the game's own record only says when each of those happened.
+// its pitch climbing through every gear and dipping after every up-shift, the chime of each perfect
+// shift, the rev limiter's stutter, the nitro's rush swelling and dying, and the engine's fade once
+// the car is over the line; the game's own record only says when each of those happened.
+//
+// Two things the driver would not do are done to it, so that they can be heard: second gear is held
+// on the limiter for a while (its shift button is out of use), and nitro is fired early in second
+// gear, away from the shifts' chimes.
 //
 // The recording holds the player's car alone: the rival's engine, which plays as the player's does,
 // is stopped as soon as the rival is on the line. It plays the same clip, often as near to the
@@ -14,6 +19,7 @@
 #include "app/GameContent.h"
 #include "app/Scenes.h"
 #include "car/CarController.h"
+#include "car/RaceState.h"
 #include "platform/Audio.h"
 #include "platform/Content.h"
 #include "platform/OpenALAudio.h"
@@ -22,13 +28,15 @@
 #include "support/Spectrum.h"
 #include "support/TestWorld.h"
 #include "support/WaveRecording.h"
+#include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +52,9 @@ struct Moment
     float pitch = 0.0f;
     bool driving = false;
     bool finished = false;
+    float limiterTimer = -1.0f;
+    int perfectShifts = 0;
+    bool nitro = false;
 };
 
 CarController* Car(bool rival)
@@ -60,6 +71,34 @@ CarController* Car(bool rival)
 constexpr float kEngineLine = 97.5f;
 constexpr float kBandLow = 75.0f;
 constexpr float kBandHigh = 215.0f;
+
+// The perfect-shift chime's upper note (B6), far above anything of the engine.
+constexpr float kChimeNote = 1975.5f;
+// The band of the limiter's cracks and of the nitro's hiss, above the engine's notes.
+constexpr float kHissLow = 1500.0f;
+constexpr float kHissHigh = 6000.0f;
+
+float Band(const Wave& wave, float from, float to)
+{
+    return BandLevel(wave.Mix(from, to), wave.sampleRate, kHissLow, kHissHigh);
+}
+
+// The level in 20 ms steps between two times: its lowest, and its middle value.
+std::pair<float, float> Envelope(const Wave& wave, float from, float to)
+{
+    std::vector<float> levels;
+    for (float t = from; t + 0.02f <= to; t += 0.01f)
+        levels.push_back(Rms(wave.Mix(t, t + 0.02f)));
+    if (levels.empty())
+        return {0.0f, 0.0f};
+    std::sort(levels.begin(), levels.end());
+    return {levels.front(), levels[levels.size() / 2]};
+}
+
+float Chime(const Wave& wave, float from, float to)
+{
+    return ToneAmplitude(wave.Mix(from, to), wave.sampleRate, kChimeNote);
+}
 
 // What is heard around a time: its level and the engine line's frequency, over a 0.15 s window.
 struct Heard
@@ -119,6 +158,13 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     float finishedAt = -1.0f;
     bool stillPlaying = false;
     bool rivalSilenced = false;
+    // Second gear held on the limiter for kHeld seconds, then given back; nitro fired 1.5 s into
+    // second gear (after the perfect shift's louder second), so that it has burnt out before the
+    // limiter.
+    constexpr float kHeld = 1.2f;
+    float onLimiterSince = -1.0f;
+    bool held = false, released = false, nitroFired = false;
+    float secondAt = -1.0f;
     const Clock::time_point deadline = opened + std::chrono::seconds(45);
     Clock::time_point last = Clock::now();
     while (Clock::now() < deadline)
@@ -132,7 +178,31 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         if (!car || !car->engineAudioSource)
             continue;
         moments.push_back({at, car->currentTransmission, car->engineAudioSource->pitch, car->startDriving,
-                           car->isFinished});
+                           car->isFinished, car->limiterTimer, car->gameManager->perfectShifts,
+                           car->isNitro});
+        GameUI& display = car->gameManager->currentUIManager->inGameUI.gameUI;
+        if (car->currentTransmission == 2 && !held)
+        {
+            display.nextGearButton->interactable = false;
+            held = true;
+        }
+        if (held && !released)
+        {
+            if (onLimiterSince < 0.0f && car->limiterTimer >= 0.0f)
+                onLimiterSince = at;
+            if (onLimiterSince >= 0.0f && at > onLimiterSince + kHeld)
+            {
+                display.nextGearButton->interactable = true;
+                released = true;
+            }
+        }
+        if (car->currentTransmission == 2 && secondAt < 0.0f)
+            secondAt = at;
+        if (!nitroFired && secondAt >= 0.0f && at > secondAt + 1.5f)
+        {
+            TheUISystem()->Click(*display.useNitroButton);
+            nitroFired = true;
+        }
         if (CarController* rival = Car(true); !rivalSilenced && rival && rival->engineAudioSource)
         {
             EXPECT_TRUE(rival->engineAudioSource->IsPlaying()) << "the rival's engine plays as well";
@@ -170,6 +240,8 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     }
     // Shifting at the top of each gear, the driver reaches sixth gear on this strip (1000 ft).
     ASSERT_GE(shifts.size(), 2u) << "the driver takes the car up through the gears";
+    ASSERT_TRUE(released) << "second gear never reached its limiter";
+    ASSERT_TRUE(nitroFired) << "the race never reached second gear";
 
     // The engine is what is heard, all race long: loud enough, and its line where the game's
     // pitch puts it (the gear knock and the nitro never take over).
@@ -209,6 +281,79 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         EXPECT_GT(top, 1.1f * dip) << "gear " << gear << ": from " << dip << " Hz to " << top << " Hz";
     }
     EXPECT_GE(climbs, 1) << "no gear lasted long enough to hear the note climb";
+
+    // Through every gear the dominant pitch rises all the way to the shift, or to the limiter:
+    // heard at four points from the end of the shift's dip (0.7 s) on, each above the last.
+    std::vector<float> limiterStarts;
+    for (size_t i = 1; i < moments.size(); ++i)
+        if (const float t = moments[i].limiterTimer, was = moments[i - 1].limiterTimer;
+            t >= 0.0f && (was < 0.0f || t < was))
+            limiterStarts.push_back(moments[i].at - t);   // it stuttered t seconds before this frame
+    for (size_t gear = 1; gear <= shifts.size(); ++gear)
+    {
+        float from = gear == 1 ? startedAt + 0.3f : shifts[gear - 2] + 0.8f;
+        float to = shifts[gear - 1];
+        for (const float l : limiterStarts)
+            if (l > from && l < to)
+                to = l;
+        to -= 0.1f;
+        if (to - from < 0.6f)
+            continue;   // too short a gear to hear four points in
+        float last = 0.0f;
+        std::string heard;
+        for (int k = 0; k < 4; ++k)
+        {
+            const float f = Listen(wave, from + (to - from) * float(k) / 3.0f).frequency;
+            heard += std::to_string(int(f)) + " Hz ";
+            if (k > 0)
+                EXPECT_GT(f, 1.01f * last) << "gear " << gear << ": " << heard;
+            last = f;
+        }
+    }
+
+    // Every perfect shift rings the chime: its high note is there just after the shift, not before.
+    int chimes = 0;
+    for (size_t i = 1; i < moments.size(); ++i)
+        if (moments[i].perfectShifts > moments[i - 1].perfectShifts)
+        {
+            const float s = moments[i].at;
+            const float before = Chime(wave, s - 0.3f, s - 0.1f), after = Chime(wave, s + 0.08f, s + 0.28f);
+            EXPECT_GT(after, 4.0f * before) << "perfect shift at " << s << " s";
+            ++chimes;
+        }
+    EXPECT_GE(chimes, 2) << "the driver shifts in the window";
+
+    // On the limiter the engine stutters each time it speaks (about every half second while second
+    // gear is held there): the note drops out again and again, where just before its level was
+    // steady.
+    ASSERT_GE(limiterStarts.size(), 2u) << "held on the limiter for " << kHeld << " s";
+    const float first = limiterStarts[0];
+    const auto [plainLow, plainLevel] = Envelope(wave, first - 0.5f, first - 0.1f);
+    EXPECT_GT(plainLow, 0.8f * plainLevel) << "a steady engine before the limiter";
+    for (const float l : limiterStarts)
+        EXPECT_LT(Envelope(wave, l, l + 0.32f).first, 0.6f * plainLevel) << "limiter at " << l << " s";
+
+    // The nitro's rush swells in, holds, and dies away with the store instead of stopping dead.
+    float nitroOn = -1.0f, nitroOff = -1.0f;
+    for (size_t i = 1; i < moments.size(); ++i)
+    {
+        if (moments[i].nitro && !moments[i - 1].nitro && nitroOn < 0.0f)
+            nitroOn = moments[i].at;
+        if (!moments[i].nitro && moments[i - 1].nitro && nitroOn >= 0.0f && nitroOff < 0.0f)
+            nitroOff = moments[i].at;
+    }
+    ASSERT_GE(nitroOn, 0.0f);
+    ASSERT_GT(nitroOff, nitroOn + 1.5f) << "the burn ended before the finish";
+    ASSERT_LT(nitroOff, first) << "the burn is over before the limiter";
+    // Windows of one length: the level of a band depends on nothing else.
+    const float burning = Band(wave, nitroOn + 0.7f, nitroOn + 0.82f);
+    const float before = Band(wave, nitroOn - 0.14f, nitroOn - 0.02f);
+    const float early = Band(wave, nitroOn, nitroOn + 0.12f);
+    const float late = Band(wave, nitroOff - 0.14f, nitroOff - 0.02f);
+    EXPECT_GT(burning, 1.4f * before) << "the rush is heard over the engine";
+    EXPECT_LT(early, 0.8f * burning) << "it swells in";
+    EXPECT_LT(late, 0.8f * burning) << "it dies away";
+    EXPECT_GT(late, 1.1f * before) << "still heard as it ends";
 
     // After the line the engine fades: below its racing level from the first half second on, down
     // towards half of it, and its note settles at pitch 1.

@@ -20,15 +20,6 @@ using nlohmann::json;
 
 namespace
 {
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The fields of a CSV line, with RFC 4180 quotes undone.
 std::vector<std::string> CsvFields(const std::string& line)
 {

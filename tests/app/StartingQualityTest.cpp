@@ -23,6 +23,10 @@ TEST(StartingQuality, SoftwareRasterizersStartLowerAndEveryOtherRendererAtTheTop
              Case{"Software Rasterizer", true},
              Case{"LLVMPIPE (LLVM 11.0.1, 128 bits)", true},            // case does not matter
              Case{"zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits))", true},   // behind another driver
+             // A browser's WebGL drawn by its own software rasteriser, as the page is told of it.
+             Case{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)",
+                  true},
+             Case{"WebKit WebGL", false},   // the masked name says nothing
              Case{"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},   // LLVM alone is no sign
              Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
              Case{"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},

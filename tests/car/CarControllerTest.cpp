@@ -310,7 +310,7 @@ TEST(CarFinish, CancelsTheBoostAndNitroCannotBeFiredAfterwards)
     CarController* car = scene.MakeDrivingCar(false);
     HookCounter started(scene.race.startUsingNitroEvent);
     car->currentSpeed = 20.0f;
-    scene.Frames(1);
+    scene.Frames(2);   // the needle drawn: the step before the last, at this speed
     car->NextTransmission();   // perfect: boost, lean reset and pop-up timer run on the car
     ASSERT_GT(scene.world.RunningSequenceCount(), 0u);
     car->engineAudioSource = nullptr;   // no fade, so only the cancelled sequences would be left
@@ -466,7 +466,7 @@ TEST(CarGears, PerfectShiftInsideTheWindowOnly)
         HookCounter perfect(scene.race.perfectShiftEvent);
         scene.display.perfectShiftRange = c.window;
         car->currentSpeed = c.speed;
-        scene.Frames(1);   // measures the tachometer at this speed
+        scene.Frames(2);   // the needle drawn (the step before the last) shows this speed
         car->NextTransmission();
 
         EXPECT_EQ(car->currentTransmission, 2);
@@ -519,7 +519,7 @@ TEST(CarGears, LeanAndVolumeResetOneSecondAfterAPerfectShift)
     CarScene scene;
     CarController* car = scene.MakeDrivingCar(false);
     car->currentSpeed = 20.0f;
-    scene.Frames(1);
+    scene.Frames(2);   // the needle drawn: the step before the last, at this speed
     car->NextTransmission();
     ASSERT_EQ(scene.race.perfectShifts, 1);
     EXPECT_EQ(car->switchGearBodyRotation, 0.75f);
@@ -536,11 +536,11 @@ TEST(CarGears, TwoPerfectShiftsKeepThePopUpForTwoSecondsAfterTheSecond)
     CarScene scene;
     CarController* car = scene.MakeDrivingCar(false);
     car->currentSpeed = 20.0f;
-    scene.Frames(1);
+    scene.Frames(2);   // the needle drawn: the step before the last, at this speed
     car->NextTransmission();
     scene.Frames(50);
     car->currentSpeed = 45.0f;   // the middle of second gear
-    scene.Frames(1);
+    scene.Frames(2);   // the needle drawn: the step before the last, at this speed
     car->NextTransmission();
     ASSERT_EQ(scene.race.perfectShifts, 2);
     scene.Frames(95);   // 2.9 s after the first, 1.9 s after the second
@@ -555,7 +555,7 @@ TEST(CarGears, PopUpUnderAnInactiveParentIsShownWithItsParents)
     CarController* car = scene.MakeDrivingCar(false);
     scene.display.mainObject->SetActive(false);
     car->currentSpeed = 20.0f;
-    scene.Frames(1);
+    scene.Frames(2);   // the needle drawn: the step before the last, at this speed
     car->NextTransmission();
     EXPECT_TRUE(scene.display.gamePopUp->gameObject().ActiveInHierarchy());
 }
@@ -659,6 +659,10 @@ TEST(CarGauges, TachometerFromRestToTheLimitAndTremblingAbove)
             car->currentSpeed = c.speed;
             scene.Frames(1);
             EXPECT_NEAR(car->currentTacho, c.angle, 1e-3f);
+            // The arrow is drawn at the blend of the last two steps: a step behind at frames a
+            // step long, so it shows the new speed from the second frame on.
+            if (i == 0)
+                continue;
             const float shown = CarScene::ArrowAngle(*scene.display.tachometerArrow);
             if (c.trembles)
             {
@@ -732,9 +736,10 @@ TEST(CarGauges, SpeedometerMovesOnlyWhileThePlayerDrives)
 
 TEST(CarGauges, EnginePitchMovesTowardsTheTargetOfTheGear)
 {
-    // Gear 3 at speed 20 (predicted first) aims at 1.1 / 1.2; gear 2 at the same speed at 1.2.
+    // Gear 3 at speed 20 (predicted first) aims at 1.1 / 1.2; gear 2 at the same speed, below its
+    // band of revs, at the foot of its note, 1.2 × 0.75; first gear half way up its band at 1.1 × 0.875.
     struct Case { int gear; float target; };
-    for (Case c : {Case{3, 1.1f / 1.2f}, Case{2, 1.2f}})
+    for (Case c : {Case{3, 1.1f / 1.2f}, Case{2, 1.2f * 0.75f}, Case{1, 1.1f * 0.875f}})
     {
         CarScene scene;
         CarController* car = scene.MakeCar(false);

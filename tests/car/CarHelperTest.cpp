@@ -55,23 +55,46 @@ TEST(CarHelperTables, PredictedGearByBandsKeepsItsValueOnTheEdges)
     }
 }
 
-TEST(CarHelperPitch, FollowsTheGearAndDropsWhenFarOffOrAtFullRevs)
+// The note climbs with the revs through each gear's band (a fourth, from three quarters of the
+// gear's pitch at the band's foot to the whole of it at the limit) and holds there; at the top of
+// the band it no longer sinks, which hid the moment to shift. A gear far from the speed labours.
+TEST(CarHelperPitch, ClimbsWithTheRevsThroughEachGearAndLaboursWhenFarOff)
 {
-    struct Case { int gear, predicted; bool fullRevs; float expected; };
-    for (Case c : {Case{3, 1, false, 1.1f / 1.2f},   // gear 3 at speed 20: the engine labours
-                   Case{2, 1, false, 1.2f},          // one gear off is still the gear's own pitch
-                   Case{2, 1, true, 1.2f / 1.2f},
-                   Case{1, 1, false, 1.1f},
-                   Case{6, 6, false, 2.0f},
-                   Case{6, 6, true, 2.0f / 1.2f},
-                   Case{1, 6, false, 2.0f / 1.2f},
-                   Case{3, 0, false, 0.0f}})          // nothing predicted yet
+    struct Case { int gear, predicted; float revs, expected; };
+    for (Case c : {Case{1, 1, 0.0f, 1.1f * 0.75f},     // first gear's band starts at rest
+                   Case{1, 1, 20.0f, 1.1f * 0.875f},
+                   Case{1, 1, 40.0f, 1.1f},            // at the limit: the gear's own pitch
+                   Case{1, 1, 41.0f, 1.1f},            // and no higher past it
+                   Case{2, 1, 20.0f, 1.2f * 0.75f},    // below the band: its foot
+                   Case{2, 2, 65.0f, 1.2f * 0.875f},   // half way from 40 to 90
+                   Case{3, 3, 150.0f, 1.4f},
+                   Case{6, 6, 300.0f, 2.0f},
+                   Case{3, 1, 20.0f, 1.1f / 1.2f},     // gear 3 at speed 20: the engine labours
+                   Case{1, 6, 260.0f, 2.0f / 1.2f},
+                   Case{3, 0, 20.0f, 0.0f}})           // nothing predicted yet
     {
         CarController car;
         car.currentTransmission = c.gear;
         car.predictedTransmission = c.predicted;
-        EXPECT_NEAR(CarHelper::CalculatePitch(car, c.fullRevs), c.expected, 1e-6f)
-            << "gear " << c.gear << " predicted " << c.predicted << " full revs " << c.fullRevs;
+        car.estimatedSpeed = c.revs;
+        EXPECT_NEAR(CarHelper::CalculatePitch(car), c.expected, 1e-5f)
+            << "gear " << c.gear << " predicted " << c.predicted << " revs " << c.revs;
+    }
+}
+
+// Every up-shift taken at the limit lands lower than where it left: the drop the ear waits for.
+TEST(CarHelperPitch, EveryUpShiftAtTheLimitDropsTheNote)
+{
+    for (int gear = 1; gear < 6; ++gear)
+    {
+        CarController car;
+        float limit = 0.0f;
+        CarHelper::CalculateTransferValues(gear, limit);
+        car.estimatedSpeed = limit;
+        car.currentTransmission = car.predictedTransmission = gear;
+        const float before = CarHelper::CalculatePitch(car);
+        car.currentTransmission = gear + 1;
+        EXPECT_LT(CarHelper::CalculatePitch(car), 0.9f * before) << "from gear " << gear;
     }
 }
 

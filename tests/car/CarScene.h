@@ -124,6 +124,8 @@ private:
         car->engineAudioClip = &Clip();
         car->switchGearAudioClip = &Clip();
         car->nitroAudioClip = &Clip();
+        car->limiterAudioClip = &Clip();
+        car->perfectShiftAudioClip = &Clip();
         GameObject* sounds = Templates().CreateTemplate("Sounds", root);
         car->engineAudioSource = sounds->AddComponent<AudioSource>();
         car->engineAudioSource->volume = 0.8f;

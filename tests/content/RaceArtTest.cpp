@@ -15,6 +15,7 @@
 #include "platform/UI.h"
 #include "platform/WorldSpaceCanvas.h"
 #include "race/GameManager.h"
+#include "race/StartTree.h"
 #include "support/PackagedContent.h"
 #include "support/TestWorld.h"
 
@@ -287,6 +288,46 @@ TEST_F(RaceArt, NitroFlamesAreShortAndBlowStraightBackFromEachPipe)
             EXPECT_GT(blue.b, blue.r + 0.3f) << "in a blue flame";
             EXPECT_GT(hot.a, blue.a) << "the core shines through its flame";
         }
+}
+
+// Every race scene has the same tower, whose four rows of lamps light on their own: three amber
+// rows above a green one, each glowing when lit and dark when not.
+TEST_F(RaceArt, EveryRaceSceneHasAStartTreeWithFourRowsOfLamps)
+{
+    for (size_t index = 1; index <= kRaceSceneCount; ++index)
+    {
+        SCOPED_TRACE(kSceneFiles[index].name);
+        TestWorld tw;
+        tw.world.SetBuildList(BuildList());
+        tw.world.LoadSceneNow(int(index));
+        const std::vector<StartTree*> towers = tw.world.FindObjectsOfType<StartTree>();
+        ASSERT_EQ(towers.size(), 1u);
+        const StartTree& tree = *towers[0];
+        ASSERT_EQ(tree.amberLamps.size(), size_t(StartTreeRule::kAmberRows));
+        std::vector<const MeshRenderer*> rows(tree.amberLamps.begin(), tree.amberLamps.end());
+        rows.push_back(tree.greenLamps);
+        float below = 1e9f;
+        for (const MeshRenderer* row : rows)
+        {
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(row->mesh, nullptr);
+            float low = 1e9f, high = -1e9f;
+            for (const Mesh::Vertex& v : row->mesh->vertices)
+                low = std::min(low, v.position.y), high = std::max(high, v.position.y);
+            EXPECT_LT(high, below) << "each row hangs below the one before";
+            below = low;
+        }
+        for (const auto& [on, off] : {std::pair{tree.amberOn, tree.amberOff}, std::pair{tree.greenOn, tree.greenOff}})
+        {
+            ASSERT_NE(on, nullptr);
+            ASSERT_NE(off, nullptr);
+            EXPECT_EQ(on->shader, "unlit") << "a lit lamp glows in any light";
+            const float bright = on->color.r + on->color.g + on->color.b;
+            EXPECT_GT(bright, 3.0f * (off->color.r + off->color.g + off->color.b)) << "an unlit lamp is dark";
+        }
+        EXPECT_GT(tree.amberOn->color.r, tree.amberOn->color.b + 0.5f);
+        EXPECT_GT(tree.greenOn->color.g, tree.greenOn->color.r + 0.5f);
+    }
 }
 
 struct SceneLook

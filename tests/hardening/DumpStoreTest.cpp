@@ -1,7 +1,7 @@
-// --dump-store writes the store at exit and --slips the races' slips, and opening their files
-// empties them: pointed at one of the game's own files in the data directory (by name, by another
-// spelling, by a link) either is refused with status 2 before anything is opened, and the saved
-// progress stays as it was.
+// --dump-store writes the store at exit, --slips the races' slips and --frame-stats a line per
+// frame, and opening their files empties them: pointed at one of the game's own files in the data
+// directory (by name, by another spelling, by a link) each is refused with status 2 before
+// anything is opened, and the saved progress stays as it was.
 
 #include "support/GameScratch.h"
 #include "support/Text.h"
@@ -36,7 +36,7 @@ TEST(DumpStore, NeverOverwritesTheStoreItsJournalsItsLockOrTheLog)
         (game.root / "hard-link.json").string(),
         (game.root / "soft-link.json").string(),
     };
-    for (const std::string option : {"--dump-store", "--slips"})
+    for (const std::string option : {"--dump-store", "--slips", "--frame-stats"})
         for (const std::string& target : targets)
         {
             const ProcessResult r = game.Run({"--max-seconds", "0.1", option, target}, "refused");

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -203,7 +204,11 @@ TEST(ProgressSaving, TheDataDirectoryRemovedWhileRacingIsMadeAgain)
         const fs::path err = fs::path(options.outputDirectory) / "stderr.txt";
         for (int i = 0; i < 3000 && ReadFile(err).find("results screen 1:") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Held still meanwhile: a headless run writes beside its progress at every race, and a
+        // removal racing those writes leaves a directory that will not go.
+        kill(pid, SIGSTOP);
         c.remove(scratch);
+        kill(pid, SIGCONT);
         const ProcessResult run = WaitProcess(pid, options.outputDirectory);
         ASSERT_NE(run.err.find("results screen 3:"), std::string::npos) << "the run did not play on\n"
                                                                         << run.err;

@@ -69,12 +69,16 @@ done <<<"$needed"
 
 # The libraries the game is built on are among them (a build that silently linked something else
 # would pass the loop above with a different list).
-for lib in libSDL2-2.0 libSDL2_ttf-2.0 libSDL2_image-2.0 libopenal libsqlite3 libcurl libepoxy; do
+for lib in libSDL2-2.0 libSDL2_ttf-2.0 libSDL2_image-2.0 libopenal libsqlite3 libepoxy; do
     grep -q "\b$lib\.so\.[0-9]*=" <<<"$linked" || fail "$exe does not link $lib (links: $linked)"
 done
-# What the game loads by path or at run time rather than through NEEDED: the font of every label
-# and the OpenGL library SDL opens.
-for pkg in fonts-dejavu-core libgl1; do
+# libcurl is opened when an address is first checked or fetched, not by the loader at every start.
+if grep -q "\blibcurl" <<<"$linked"; then
+    fail "$exe links libcurl, which it opens only when first used (links: $linked)"
+fi
+# What the game loads by path or at run time rather than through NEEDED: the font of every label,
+# the OpenGL library SDL opens and libcurl.
+for pkg in fonts-dejavu-core libgl1 libcurl4; do
     depends_on "$pkg" || fail "Depends lacks $pkg: $depends"
 done
 

@@ -691,7 +691,8 @@ TEST_F(GLRendererTest, SDLEventsBecomeThePointerKeysAndTypedText)
     EXPECT_FALSE(in.pointerHeld);
     in.EndFrame();
 
-    // The first finger is the pointer; a second one and SDL's mouse copies of touches are not.
+    // The first finger is the pointer; a second one is a touch of its own, and SDL's mouse copies
+    // of touches are nothing.
     SDL_Event finger{};
     finger.type = SDL_FINGERDOWN;
     finger.tfinger.fingerId = 7;
@@ -704,6 +705,10 @@ TEST_F(GLRendererTest, SDLEventsBecomeThePointerKeysAndTypedText)
     second.tfinger.fingerId = 8;
     second.tfinger.x = 0.9f;
     sdl.Handle(tw.world, second);
+    ASSERT_EQ(in.otherTouches.size(), 1u);
+    EXPECT_EQ(in.otherTouches[0].id, 8);
+    EXPECT_TRUE(in.otherTouches[0].held && in.otherTouches[0].pressedThisFrame);
+    EXPECT_EQ(in.otherTouches[0].position, glm::vec2(1152, 360));
     SDL_Event copy = MouseButton(false, 600, 300);
     copy.button.which = SDL_TOUCH_MOUSEID;
     sdl.Handle(tw.world, copy);
@@ -712,7 +717,12 @@ TEST_F(GLRendererTest, SDLEventsBecomeThePointerKeysAndTypedText)
     finger.type = SDL_FINGERUP;
     sdl.Handle(tw.world, finger);
     EXPECT_FALSE(in.pointerHeld);
+    EXPECT_TRUE(in.otherTouches[0].held) << "the second finger stays down when the first lifts";
+    second.type = SDL_FINGERUP;
+    sdl.Handle(tw.world, second);
+    EXPECT_TRUE(in.otherTouches[0].releasedThisFrame);
     in.EndFrame();
+    EXPECT_TRUE(in.otherTouches.empty());
 
     // A key held by the keyboard and by a controller stays held until both let go.
     sdl.Handle(tw.world, KeyEvent(true, SDLK_SPACE));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,57 @@ TEST_F(LogTest, AFileGrownPastItsLimitIsSetAsideWhenOpened)
     CloseLogFile();
     EXPECT_EQ(ReadLines(path), (std::vector<std::string>{"run three"}));
     EXPECT_EQ(ReadLines(dir / "dragstrip.log.old"), (std::vector<std::string>{"run one", "run two"}));
+}
+
+TEST_F(LogTest, ARunThatLogsPastTheLimitSetsTheFileAsideAndGoesOnInAFreshOne)
+{
+    const std::filesystem::path path = dir / "dragstrip.log";
+    const std::filesystem::path old = dir / "dragstrip.log.old";
+    std::ofstream(old) << "from long ago\n";
+    std::ofstream(path) << "earlier\n";   // 8 bytes: the first run's line stays with the new ones
+    constexpr std::uintmax_t kLimit = 40;
+
+    ASSERT_TRUE(OpenLogFile(path.string(), kLimit));
+    // Eight-byte lines: "line 00" and its line break.
+    std::vector<std::string> logged{"earlier"};
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::string text = "line " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        Log(text);
+        logged.push_back(text);
+        // Never past the limit while running, and the newest line always in the fresh file.
+        ASSERT_LE(std::filesystem::file_size(path), kLimit) << "after " << text;
+        ASSERT_EQ(ReadLines(path).back(), text);
+    }
+    // The two files hold the latest lines, in order, none lost between them.
+    std::vector<std::string> kept = ReadLines(old);
+    for (const std::string& line : ReadLines(path))
+        kept.push_back(line);
+    ASSERT_GE(kept.size(), 5u);
+    EXPECT_TRUE(std::equal(kept.rbegin(), kept.rend(), logged.rbegin()));
+    EXPECT_LE(std::filesystem::file_size(old), kLimit);
+
+    // A line longer than the limit is still written whole, in a file of its own.
+    const std::string longLine(100, 'x');
+    Log(longLine);
+    EXPECT_EQ(ReadLines(path), (std::vector<std::string>{longLine}));
+    Log("after it");
+    EXPECT_EQ(ReadLines(path), (std::vector<std::string>{"after it"}));
+    EXPECT_EQ(ReadLines(old), (std::vector<std::string>{longLine}));
+}
+
+TEST_F(LogTest, ALogThatCannotBeSetAsideKeepsItsLines)
+{
+    // The directory went away while the game ran: nothing to rename, the lines still go out to
+    // the open file and the recent lines, and nothing is thrown.
+    const std::filesystem::path sub = dir / "gone";
+    std::filesystem::create_directories(sub);
+    ASSERT_TRUE(OpenLogFile((sub / "dragstrip.log").string(), 16));
+    std::filesystem::remove_all(sub);
+    for (int i = 0; i < 10; ++i)
+        Log("line " + std::to_string(i));
+    EXPECT_EQ(RecentLogLines().back(), "line 9");
+    EXPECT_FALSE(std::filesystem::exists(sub));
 }
 
 TEST_F(LogTest, FailedOpenKeepsTheCurrentFile)

@@ -304,3 +304,56 @@ TEST_F(OpenALAudioTest, WithoutASoundDeviceTheGameRunsSilentlyAfterOneLogLine)
     tw.world.audio = tw.audio.get();
 }
 }   // namespace
+
+TEST(AudioGroups, EachGroupScalesItsSourcesAndAGroupNeverSetPlaysAtFull)
+{
+    std::unique_ptr<AudioDevice> device = CreateNullAudioDevice();
+    AudioSource effect, music;
+    effect.volume = 0.8f;
+    music.volume = 0.5f;
+    music.group = "music";
+    EXPECT_EQ(effect.group, AudioSource::kDefaultGroup);
+    EXPECT_FLOAT_EQ(device->HeardVolume(effect), 0.8f);
+    EXPECT_FLOAT_EQ(device->GroupVolume("anything"), 1.0f);
+
+    struct Case
+    {
+        float set, kept;
+    };
+    for (const Case& c : {Case{0.25f, 0.25f}, Case{0.0f, 0.0f}, Case{1.7f, 1.0f}, Case{-0.2f, 0.0f},
+                          Case{std::nanf(""), 1.0f}})
+    {
+        device->SetGroupVolume("music", c.set);
+        EXPECT_FLOAT_EQ(device->GroupVolume("music"), c.kept) << c.set;
+        EXPECT_FLOAT_EQ(device->HeardVolume(music), 0.5f * c.kept) << c.set;
+        EXPECT_FLOAT_EQ(device->HeardVolume(effect), 0.8f) << "the other group keeps its volume";
+    }
+}
+
+TEST_F(OpenALAudioTest, AGroupTurnedDownIsHeardSofterAndAtZeroNotAtAll)
+{
+    const std::unique_ptr<AudioClip> tone = Tone(440.0f);
+    const std::unique_ptr<AudioClip> low = Tone(220.0f);
+    Open();
+    AudioSource& music = Source(*tone);
+    music.group = "music";
+    AudioSource& effect = Source(*low);
+    music.Play();
+    effect.Play();
+    Hear(0.3f);
+    const float full = Now();
+    device->SetGroupVolume("music", 0.25f);
+    Hear(0.3f);
+    const float quarter = Now();
+    device->SetGroupVolume("music", 0.0f);
+    Hear(0.3f);
+    const float silent = Now();
+    const Wave wave = CloseAndRead();
+    const auto level = [&](float end, float frequency)
+    {
+        return ToneAmplitude(wave.Mix(end - 0.2f, end - 0.05f), wave.sampleRate, frequency);
+    };
+    EXPECT_NEAR(level(quarter, 440.0f) / level(full, 440.0f), 0.25f, 0.05f);
+    EXPECT_LT(level(silent, 440.0f), 0.02f * level(full, 440.0f));
+    EXPECT_NEAR(level(silent, 220.0f) / level(full, 220.0f), 1.0f, 0.1f) << "the effects play on";
+}

@@ -183,3 +183,22 @@ TEST(Random, GameDrawsComeFromTheCurrentWorldsSource)
             EXPECT_EQ(TheRandom().Range(0, 1 << 30), reference.Range(0, 1 << 30));
     }
 }
+
+TEST(Random, AStateTakenAndPutBackDrawsTheSameNumbersAgain)
+{
+    Random random(42);
+    for (int i = 0; i < 17; ++i)
+        random.NextU32();
+    const RandomState taken = random.State();
+    std::vector<uint32_t> first;
+    for (int i = 0; i < 50; ++i)
+        first.push_back(random.NextU32());
+
+    // Put back into another generator, on another seed: the same draws follow.
+    Random other(7);
+    other.SetState(taken);
+    EXPECT_EQ(other.State(), taken);
+    for (uint32_t expected : first)
+        EXPECT_EQ(other.NextU32(), expected);
+    EXPECT_EQ(other.State(), random.State());
+}

@@ -188,6 +188,43 @@ TEST_F(UITest, InactiveParentHidesItsWidgetsFromThePointer)
     EXPECT_EQ(TakeLog(), Log{"above click"});
 }
 
+TEST_F(UITest, HoverFollowsThePointerAndWhatAppearsMovesOrHidesUnderIt)
+{
+    GameObject* canvas = world.CreateObject("canvas");
+    Button* below = MakeButton("below", canvas, 0, 0, 200, 100);
+    GameObject* popup = Place("popup", canvas, 0, 0, 200, 100);
+    MakeButton("above", popup, 0, 0, 200, 100);
+    popup->SetActive(false);
+    MakeButton("side", canvas, 300, 0, 100, 100);
+    const auto hovered = [this] { return ui.HoveredObject() ? ui.HoveredObject()->name : std::string("nothing"); };
+
+    input.SetPointer({50, 50}, false);
+    Frame();
+    EXPECT_EQ(hovered(), "below");
+    // The pointer stands still while the widgets under it change.
+    popup->SetActive(true);
+    Frame();
+    EXPECT_EQ(hovered(), "above");
+    popup->SetActive(false);
+    below->gameObject().GetComponent<RectTransform>()->anchoredPosition = {500, 0};
+    Frame();
+    EXPECT_EQ(hovered(), "nothing");
+    below->gameObject().GetComponent<RectTransform>()->anchoredPosition = {0, 0};
+    Frame();
+    EXPECT_EQ(hovered(), "below");
+    // The pointer moves; asked twice in a frame, the same answer.
+    input.SetPointer({350, 50}, false);
+    Frame();
+    EXPECT_EQ(hovered(), "side");
+    EXPECT_EQ(hovered(), "side");
+    // A press over one widget hovers it too, and a release elsewhere what is there.
+    Press({50, 50});
+    EXPECT_EQ(hovered(), "below");
+    Release({450, 50});
+    EXPECT_EQ(hovered(), "nothing");
+    EXPECT_EQ(TakeLog(), Log{});
+}
+
 TEST_F(UITest, NonInteractableButtonBlocksButDoesNotClick)
 {
     GameObject* canvas = world.CreateObject("canvas");
@@ -249,6 +286,56 @@ TEST_F(UITest, PressOnOneButtonAndReleaseOnAnotherClicksNeither)
     EXPECT_EQ(TakeLog(), (Log{"second down", "second up"}));
     EXPECT_TRUE(ui.Click(*second));
     EXPECT_EQ(TakeLog(), (Log{"second down", "second up", "second click"}));
+}
+
+// A phone is played with two thumbs: the gas held by one finger while the other shifts.
+TEST_F(UITest, EveryFingerIsAPointerOfItsOwn)
+{
+    GameObject* canvas = world.CreateObject("canvas");
+    GameObject* gas = Place("gas", canvas, 1000, 500, 200, 200);
+    gas->AddComponent<Image>();
+    AddTrigger(gas);
+    MakeButton("shift", canvas, 0, 500, 200, 200);
+    MakeButton("nitro", canvas, 300, 500, 200, 200);
+
+    const auto finger = [this](long long id, glm::vec2 p, bool held)
+    {
+        input.SetOtherTouch(id, p, held);
+        Frame();
+    };
+
+    // Gas held by the primary pointer; a second finger taps shift, then slides from shift onto
+    // nitro (which clicks neither), then taps nitro.
+    Press({1100, 600});
+    finger(2, {100, 600}, true);
+    finger(2, {100, 600}, false);
+    finger(3, {100, 600}, true);
+    finger(3, {400, 600}, true);
+    finger(3, {400, 600}, false);
+    finger(4, {400, 600}, true);
+    finger(4, {400, 600}, false);
+    EXPECT_EQ(TakeLog(), (Log{"gas down", "shift click", "nitro click"}));
+    EXPECT_EQ(ui.PressedObject(), gas) << "the other fingers leave the primary pointer's press alone";
+
+    // The gas finger lifts while another finger holds the gas too: each up belongs to its own down.
+    finger(5, {1050, 550}, true);
+    Release({1100, 600});
+    EXPECT_EQ(TakeLog(), (Log{"gas down", "gas up"}));
+    finger(5, {1050, 550}, false);
+    EXPECT_EQ(TakeLog(), Log{"gas up"});
+
+    // A tap shorter than a frame is a press and a release; a lifted finger is forgotten.
+    input.SetOtherTouch(6, {100, 600}, true);
+    input.SetOtherTouch(6, {100, 600}, false);
+    Frame();
+    EXPECT_EQ(TakeLog(), Log{"shift click"});
+    EXPECT_TRUE(input.otherTouches.empty());
+
+    // Fingers let go all at once (an advert came up) lift from their widgets.
+    finger(7, {1100, 600}, true);
+    input.ReleaseOtherTouches();
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"gas down", "gas up"}));
 }
 
 TEST_F(UITest, EventTriggerPairsDownAndUpOverHeldFrames)
@@ -484,4 +571,61 @@ TEST_F(UITest, DropdownClampsAndRaisesOnChangeOnly)
     d->SetValueWithoutNotify(1);
     EXPECT_EQ(values.size(), 2u);
     EXPECT_EQ(caption->text, "us");
+}
+
+TEST_F(UITest, SliderFollowsAPressAndADragAlongItAndItsFillShowsTheValue)
+{
+    GameObject* o = Place("volume", nullptr, 100, 50, 200, 20);
+    o->AddComponent<Image>();   // the track takes the pointer
+    Slider* slider = o->AddComponent<Slider>();
+    Image* fill = Place("fill", o, 0, 0, 200, 20)->AddComponent<Image>();
+    fill->type = Image::Type::Filled;
+    fill->raycastTarget = false;
+    slider->fillImage = fill;
+    slider->minValue = 0.0f;
+    slider->maxValue = 2.0f;
+    std::vector<float> values;
+    slider->onValueChanged.AddListener([&](float v) { values.push_back(v); });
+
+    Press({150, 60});   // a quarter of the way along
+    EXPECT_FLOAT_EQ(slider->value, 0.5f);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.25f);
+    input.SetPointer({250, 90}, true);   // held and dragged, off the slider below it
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 1.5f);
+    input.SetPointer({500, 60}, true);   // past its right end: the end
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 2.0f);
+    Release({500, 60});
+    input.SetPointer({100, 60}, false);   // moving without holding changes nothing
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value, 2.0f);
+    EXPECT_EQ(values, (std::vector<float>{0.5f, 1.5f, 2.0f})) << "raised on each change only";
+
+    slider->interactable = false;
+    Press({110, 60});
+    Release({110, 60});
+    EXPECT_FLOAT_EQ(slider->value, 2.0f) << "a slider out of use stays";
+    slider->SetValueWithoutNotify(-4.0f);
+    EXPECT_FLOAT_EQ(slider->value, 0.0f);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.0f);
+    EXPECT_EQ(values.size(), 3u);
+}
+
+TEST_F(UITest, TheClickHookHearsEveryButtonThatClicksAndNoOther)
+{
+    GameObject* canvas = world.CreateObject("canvas");
+    MakeButton("a", canvas, 0, 0, 100, 100);
+    Button* b = MakeButton("b", canvas, 200, 0, 100, 100);
+    std::vector<std::string> heard;
+    ui.onButtonClicked = [&](Button& button)
+    {
+        heard.push_back(button.gameObject().name);
+        log.push_back("hook");
+    };
+    Tap({50, 50});
+    b->interactable = false;
+    Tap({250, 50});
+    EXPECT_EQ(heard, std::vector<std::string>{"a"});
+    EXPECT_EQ(TakeLog(), (Log{"hook", "a click"})) << "before the button's own actions";
 }

@@ -312,6 +312,7 @@ private:
             g.useNitroButton = Widget<Button>("useNitroButton", g.mainObject);
             g.pauseButton = Widget<Button>("pauseButton", g.mainObject);
             g.gasButton = Widget<Button>("gasButton", g.mainObject);
+            g.shiftLight = Widget<RawImage>("shiftLight", g.mainObject);
 
             GameOver& r = m->inGameUI.gameOver;
             r.mainObject = Object("GameOver", canvas, true);
@@ -324,6 +325,7 @@ private:
             r.perfectStart = Widget<Text>("perfectStart", r.mainObject);
             r.perfectShifts = Widget<Text>("perfectShifts", r.mainObject);
             r.distanceBonus = Widget<Text>("distanceBonus", r.mainObject);
+            r.ladderComplete = Widget<Text>("ladderComplete", r.mainObject);
             r.firstPlayerBackground = Widget<RawImage>("firstPlayerBackground", r.mainObject);
             r.secondPlayerBackground = Widget<RawImage>("secondPlayerBackground", r.mainObject);
             r.firstPlayerAvatarPlaceholder = Widget<RawImage>("firstPlayerAvatarPlaceholder", r.mainObject);
@@ -355,6 +357,7 @@ private:
             t.status = Widget<Text>("status", t.mainObject);
             t.timer = Widget<Text>("timer", t.mainObject);
             t.distance = Widget<Text>("distance", t.mainObject);
+            t.rival = Widget<Text>("rival", t.mainObject);
             t.exitButton = Widget<Button>("exitButton", t.mainObject);
         }
 

@@ -44,6 +44,17 @@ double CrossedAt(const RaceScene& race, float before, float after)
     const double step = race.tw.world.time.fixedDeltaTime;
     return stepEnd - step + step * double(before - 1.0f) / double(before - after);
 }
+
+// From the start: the player over the line, the opponent still 20 units short of it; `timed`
+// counts the race's timing events from here on.
+void PlayerFinishesFirst(RaceScene& race, int& timed)
+{
+    RunToGo(race);
+    race.gm->raceTimedEvent.AddListener([&timed] { ++timed; });
+    StepWithCarsAt(race, 1.5f, 20.0f);
+    StepWithCarsAt(race, 0.0f, 20.0f);
+}
+
 }   // namespace
 
 TEST(RaceTiming, BothCarsInOneFrameTheEarlierCrossingWinsAndTheRowsShowItsTimes)
@@ -108,19 +119,16 @@ TEST(RaceTiming, TheLeadPaidIsTheGapAlongTheStripAndADeadHeatPaysNone)
         StepWithCarsAt(race, 1.5f, c.opponentBefore);
         StepWithCarsAt(race, 0.5f, c.opponentAfter);
         ASSERT_EQ(race.Results().result->text, "Victory");
-        EXPECT_EQ(race.Results().distanceBonus->text, "Distance Bonus: " + G + c.points + " points" + E + W +
-                                                          " | " + E + G + "$" + c.money + E);
+        EXPECT_EQ(race.Results().distanceBonus->text,
+                  "Distance Bonus: " + G + c.points + " points" + E + W + " | " + E + G + "$" + c.money + E);
     }
 }
 
 TEST(RaceTiming, TheOpponentArrivingLaterGetsItsInterpolatedTimeAndTheRaceIsTimedOnce)
 {
     RaceScene race;
-    RunToGo(race);
     int timed = 0;
-    race.gm->raceTimedEvent.AddListener([&] { ++timed; });
-    StepWithCarsAt(race, 1.5f, 20.0f);
-    StepWithCarsAt(race, 0.0f, 20.0f);
+    PlayerFinishesFirst(race, timed);
     EXPECT_EQ(race.Results().secondPlayerStats->text, race.gm->opponentName + "  |  Time - not finished");
     EXPECT_FALSE(race.gm->slip.opponent.finished);
     EXPECT_EQ(timed, 0) << "the opponent is still on the strip";
@@ -132,7 +140,8 @@ TEST(RaceTiming, TheOpponentArrivingLaterGetsItsInterpolatedTimeAndTheRaceIsTime
     EXPECT_EQ(race.Results().secondPlayerStats->text,
               race.gm->opponentName + " |  Time - " + SlipSeconds(race.gm->slip.opponent.elapsed));
     ASSERT_TRUE(race.gm->slip.marginSeconds);
-    EXPECT_NEAR(*race.gm->slip.marginSeconds, race.gm->slip.opponent.elapsed - race.gm->slip.player.elapsed, 1e-9);
+    EXPECT_NEAR(*race.gm->slip.marginSeconds, race.gm->slip.opponent.elapsed - race.gm->slip.player.elapsed,
+                1e-9);
     EXPECT_EQ(timed, 1);
     race.Frames(10);
     EXPECT_EQ(timed, 1);
@@ -141,11 +150,8 @@ TEST(RaceTiming, TheOpponentArrivingLaterGetsItsInterpolatedTimeAndTheRaceIsTime
 TEST(RaceTiming, LeavingBeforeTheOpponentArrivesEndsTheTiming)
 {
     RaceScene race;
-    RunToGo(race);
     int timed = 0;
-    race.gm->raceTimedEvent.AddListener([&] { ++timed; });
-    StepWithCarsAt(race, 1.5f, 20.0f);
-    StepWithCarsAt(race, 0.0f, 20.0f);
+    PlayerFinishesFirst(race, timed);
     ASSERT_EQ(timed, 0);
     race.Results().restart->onClick.Invoke();
     race.Frames(2);

@@ -21,6 +21,7 @@ void PanelWidgets::ComponentField(const char* name, Component*& value, bool (*ac
     const Image image;
     const InputField inputField;
     const Dropdown dropdown;
+    const Slider slider;
     if (accepts(&button))
         value = object->AddComponent<Button>();
     else if (accepts(&text))
@@ -33,6 +34,8 @@ void PanelWidgets::ComponentField(const char* name, Component*& value, bool (*ac
         value = object->AddComponent<InputField>();
     else if (accepts(&dropdown))
         value = object->AddComponent<Dropdown>();
+    else if (accepts(&slider))
+        value = object->AddComponent<Slider>();
     else
         ADD_FAILURE() << "no widget kind for field " << name;
 }

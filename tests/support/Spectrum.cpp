@@ -133,6 +133,23 @@ float SpectralCentroid(const std::vector<float>& samples, int rate, float lo, fl
     return total > 0.0 ? float(weighted / total) : 0.0f;
 }
 
+float BandLevel(const std::vector<float>& samples, int rate, float lo, float hi)
+{
+    if (samples.empty())
+        return 0.0f;
+    size_t size = 0;
+    const std::vector<double> power = PowerSpectrum(samples, size);
+    const double binHz = double(rate) / double(size);
+    double total = 0.0, window = 0.0;
+    for (size_t k = 0; k < power.size(); ++k)
+        if (const double f = double(k) * binHz; f >= lo && f <= hi)
+            total += power[k];
+    for (size_t i = 0; i < samples.size(); ++i)
+        window += Hann(i, samples.size()) * Hann(i, samples.size());
+    // Parseval over the one-sided spectrum: twice the band's power, per windowed sample.
+    return float(std::sqrt(2.0 * total / (double(size) * window)));
+}
+
 float ToneAmplitude(const std::vector<float>& samples, int rate, float frequency)
 {
     const size_t n = samples.size();

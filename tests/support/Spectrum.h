@@ -15,6 +15,10 @@ float DominantFrequency(const std::vector<float>& samples, int rate, float lo, f
 // The power-weighted mean frequency between lo and hi (Hz): where the sound's energy sits.
 float SpectralCentroid(const std::vector<float>& samples, int rate, float lo, float hi);
 
+// The RMS level of the part of the samples between lo and hi (Hz), Hann-windowed: the level of a
+// band, such as a hiss above an engine's notes.
+float BandLevel(const std::vector<float>& samples, int rate, float lo, float hi);
+
 // The amplitude of a sine at `frequency` in the samples (Hann-windowed, so a pure sine of
 // amplitude a reads close to a).
 float ToneAmplitude(const std::vector<float>& samples, int rate, float frequency);

@@ -80,6 +80,8 @@ bool Carries(const GameObject& object, WidgetKind kind)
         return object.GetComponent<InputField>() != nullptr;
     case WidgetKind::Dropdown:
         return object.GetComponent<Dropdown>() != nullptr;
+    case WidgetKind::Slider:
+        return object.GetComponent<Slider>() != nullptr;
     case WidgetKind::Value:
         return false;
     }
@@ -196,7 +198,7 @@ TEST_F(UIManagerTest, EachPanelShowsAndHidesItsOwnSetOfFields)
     check("GameUI", game.gameUI, {.kinds = {K::Button, K::Text, K::RawImage}, .selfOnly = {"mainObject"}});
     check("GameOver", game.gameOver, {.kinds = {K::Button, K::Text, K::RawImage, K::SceneObject}});
     check("Pause", game.pauseMenu, {.named = {"mainObject", "exitButton", "resumeButton"}});
-    check("PreGameTimer", game.preGameTimer, {.named = {"mainObject", "status", "timer", "distance", "exitButton"}});
+    check("PreGameTimer", game.preGameTimer, {.named = {"mainObject", "status", "timer", "distance", "rival", "exitButton"}});
     check("TimeSlipScreen", game.timeSlip, {.kinds = {K::Button, K::Text, K::SceneObject}});
     check("MainMenu", menu.mainMenu,
           {.kinds = {K::Button}, .named = {"mainObject", "connectionStatus", "regionsDropdown"}});

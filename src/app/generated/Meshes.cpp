@@ -8,6 +8,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <string>
 
 namespace Generated
 {
@@ -342,12 +343,14 @@ std::unique_ptr<Mesh> StartTreeFrame()
     return b.Make();
 }
 
-std::unique_ptr<Mesh> StartTreeLights()
+// One row of the tower's lamps, a pair side by side; row 0 is the top. The top three rows are the
+// amber counts, the bottom one the green; each row is a mesh of its own so that it lights alone.
+constexpr int kStartTreeRows = 4;
+std::unique_ptr<Mesh> StartTreeLampRow(int row)
 {
     MeshBuilder b;
-    for (int row = 0; row < 4; ++row)
-        for (float x : {-0.18f, 0.18f})
-            b.Box({x * 0.78f, 2.4f - float(row) * 0.26f, -0.1f}, {0.13f, 0.13f, 0.04f});
+    for (float x : {-0.18f, 0.18f})
+        b.Box({x * 0.78f, 2.4f - float(row) * 0.26f, -0.1f}, {0.13f, 0.13f, 0.04f});
     return b.Make();
 }
 
@@ -627,7 +630,9 @@ const std::map<std::string, Maker>& Makers()
             return Box({12.0f, 0.03f, 1.0f}, {0, 0.015f, 0}, 2.0f);
         };
         m["start_tree_frame"] = StartTreeFrame;
-        m["start_tree_lights"] = StartTreeLights;
+        for (int row = 0; row < kStartTreeRows; ++row)
+            m[row + 1 < kStartTreeRows ? "start_tree_amber_" + std::to_string(row + 1) : "start_tree_green"] =
+                [row] { return StartTreeLampRow(row); };
         m["sky_dome"] = SkyDome;
         m["sky_hills"] = Hills;
         m["sky_skyline"] = Skyline;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -130,8 +131,62 @@ std::unique_ptr<AudioClip> MakeClip(const std::vector<float>& wave, int rate, fl
 // others sit well under it, the hiss lowest since the ear hears its band best.
 constexpr float kEnginePeak = 0.45f;
 constexpr float kGearPeak = 0.32f;
-constexpr float kNitroPeak = 0.055f;
+constexpr float kNitroPeak = 0.08f;
 constexpr float kClickPeak = 0.22f;
+constexpr float kLimiterPeak = 0.50f;
+constexpr float kChimePeak = 0.08f;   // a pure tone in the ear's best band: it reads through low
+constexpr float kPurchasePeak = 0.30f;
+constexpr float kRefusedPeak = 0.28f;
+constexpr float kMusicPeak = 0.30f;
+
+// A held tone from `start` for `length` samples: a sine with a linear attack and release, stepped
+// by rotation like AddRing, its envelope by steps too. With `wrap` it comes round the end of the
+// wave.
+void AddTone(std::vector<float>& wave, int rate, long start, long length, float frequency, float amplitude,
+             long attack, long release, bool wrap)
+{
+    const long size = long(wave.size());
+    const double omega = kTwoPi * frequency / double(rate);
+    const double stepC = std::cos(omega), stepS = std::sin(omega);
+    double c = 1.0, s = 0.0;
+    attack = std::clamp(attack, 1L, std::max(1L, length / 2));
+    release = std::clamp(release, 1L, std::max(1L, length / 2));
+    const float rise = amplitude / float(attack), fall = amplitude / float(release);
+    float envelope = 0.0f;
+    float* const data = wave.data();
+    long i = start;
+    for (long n = 0; n < length; ++n, ++i)
+    {
+        if (wrap && i >= size)
+            i -= size;
+        if (n < attack)
+            envelope += rise;
+        else if (n >= length - release)
+            envelope -= fall;
+        if (i >= 0 && i < size)
+            data[i] += envelope * float(s);
+        const double nc = c * stepC - s * stepS;
+        s = c * stepS + s * stepC;
+        c = nc;
+    }
+}
+
+// Frequency of a note counted in semitones from A4 (440 Hz).
+float Note(int semitonesFromA4)
+{
+    return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f);
+}
+
+// Soft saturation to the loudest sample, for sounds built of many overlapping parts.
+void Saturate(std::vector<float>& wave, float drive)
+{
+    float highest = 0.0f;
+    for (const float v : wave)
+        highest = std::max(highest, std::abs(v));
+    if (highest > 0.0f)
+        for (float& v : wave)
+            v = std::tanh(drive * v / highest);
+}
 }   // namespace
 
 namespace SoundGenerator
@@ -229,7 +284,7 @@ std::unique_ptr<AudioClip> NitroHiss()
 {
     constexpr int kRate = 22050;
     constexpr int kLoopSamples = 2 * kRate;
-    constexpr float kSeconds = 8.0f;
+    constexpr float kSeconds = 12.0f;   // the longest charge, at the swell's highest pitch
     Noise noise(0x5EED0E03u);
 
     // Two seconds of jet, seamless the same way as the engine's noise: hiss is white noise between
@@ -253,7 +308,8 @@ std::unique_ptr<AudioClip> NitroHiss()
         }
 
     // Laid end to end for the whole charge under a slow flutter of unrelated rates, so the repeat
-    // is not heard. The valve opens with a puff; the end fades instead of cutting off.
+    // is not heard. The car swells it in and out with the burn (its volume follows the store), so
+    // the clip itself only opens quickly and fades at its very end.
     std::vector<float> wave(size_t(kRate * kSeconds));
     constexpr int kBlock = 64;
     for (size_t start = 0; start < wave.size(); start += kBlock)
@@ -263,9 +319,8 @@ std::unique_ptr<AudioClip> NitroHiss()
                               0.05f * std::sin(kTwoPi * 2.9f * t + 1.0f) +
                               0.04f * std::sin(kTwoPi * 4.7f * t + 2.0f);
         const float onset = std::min(1.0f, t / 0.06f);
-        const float puff = 1.0f + 0.8f * std::exp(-t / 0.12f);
         const float fade = std::clamp((kSeconds - t) / 0.4f, 0.0f, 1.0f);
-        const float gain = flutter * onset * puff * fade;
+        const float gain = flutter * onset * fade;
         const size_t end = std::min(wave.size(), start + kBlock);
         float* const out = wave.data();
         const float* const in = jet.data();
@@ -287,6 +342,137 @@ std::unique_ptr<AudioClip> ButtonClick()
     RemoveDc(wave);
     return MakeClip(wave, kRate, kClickPeak);
 }
+
+std::unique_ptr<AudioClip> LimiterStutter()
+{
+    constexpr int kRate = 44100;
+    std::vector<float> wave(size_t(kRate * 0.36f), 0.0f);
+    Noise noise(0x5EED0E05u);
+    // Each cut ends with the unburnt mixture catching in the pipe: a sharp crackle over a short
+    // thump, one every 80 ms (the engine's own volume drops in the same rhythm), the last softest.
+    const float strength[] = {1.0f, 0.95f, 0.9f, 0.8f};
+    for (int k = 0; k < 4; ++k)
+    {
+        const double start = 0.08 * k * kRate + 1.0;
+        AddCrack(wave, kRate, start, 0.012f, 1.6f * strength[k], noise, false);
+        AddCrack(wave, kRate, start + 0.015 * kRate, 0.006f, 0.8f * strength[k], noise, false);
+        AddRing(wave, kRate, start, 120.0f, 0.025f, 0.6f * strength[k], false);
+        AddRing(wave, kRate, start, 1150.0f, 0.010f, 0.3f * strength[k], false);
+    }
+    Saturate(wave, 1.5f);
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kLimiterPeak);
+}
+
+std::unique_ptr<AudioClip> PerfectShiftChime()
+{
+    constexpr int kRate = 44100;
+    std::vector<float> wave(size_t(kRate * 0.55f), 0.0f);
+    Noise noise(0x5EED0E06u);
+    // E6 then B6, each a bell: the note and a fainter octave that dies sooner.
+    const struct
+    {
+        double at;
+        float frequency;
+    } notes[] = {{0.0, Note(19)}, {0.07, Note(26)}};
+    for (const auto& n : notes)
+    {
+        AddRing(wave, kRate, n.at * kRate, n.frequency, 0.16f, 0.8f, false);
+        AddRing(wave, kRate, n.at * kRate, 2.0f * n.frequency, 0.05f, 0.25f, false);
+    }
+    // A breath of air under the notes, gone in a tenth of a second.
+    AddCrack(wave, kRate, 0.0, 0.05f, 0.18f, noise, false);
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kChimePeak);
+}
+
+std::unique_ptr<AudioClip> PurchaseChime()
+{
+    constexpr int kRate = 44100;
+    std::vector<float> wave(size_t(kRate * 0.7f), 0.0f);
+    Noise noise(0x5EED0E07u);
+    // C6 E6 G6 C7, plucked one after another, the last left to ring.
+    const int notes[] = {15, 19, 22, 27};
+    for (int k = 0; k < 4; ++k)
+    {
+        const double at = 0.055 * k * kRate;
+        const float tau = k == 3 ? 0.18f : 0.07f;
+        AddRing(wave, kRate, at, Note(notes[k]), tau, 0.7f, false);
+        AddRing(wave, kRate, at, 3.0f * Note(notes[k]), tau * 0.4f, 0.12f, false);
+    }
+    AddCrack(wave, kRate, 0.165 * kRate, 0.03f, 0.12f, noise, false);   // the shimmer
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kPurchasePeak);
+}
+
+std::unique_ptr<AudioClip> RefusedBuzz()
+{
+    constexpr int kRate = 22050;
+    std::vector<float> wave(size_t(kRate * 0.32f), 0.0f);
+    // Odd harmonics give the buzz; the second note a fourth below the first says no.
+    const float notes[] = {Note(-24), Note(-29)};   // A2, E2
+    const long length = long(0.13f * kRate), gap = long(0.16f * kRate);
+    for (int k = 0; k < 2; ++k)
+        for (int h = 1; h <= 7; h += 2)
+            AddTone(wave, kRate, k * gap, length, notes[k] * float(h), 1.0f / float(h), long(0.005f * kRate),
+                    long(0.04f * kRate), false);
+    Saturate(wave, 1.5f);
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kRefusedPeak);
+}
+
+std::unique_ptr<AudioClip> MenuMusic()
+{
+    constexpr int kRate = 16000;    // background music needs no more, and it is made at every start
+    constexpr float kBeat = 0.5f;   // 120 beats a minute
+    constexpr int kBeatsPerChord = 4;
+    const long beat = long(kBeat * kRate);
+    // Am, F, C, G: a bar each, eight seconds in all.
+    const int chords[][3] = {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}};
+    const int roots[] = {-24, -28, -21, -26};   // A2, F2, C3, G2
+    const long size = beat * kBeatsPerChord * long(std::size(chords));
+    std::vector<float> wave(size_t(size), 0.0f);
+    Noise noise(0x5EED0E08u);
+
+    for (int c = 0; c < int(std::size(chords)); ++c)
+    {
+        const long chordStart = long(c) * kBeatsPerChord * beat;
+        const long chordLength = kBeatsPerChord * beat;
+        // The pad: the chord held, swelling in and out under the beat.
+        for (const int note : chords[c])
+            AddTone(wave, kRate, chordStart, chordLength + beat / 2, Note(note - 12), 0.1f, beat, beat, true);
+        for (int b = 0; b < kBeatsPerChord; ++b)
+        {
+            const long at = chordStart + long(b) * beat;
+            // The bass: the root on the beat, its octave on the off-beat.
+            AddRing(wave, kRate, double(at), Note(roots[c]), 0.15f, 0.55f, true);
+            AddRing(wave, kRate, double(at + beat / 2), Note(roots[c] + 12), 0.12f, 0.30f, true);
+            // The arpeggio: up and down the chord in eighths, an octave above the pad, reaching up
+            // at the end of every other bar.
+            static constexpr int kPattern[] = {0, 1, 2, 1};
+            for (int e = 0; e < 2; ++e)
+            {
+                const int note =
+                    chords[c][kPattern[(2 * b + e) % 4]] + (c % 2 == 1 && b == 3 && e == 1 ? 12 : 0);
+                AddRing(wave, kRate, double(at + e * beat / 2), Note(note), 0.09f, 0.22f, true);
+            }
+            // The drums: kick on one and three, snare on two and four, hats on every off-beat.
+            if (b % 2 == 0)
+            {
+                AddRing(wave, kRate, double(at), 58.0f, 0.07f, 0.9f, true);
+                AddRing(wave, kRate, double(at), 110.0f, 0.02f, 0.4f, true);
+            }
+            else
+            {
+                AddCrack(wave, kRate, double(at), 0.03f, 0.6f, noise, true);
+                AddRing(wave, kRate, double(at), 185.0f, 0.03f, 0.35f, true);
+            }
+            AddCrack(wave, kRate, double(at + beat / 2), 0.008f, 0.25f, noise, true);
+        }
+    }
+    RemoveDc(wave);
+    return MakeClip(wave, kRate, kMusicPeak);
+}
 }   // namespace SoundGenerator
 
 void GenerateSounds(Resources& resources)
@@ -301,6 +487,11 @@ void GenerateSounds(Resources& resources)
         {SoundGenerator::kGearClip, SoundGenerator::GearShift},
         {SoundGenerator::kNitroClip, SoundGenerator::NitroHiss},
         {SoundGenerator::kClickClip, SoundGenerator::ButtonClick},
+        {SoundGenerator::kLimiterClip, SoundGenerator::LimiterStutter},
+        {SoundGenerator::kPerfectShiftClip, SoundGenerator::PerfectShiftChime},
+        {SoundGenerator::kPurchaseClip, SoundGenerator::PurchaseChime},
+        {SoundGenerator::kRefusedClip, SoundGenerator::RefusedBuzz},
+        {SoundGenerator::kMusicClip, SoundGenerator::MenuMusic},
     };
     for (const Made& sound : sounds)
     {

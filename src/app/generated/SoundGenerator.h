@@ -16,6 +16,14 @@ inline constexpr const char* kEngineClip = "engine_loop";
 inline constexpr const char* kGearClip = "gear_shift";
 inline constexpr const char* kNitroClip = "nitro_burst";
 inline constexpr const char* kClickClip = "ui_click";
+inline constexpr const char* kLimiterClip = "engine_limiter";
+inline constexpr const char* kPerfectShiftClip = "perfect_shift";
+inline constexpr const char* kPurchaseClip = "ui_purchase";
+inline constexpr const char* kRefusedClip = "ui_refused";
+inline constexpr const char* kMusicClip = "menu_music";
+inline constexpr const char* kClips[] = {kEngineClip,   kGearClip,    kNitroClip,
+                                         kClickClip,    kLimiterClip, kPerfectShiftClip,
+                                         kPurchaseClip, kRefusedClip, kMusicClip};
 
 // A V8 at idle: 49 firings a second, each a short exhaust pulse through the pipe's resonances,
 // the cylinders a little unequal and the firings a little uneven. Exactly six engine cycles long,
@@ -28,6 +36,18 @@ std::unique_ptr<AudioClip> GearShift();
 std::unique_ptr<AudioClip> NitroHiss();
 // A short dry tick for buttons.
 std::unique_ptr<AudioClip> ButtonClick();
+// The rev limiter cutting the ignition: four quick bangs and crackles, a third of a second.
+std::unique_ptr<AudioClip> LimiterStutter();
+// A bright rising two-note chime over a short rush of air: the reward of a perfect shift, pitched
+// far above the engine so it reads through it.
+std::unique_ptr<AudioClip> PerfectShiftChime();
+// A quick rising major arpeggio with a shimmer on top: something was bought.
+std::unique_ptr<AudioClip> PurchaseChime();
+// Two low buzzing notes, the second lower: the purchase was refused.
+std::unique_ptr<AudioClip> RefusedBuzz();
+// The garage's music: eight seconds of a relaxed groove in A minor (pad, bass, arpeggio, drums) at
+// 120 beats a minute, seamless as a loop.
+std::unique_ptr<AudioClip> MenuMusic();
 }   // namespace SoundGenerator
 
 // Makes the clips above and registers them under their names. A clip of that name already there
