@@ -17,6 +17,7 @@ docs/designing.md ("Balance") lists the targets and what each figure means.
 
 import argparse
 import concurrent.futures
+import csv
 import glob
 import json
 import os
@@ -39,11 +40,20 @@ STAT_KEYS = [("MaxSpeed", "speed"), ("Acceleration", "acceleration"), ("Power", 
              ("nitroTime", "nitro"), ("Mass", "mass")]
 STAGE_ADDS = {"MaxSpeed": "addSpeedValue", "Acceleration": "addAccelerationValue",
               "Power": "addPowerValue", "nitroTime": "addNitroValue", "Mass": "addMassValue"}
-# The shift window's lower edge as a share of the gear's limit: the targets time each gear to it.
-GEAR_LIMITS = [40.0, 90.0, 150.0, 200.0, 250.0, 300.0]
+
+# The telemetry's rpm at full revs (the needle at the tachometer's full-revs angle).
+RPM_AT_FULL_REVS = 8000.0
 
 # The targets (docs/designing.md, "Balance").
-MAX_GEAR_SECONDS = 3.2          # "about 3 s" from entering a gear to its shift window
+# "About 3 s" from entering a gear to its shift window. The rules tie a car's third gear to its first
+# window (about 13 to 1), so the first car's 0.25 s window asks about 3.3 s of third gear.
+MAX_GEAR_SECONDS = 3.4
+MIN_WINDOW_SECONDS = 0.25       # the first car, stock: the revs' climb through each gear's window
+FIRST_CAR_ET = (9.0, 13.0)      # the first car, stock, on the longest strip: a race, not a blink
+# The top gear the first car, stock and driven well, reaches on the longest and the shortest strip.
+# With a window a person can hit, the rules leave it fourth and third; the sixth comes with the
+# stages and the later cars.
+FIRST_CAR_TOP_GEARS = (4, 3)
 MIN_STAGE_GAIN = 0.03           # seconds of ET each engine, turbo, transmission stage must save
 MIN_CAR_LEAD = 0.05             # seconds a stock car must be ahead of the last one with two stages
 RACES_FOR_SECOND_CAR = (8, 12)
@@ -88,13 +98,37 @@ def load_content(assets):
             "percent": garage.get("upgradesType", 0) == 0, "window": window}
 
 
-def shift_window_share(content):
-    """The revs, as a share of the gear's limit, where the perfect-shift window begins."""
+def shift_window_shares(content):
+    """The revs, as shares of the gear's limit, where the perfect-shift window begins and ends."""
     if content["window"] is None:
-        return 0.8
+        return 0.8, 1.0
     (a, b), (full, rest) = content["window"]
-    shares = [(angle - rest) / (full - rest) for angle in (a, b)]
-    return max(0.0, min(min(shares), 1.0))
+    shares = [max(0.0, min((angle - rest) / (full - rest), 1.0)) for angle in (a, b)]
+    return min(shares), max(shares)
+
+
+def gear_timings(rows, window):
+    """For each gear of the player's run in the telemetry (last-race.csv): the seconds from entering
+    the gear to the revs reaching the window, and the seconds the revs take to climb through the
+    window. The driver shifts at the window's middle, so the climb is timed by the revs' rate
+    inside it: the time a player has from the window's lower edge to full revs."""
+    low, high = (share * RPM_AT_FULL_REVS for share in window)
+    samples = [(float(r["time_s"]), float(r["rpm"]), int(r["gear"]), float(r["speed_kmh"]))
+               for r in rows if r["car"] == "player"]
+    timings = {}
+    for gear in sorted({s[2] for s in samples}):
+        own = [s for s in samples if s[2] == gear and s[3] > 0.0]
+        if not own:
+            continue
+        inside = [s for s in own if low <= s[1] < high]
+        climb = None
+        if len(inside) >= 2 and inside[-1][1] > inside[0][1]:
+            rate = (inside[-1][1] - inside[0][1]) / (inside[-1][0] - inside[0][0])
+            climb = (high - low) / rate
+        reached = next((s[0] for s in own if s[1] >= low), None)
+        # First gear is entered at "GO!" (the first sample with the car moving).
+        timings[gear] = {"to_window": None if reached is None else reached - own[0][0], "window": climb}
+    return timings
 
 
 def f32(value):
@@ -132,7 +166,7 @@ def prepare(directory, car_index, car, info, stages, rival):
     db.close()
 
 
-def play(exe, assets, car_index, car, info, stages, scene, seed, rival):
+def play(exe, assets, car_index, car, info, stages, scene, seed, rival, window):
     """One race; the slip's player and opponent and what the race paid."""
     with tempfile.TemporaryDirectory(prefix="dragstrip-balance-") as directory:
         prepare(directory, car_index, car, info, stages, rival)
@@ -147,6 +181,8 @@ def play(exe, assets, car_index, car, info, stages, scene, seed, rival):
         db = sqlite3.connect(os.path.join(directory, "progress.db"))
         stored = dict(db.execute("SELECT key, ival FROM kv WHERE ival IS NOT NULL"))
         db.close()
+        with open(os.path.join(directory, "last-race.csv"), encoding="utf-8", newline="") as f:
+            timings = gear_timings(list(csv.DictReader(f)), window)
         log = run.stdout + run.stderr
         perfect_start = re.search(r"results screen 1: [^,]*, perfect start", log) is not None
         distance = re.search(r"distanceBonus: [^;]*\| \$(\d+)", log)
@@ -154,7 +190,8 @@ def play(exe, assets, car_index, car, info, stages, scene, seed, rival):
         return {"won": slip["result"] == "Victory", "player": slip["player"], "opponent": slip["opponent"],
                 "margin": slip["margin_m"],
                 "money": stored.get("CurrentMoney", 0), "score": stored.get("CurrentScore", 0),
-                "perfect_start": perfect_start, "distance_money": int(distance.group(1)) if distance else 0}
+                "perfect_start": perfect_start, "distance_money": int(distance.group(1)) if distance else 0,
+                "timings": timings}
 
 
 def gear_durations(slip):
@@ -181,8 +218,9 @@ class Runner:
     def races(self, car_index, stages, scene, rival, seeds):
         car = self.content["cars"][car_index]
         info = statistics_of(self.content, car, stages)
+        window = shift_window_shares(self.content)
         return self.pool.map(lambda seed: play(self.args.exe, self.args.assets, car_index, car, info, stages,
-                                               scene, seed, rival), seeds)
+                                               scene, seed, rival, window), seeds)
 
     def summary(self, car_index, stages, scene, rival=0, seeds=None):
         races = list(self.races(car_index, stages, scene, rival, seeds or self.args.seeds))
@@ -194,6 +232,8 @@ class Runner:
                 "min_top_gear": min(r["player"]["top_gear"] for r in races),
                 "perfect_shifts": median(r["player"]["perfect_shifts"] for r in races),
                 "gears": [median(g[i] if i < len(g) else None for g in gears) for i in range(top)],
+                # Seconds the revs take through each gear's window (None where a gear never got there).
+                "windows": [median(r["timings"].get(i + 1, {}).get("window") for r in races) for i in range(top)],
                 # The player's lead at the finish, in metres: behind the rival below 0.
                 "margin": statistics.mean(r["margin"] if r["won"] else -r["margin"] for r in races),
                 "rival_perfect_shifts": statistics.mean(r["opponent"]["perfect_shifts"] for r in races),
@@ -233,15 +273,17 @@ def report(content, figures, configs):
     lines = []
     names = [car["name"] for car in content["cars"]]
     lines.append("## Cars: median ET / elapsed (s), top gear and seconds in each gear from \"GO!\"\n")
-    lines.append("| car | upgrades | strip | ET | elapsed | top gear | perfect shifts | gears 1–6 (s) |")
-    lines.append("|---|---|---|---|---|---|---|---|")
+    lines.append("| car | upgrades | strip | ET | elapsed | top gear | perfect shifts | gears 1–6 (s) | "
+                 "windows 1–6 (s) |")
+    lines.append("|---|---|---|---|---|---|---|---|---|")
     for i, name in enumerate(names):
         for config in configs:
             for scene, strip in STRIPS:
                 f = figures[("car", i, config, scene)]
                 gears = " / ".join(fmt(g, 1) for g in f["gears"])
+                windows = " / ".join(fmt(w) for w in f["windows"])
                 lines.append(f"| {name} | {config} | {strip} | {fmt(f['et'])} | {fmt(f['elapsed'])} | "
-                             f"{fmt(f['top_gear'], 0)} | {fmt(f['perfect_shifts'], 0)} | {gears} |")
+                             f"{fmt(f['top_gear'], 0)} | {fmt(f['perfect_shifts'], 0)} | {gears} | {windows} |")
     lines.append(f"\n## Stages: median ET of {names[0]} on the {STRIPS[-1][1]} (s) by stages of one kind\n")
     counts = max(len(content["stages"][k]) for k in TIMED_KINDS) + 1
     lines.append("| kind | " + " | ".join(str(c) for c in range(counts)) + " |")
@@ -310,10 +352,10 @@ def check(content, figures, configs):
     """The missed targets, one line each."""
     missed = []
     cars = content["cars"]
-    share = shift_window_share(content)
     first = cars[0]["name"]
     shortest, longest = STRIPS[0], STRIPS[-1]
-    for scene, strip, gear in ((longest[0], longest[1], 6), (shortest[0], shortest[1], 5)):
+    for scene, strip, gear in ((longest[0], longest[1], FIRST_CAR_TOP_GEARS[0]),
+                               (shortest[0], shortest[1], FIRST_CAR_TOP_GEARS[1])):
         f = figures[("car", 0, "stock", scene)]
         if f["min_top_gear"] < gear:
             missed.append(f"a stock {first} ends the {strip} in gear {f['min_top_gear']} (a seed's lowest); "
@@ -322,23 +364,21 @@ def check(content, figures, configs):
         for config in configs:
             for scene, strip in STRIPS:
                 f = figures[("car", i, config, scene)]
-                for run in f["runs"]:
-                    slip = run["player"]
-                    times = [0.0] + [s["t"] for s in slip.get("shifts", [])]
-                    for gear, (a, b) in enumerate(zip(times, times[1:]), start=1):
-                        # From entering the gear to its window: the shift came at the window's
-                        # middle, so the time to its lower edge is the earlier part of the gear.
-                        low = GEAR_LIMITS[gear - 1] * share
-                        entry = GEAR_LIMITS[gear - 2] if gear > 1 else 0.0
-                        middle = GEAR_LIMITS[gear - 1] * (share + 1.0) / 2.0
-                        to_window = (b - a) * max(low - entry, 0.0) / max(middle - entry, 1e-6)
-                        if to_window > MAX_GEAR_SECONDS:
-                            missed.append(f"{car['name']} ({config}) on the {strip}: gear {gear} lasts "
-                                          f"{to_window:.1f} s before its shift window (at most {MAX_GEAR_SECONDS})")
-                            break
-                    else:
-                        continue
-                    break
+                worst = max(((t["to_window"], gear) for run in f["runs"] for gear, t in run["timings"].items()
+                             if t["to_window"] is not None), default=None)
+                if worst and worst[0] > MAX_GEAR_SECONDS:
+                    missed.append(f"{car['name']} ({config}) on the {strip}: gear {worst[1]} lasts "
+                                  f"{worst[0]:.1f} s before its shift window (at most {MAX_GEAR_SECONDS})")
+    for scene, strip in STRIPS:
+        f = figures[("car", 0, "stock", scene)]
+        for gear, seconds in enumerate(f["windows"], start=1):
+            if seconds is not None and seconds < MIN_WINDOW_SECONDS:
+                missed.append(f"a stock {first} on the {strip}: the revs cross gear {gear}'s shift window in "
+                              f"{seconds:.2f} s (at least {MIN_WINDOW_SECONDS})")
+    et = figures[("car", 0, "stock", longest[0])]["et"]
+    if et is None or not FIRST_CAR_ET[0] <= et <= FIRST_CAR_ET[1]:
+        missed.append(f"a stock {first} runs the {longest[1]} in {fmt(et)} s ET "
+                      f"(between {FIRST_CAR_ET[0]} and {FIRST_CAR_ET[1]})")
     for kind in TIMED_KINDS:
         for count in range(1, len(content["stages"][kind]) + 1):
             before = figures[("stage", kind, count - 1)]["et"]
