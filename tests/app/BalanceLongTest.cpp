@@ -39,37 +39,54 @@ TEST(BalanceLong, TheShippedContentMeetsEveryTarget)
     EXPECT_TRUE(Contains(r.out, "balance: all targets met")) << r.out << r.err;
 }
 
-// The check is no rubber stamp: a first car too weak to reach the top gears, whose engine stages
-// add nothing to the race and a ladder of equal rivals are each named as missed.
+// The check is no rubber stamp: a first car too weak for its gears and for a race of tension,
+// whose engine stages add nothing to the race, and a ladder of equal rivals are each named as
+// missed; and a first car so quick that its shift windows are over before a person reacts.
 TEST(BalanceLong, AMissedTargetFailsTheCheckAndIsNamed)
 {
     if (FindOnPath("python3").empty())
         GTEST_SKIP() << "python3 is not installed";
-    GameScratch scratch;
-    scratch.EditJson("templates/cars/dust_runner.json",
-                     [](nlohmann::json& t)
-                     {
-                         for (nlohmann::json& component : t["components"])
-                             if (component["kind"] == "CarController")
-                                 component["carInfo"]["Acceleration"] = 250;
-                     });
-    scratch.EditJson("garage.json",
-                     [](nlohmann::json& g)
-                     {
-                         for (nlohmann::json& stage : g["upgradeParameters"]["engineUpgrades"])
-                             stage["addAccelerationValue"] = 0;
-                     });
-    scratch.EditJson("catalogue.json",
-                     [](nlohmann::json& c)
-                     {
-                         for (nlohmann::json& rival : c["opponentCarsList"])
-                             rival["perfectStartChance"] = rival["perfectShiftChance"] = 50;
-                     });
-    const ProcessResult r = Balance(scratch.Assets().string(), {"--seeds", "1", "--ladder-seeds", "1,2,3,4"});
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    for (const char* missed :
+    struct Case
+    {
+        int acceleration;
+        std::vector<std::string> missed;
+    };
+    const std::vector<Case> cases = {
+        {80,
          {"missed: a stock Dust Runner ends the 1/4 mile in gear",
-          "missed: a stock Dust Runner ends the 1/8 mile in gear",
-          "missed: engine stage 1 of Dust Runner saves", "missed: the last rival is only"})
-        EXPECT_TRUE(Contains(r.out, missed)) << missed << "\n" << r.out << r.err;
+          "missed: Dust Runner (stock) on the 1/8 mile: gear 2 lasts",
+          "missed: a stock Dust Runner runs the 1/4 mile in", "missed: engine stage 1 of Dust Runner saves",
+          "missed: the last rival is only"}},
+        {600, {"missed: a stock Dust Runner on the 1/4 mile: the revs cross gear 1's shift window in"}},
+    };
+    for (const Case& c : cases)
+    {
+        GameScratch scratch;
+        scratch.EditJson("templates/cars/dust_runner.json",
+                         [&c](nlohmann::json& t)
+                         {
+                             for (nlohmann::json& component : t["components"])
+                                 if (component["kind"] == "CarController")
+                                     component["carInfo"]["Acceleration"] = c.acceleration;
+                         });
+        scratch.EditJson("garage.json",
+                         [](nlohmann::json& g)
+                         {
+                             for (nlohmann::json& stage : g["upgradeParameters"]["engineUpgrades"])
+                                 stage["addAccelerationValue"] = 0;
+                         });
+        scratch.EditJson("catalogue.json",
+                         [](nlohmann::json& c)
+                         {
+                             for (nlohmann::json& rival : c["opponentCarsList"])
+                                 rival["perfectStartChance"] = rival["perfectShiftChance"] = 50;
+                         });
+        const ProcessResult r =
+            Balance(scratch.Assets().string(), {"--seeds", "1", "--ladder-seeds", "1,2,3,4"});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        for (const std::string& missed : c.missed)
+            EXPECT_TRUE(Contains(r.out, missed))
+                << "Acceleration " << c.acceleration << ": " << missed << "\n"
+                << r.out << r.err;
+    }
 }
