@@ -1,6 +1,7 @@
 #include "app/FrameStats.h"
 
 #include "platform/Engine.h"
+#include "platform/FileWrite.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 
@@ -58,7 +59,7 @@ bool FrameStats::Open(std::string& error)
 {
     if (path.empty())
         return true;
-    file = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+    file = OpenOutput(path);
     if (!file)
         error = "--frame-stats: cannot write " + path;
     return file != nullptr;
@@ -89,11 +90,6 @@ void FrameStats::End(const World& world, double frameSeconds, int drawCalls)
 
 void FrameStats::Close()
 {
-    if (!file)
-        return;
-    if (file == stdout)
-        std::fflush(stdout);
-    else
-        std::fclose(file);
+    CloseOutput(file);
     file = nullptr;
 }

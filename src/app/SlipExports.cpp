@@ -200,15 +200,14 @@ SlipExports::SlipExports(std::string slipsPath, std::string dataDir)
 
 SlipExports::~SlipExports()
 {
-    if (slipsFile && slipsFile != stdout)
-        std::fclose(slipsFile);
+    CloseOutput(slipsFile);
 }
 
 bool SlipExports::Open(std::string& error)
 {
     if (slipsPath.empty())
         return true;
-    slipsFile = slipsPath == "-" ? stdout : std::fopen(slipsPath.c_str(), "wb");
+    slipsFile = OpenOutput(slipsPath);
     if (!slipsFile)
         error = "--slips: cannot write " + slipsPath;
     return slipsFile != nullptr;

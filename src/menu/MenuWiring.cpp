@@ -46,11 +46,15 @@ void UIHelper::AddListeners(UIManager& currentUIManager, MenuManager& menuManage
     AddClick(ui.settingsMenu.resetQuestion.cancelButton, [menu] { menu->CancelResetAllData(); });
     AddClick(ui.settingsMenu.resetQuestion.confirmButton, [menu] { menu->ConfirmResetAllData(); });
 
-    for (const auto& [slider, key] :
+    for (const auto& [slider, storeKey] :
          {std::pair{ui.settingsMenu.musicVolumeSlider, SaveKeys::kMusicVolume},
           std::pair{ui.settingsMenu.effectsVolumeSlider, SaveKeys::kEffectsVolume}})
+    {
+        // A copy: clang before 16 cannot capture a structured binding.
+        const char* key = storeKey;
         if (IsLive(slider))
             slider->onValueChanged.AddListener([menu, key](float volume) { menu->SetVolume(key, volume); });
+    }
 
     for (GraphicsButtons& option : ui.settingsMenu.graphicsButtons)
     {

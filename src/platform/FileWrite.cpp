@@ -110,3 +110,16 @@ bool AppendWholeLines(const std::string& path, const std::string& header, const 
     ::close(fd);
     return written;
 }
+
+std::FILE* OpenOutput(const std::string& path)
+{
+    return path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+}
+
+void CloseOutput(std::FILE* output)
+{
+    if (output == stdout)
+        std::fflush(stdout);
+    else if (output)
+        std::fclose(output);
+}

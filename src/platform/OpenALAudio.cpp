@@ -239,12 +239,14 @@ struct OpenALAudioDevice::State
             if (!paused)
                 e.pendingStart = false;
         }
-        if (!names.empty())
+        // One source at a time: the browser build's OpenAL (Emscripten 3.1.6) hands the source's
+        // name where its object belongs in the list forms (alSourcePausev and the like) and throws.
+        for (const ALuint name : names)
         {
             if (paused)
-                alSourcePausev(ALsizei(names.size()), names.data());
+                alSourcePause(name);
             else
-                alSourcePlayv(ALsizei(names.size()), names.data());
+                alSourcePlay(name);
         }
         appliedPause = paused;
     }
@@ -347,7 +349,8 @@ OpenALAudioDevice::~OpenALAudioDevice()
         e.source->backendHandle = 0;
     if (!state->voices.empty())
     {
-        alSourceStopv(ALsizei(state->voices.size()), state->voices.data());
+        for (const ALuint voice : state->voices)
+            alSourceStop(voice);   // one at a time, as above
         alDeleteSources(ALsizei(state->voices.size()), state->voices.data());
     }
     if (!state->buffers.empty())

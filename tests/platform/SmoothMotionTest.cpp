@@ -22,7 +22,6 @@ public:
     void OnPhysicsStep() override { transform().localPosition.x += 1.0f; }
 };
 
-// Writes down where an object is while the frame is drawn.
 // Where the watched object is drawn, frame by frame.
 struct PoseRecorder : FrameProbe
 {
@@ -35,6 +34,23 @@ struct PoseRecorder : FrameProbe
             drawnAt.push_back(watched->transform.Position());
         };
     }
+};
+
+// An object moved one unit a physics step, smoothed, and drawn into the recorder.
+struct MoverScene
+{
+    TestWorld tw;
+    PoseRecorder recorder;
+    GameObject* car = nullptr;
+    MoverScene()
+    {
+        tw.world.renderer = &recorder;
+        car = tw.world.CreateObject("Mover");
+        car->AddComponent<StepMover>();
+        car->AddComponent<SmoothMotion>();
+        recorder.watched = car;
+    }
+    ~MoverScene() { tw.world.renderer = nullptr; }
 };
 
 TEST(SmoothMotion, BlendsPositionRotationAndScaleBetweenTwoPoses)
@@ -53,13 +69,10 @@ TEST(SmoothMotion, BlendsPositionRotationAndScaleBetweenTwoPoses)
 
 TEST(SmoothMotion, FramesShorterThanAStepDrawEachFrameFurtherAndTheRealPoseIsKept)
 {
-    TestWorld tw;
-    PoseRecorder recorder;
-    tw.world.renderer = &recorder;
-    GameObject* car = tw.world.CreateObject("Mover");
-    car->AddComponent<StepMover>();
-    car->AddComponent<SmoothMotion>();
-    recorder.watched = car;
+    MoverScene scene;
+    TestWorld& tw = scene.tw;
+    PoseRecorder& recorder = scene.recorder;
+    GameObject* car = scene.car;
 
     const float frame = 1.0f / 144.0f;   // about three frames a physics step
     tw.RunFrames(3, frame);
@@ -79,24 +92,19 @@ TEST(SmoothMotion, FramesShorterThanAStepDrawEachFrameFurtherAndTheRealPoseIsKep
                 << (tw.world.time.physicsStepCount == stepsBefore ? ", which ran no step" : "");
         }
     }
-    tw.world.renderer = nullptr;
 }
 
 TEST(SmoothMotion, APoseSetOutsideTheStepsIsDrawnWhereItIs)
 {
-    TestWorld tw;
-    PoseRecorder recorder;
-    tw.world.renderer = &recorder;
-    GameObject* car = tw.world.CreateObject("Mover");
-    car->AddComponent<StepMover>();
-    car->AddComponent<SmoothMotion>();
-    recorder.watched = car;
+    MoverScene scene;
+    TestWorld& tw = scene.tw;
+    PoseRecorder& recorder = scene.recorder;
+    GameObject* car = scene.car;
     tw.RunFrames(10, 1.0f / 144.0f);
     car->transform.localPosition.x = 500.0f;   // put back on the line between frames
     // A frame with no step: drawn where it was put, not blended from where it was.
     tw.world.time.accumulator = 0.0;
     tw.RunFrames(1, 0.001f);
     EXPECT_EQ(recorder.drawnAt.back().x, 500.0f);
-    tw.world.renderer = nullptr;
 }
 }   // namespace
