@@ -45,15 +45,12 @@ STAGE_ADDS = {"MaxSpeed": "addSpeedValue", "Acceleration": "addAccelerationValue
 RPM_AT_FULL_REVS = 8000.0
 
 # The targets (docs/designing.md, "Balance").
-# "About 3 s" from entering a gear to its shift window. The rules tie a car's third gear to its first
-# window (about 13 to 1), so the first car's 0.25 s window asks about 3.3 s of third gear.
-MAX_GEAR_SECONDS = 3.4
-MIN_WINDOW_SECONDS = 0.25       # the first car, stock: the revs' climb through each gear's window
-FIRST_CAR_ET = (9.0, 13.0)      # the first car, stock, on the longest strip: a race, not a blink
+# "About 3 s" from entering a gear to its shift window.
+MAX_GEAR_SECONDS = 3.0
+MIN_WINDOW_SECONDS = 0.22       # the first car, stock: the revs' climb through first gear's window
+FIRST_CAR_ET = (7.0, 10.0)      # the first car, stock, on the longest strip
 # The top gear the first car, stock and driven well, reaches on the longest and the shortest strip.
-# With a window a person can hit, the rules leave it fourth and third; the sixth comes with the
-# stages and the later cars.
-FIRST_CAR_TOP_GEARS = (4, 3)
+FIRST_CAR_TOP_GEARS = (6, 5)
 MIN_STAGE_GAIN = 0.03           # seconds of ET each engine, turbo, transmission stage must save
 MIN_CAR_LEAD = 0.05             # seconds a stock car must be ahead of the last one with two stages
 RACES_FOR_SECOND_CAR = (8, 12)
@@ -111,7 +108,7 @@ def gear_timings(rows, window):
     """For each gear of the player's run in the telemetry (last-race.csv): the seconds from entering
     the gear to the revs reaching the window, and the seconds the revs take to climb through the
     window. The driver shifts at the window's middle, so the climb is timed by the revs' rate
-    inside it: the time a player has from the window's lower edge to full revs."""
+    inside it: the time a player has from the window's lower edge to its upper edge."""
     low, high = (share * RPM_AT_FULL_REVS for share in window)
     samples = [(float(r["time_s"]), float(r["rpm"]), int(r["gear"]), float(r["speed_kmh"]))
                for r in rows if r["car"] == "player"]

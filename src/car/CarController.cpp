@@ -74,6 +74,7 @@ void CarController::Fields(FieldVisitor& v)
     v.Field("currentTacho", currentTacho, {-180, 180});
     v.Field("currentSpeed", currentSpeed, {0, 1000});
     v.Field("startNitroTimeout", startNitroTimeout, {0.1, 60});
+    v.Field("randomNitroChance", randomNitroChance, {0, 99});
     v.Field("currentTransmission", currentTransmission, {1, 6});
     v.Field("predictedTransmission", predictedTransmission, {0, 6});
     v.Field("isNitro", isNitro);

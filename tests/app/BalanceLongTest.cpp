@@ -75,12 +75,24 @@ TEST(BalanceLong, AMissedTargetFailsTheCheckAndIsNamed)
                              for (nlohmann::json& stage : g["upgradeParameters"]["engineUpgrades"])
                                  stage["addAccelerationValue"] = 0;
                          });
+        // Rivals that all drive alike: the ladder no longer gets harder.
         scratch.EditJson("catalogue.json",
                          [](nlohmann::json& c)
                          {
                              for (nlohmann::json& rival : c["opponentCarsList"])
                                  rival["perfectStartChance"] = rival["perfectShiftChance"] = 50;
                          });
+        for (const char* rival : {"scout", "drifter", "bruiser", "razor", "shade", "baron", "monarch"})
+            scratch.EditJson(std::string("templates/cars/rival_") + rival + ".json",
+                             [](nlohmann::json& t)
+                             {
+                                 for (nlohmann::json& component : t["components"])
+                                     if (component["kind"] == "CarController")
+                                     {
+                                         component["startNitroTimeout"] = 1;
+                                         component["randomNitroChance"] = 90;
+                                     }
+                             });
         const ProcessResult r =
             Balance(scratch.Assets().string(), {"--seeds", "1", "--ladder-seeds", "1,2,3,4"});
         EXPECT_EQ(r.status, 1) << r.out << r.err;

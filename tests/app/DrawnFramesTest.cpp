@@ -105,7 +105,8 @@ TEST_F(DrawnFrames, TheRaceAndTheGarageLookAsRecordedAndTheRaceTakesAtMost100Dra
         int frame;
         bool race;
     };
-    // Frame 600 of the autoplayed first race: in second gear at 115 km/h, the rival alongside.
+    // Frame 600 of the autoplayed first race: in fourth gear at 198 km/h just after a perfect shift,
+    // the rival alongside.
     const Case cases[] = {
         {"race-Low", {"--scene", "Race1", "--autoplay", "--quality", "Low"}, 600, true},
         {"race-Medium", {"--scene", "Race1", "--autoplay", "--quality", "Medium"}, 600, true},

@@ -158,13 +158,12 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     float finishedAt = -1.0f;
     bool stillPlaying = false;
     bool rivalSilenced = false;
-    // Second gear held on the limiter for kHeld seconds, then given back; nitro fired 1.5 s into
-    // second gear (after the perfect shift's louder second), so that it has burnt out before the
-    // limiter.
+    // Second gear held on the limiter for kHeld seconds, then given back; nitro kept from the driver
+    // and fired 0.8 s after that, so that the limiter and the burn are heard apart.
     constexpr float kHeld = 1.2f;
     float onLimiterSince = -1.0f;
     bool held = false, released = false, nitroFired = false;
-    float secondAt = -1.0f;
+    float releasedAt = -1.0f;
     const Clock::time_point deadline = opened + std::chrono::seconds(45);
     Clock::time_point last = Clock::now();
     while (Clock::now() < deadline)
@@ -181,6 +180,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
                            car->isFinished, car->limiterTimer, car->gameManager->perfectShifts,
                            car->isNitro});
         GameUI& display = car->gameManager->currentUIManager->inGameUI.gameUI;
+        display.useNitroButton->interactable = nitroFired;
         if (car->currentTransmission == 2 && !held)
         {
             display.nextGearButton->interactable = false;
@@ -194,12 +194,12 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
             {
                 display.nextGearButton->interactable = true;
                 released = true;
+                releasedAt = at;
             }
         }
-        if (car->currentTransmission == 2 && secondAt < 0.0f)
-            secondAt = at;
-        if (!nitroFired && secondAt >= 0.0f && at > secondAt + 1.5f)
+        if (!nitroFired && released && at > releasedAt + 0.8f)
         {
+            display.useNitroButton->interactable = true;
             TheUISystem()->Click(*display.useNitroButton);
             nitroFired = true;
         }
@@ -241,7 +241,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     // Shifting at the top of each gear, the driver reaches sixth gear on this strip (1000 ft).
     ASSERT_GE(shifts.size(), 2u) << "the driver takes the car up through the gears";
     ASSERT_TRUE(released) << "second gear never reached its limiter";
-    ASSERT_TRUE(nitroFired) << "the race never reached second gear";
+    ASSERT_TRUE(nitroFired) << "second gear was never given back";
 
     // The engine is what is heard, all race long: loud enough, and its line where the game's
     // pitch puts it (the gear knock and the nitro never take over).
@@ -344,7 +344,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     }
     ASSERT_GE(nitroOn, 0.0f);
     ASSERT_GT(nitroOff, nitroOn + 1.5f) << "the burn ended before the finish";
-    ASSERT_LT(nitroOff, first) << "the burn is over before the limiter";
+    ASSERT_GT(nitroOn, limiterStarts.back() + 0.5f) << "the burn starts after the limiter";
     // Windows of one length: the level of a band depends on nothing else.
     const float burning = Band(wave, nitroOn + 0.7f, nitroOn + 0.82f);
     const float before = Band(wave, nitroOn - 0.14f, nitroOn - 0.02f);
