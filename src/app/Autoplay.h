@@ -59,7 +59,7 @@ bool HoldGasOnLine(float tacho, bool holding, glm::vec2 perfectStartRange, glm::
 bool ShiftUpNow(float tacho, glm::vec2 perfectShiftRange, glm::vec2 tachometerLimits);
 
 // Nitro is fired once, from this gear on, when the car is fast enough for it to pay.
-inline constexpr int kNitroGear = 4;
+inline constexpr int kNitroGear = 3;
 bool FireNitroNow(int gear, bool alreadyFired);
 
 enum class ResultsChoice

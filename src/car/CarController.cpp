@@ -74,6 +74,7 @@ void CarController::Fields(FieldVisitor& v)
     v.Field("currentTacho", currentTacho, {-180, 180});
     v.Field("currentSpeed", currentSpeed, {0, 1000});
     v.Field("startNitroTimeout", startNitroTimeout, {0.1, 60});
+    v.Field("randomNitroChance", randomNitroChance, {0, 99});
     v.Field("currentTransmission", currentTransmission, {1, 6});
     v.Field("predictedTransmission", predictedTransmission, {0, 6});
     v.Field("isNitro", isNitro);
@@ -535,8 +536,8 @@ void CarController::CheckNextGear()
     if (!NearFullRevs(CarHelper::GetArrowAngle(maxTransferSpeed, currentSpeed, *gameManager), Display().tachometerLimits))
         return;
 
-    // Half of the opponent's shifts come with a boost, silently.
-    shiftBoosted = TheRandom().Range(0, 2) == 1;
+    // The rival's share of its shifts comes with a boost, silently.
+    shiftBoosted = GameHelper::DrawChance(TheRandom(), boostedShiftChance);
     if (shiftBoosted)
     {
         StopAllSequences();
@@ -553,7 +554,7 @@ Sequence CarController::AddSpeedAfterPerfectShift()
     switchGearBodyRotation = drivingRotation * kBoostLeanFactor;
     StartSequence(AddRotationAfterPerfectShift());
 
-    // Pulls from either side: the physics steps keep adding their gains in between.
+    // Pulls up towards the target; the physics steps keep adding their gains in between.
     for (;;)
     {
         currentSpeed = BoostPull(currentSpeed, target, Time().deltaTime, ai);

@@ -87,6 +87,9 @@ public:
     float nitroCounterTime = 0.0f;
     float lowerEngineSoundTimer = 0.0f;
     int randomNitroChance = 90;
+    // The opponent's odds, in percent, that a shift comes with a boost: its rival's
+    // perfectShiftChance, set when the race places it.
+    int boostedShiftChance = 50;
     bool isMenu = false;
     bool lowerEngineSound = false;
     AudioSource* limiterAudioSource = nullptr;        // made at scene start for the player

@@ -159,7 +159,10 @@ float BoostPull(float speed, float target, float dt, bool opponent)
 
 bool BoostDone(float speed, float target)
 {
-    return std::abs(speed - target) < kBoostDoneWithin;
+    // The target lies above the speed the boost began at: once the car's own gain has carried it
+    // up to or past the target the boost is over. Pulling it back down would hold a strong car
+    // below its gear's shift window for the rest of the race.
+    return speed > target - kBoostDoneWithin;
 }
 float RevPitch(float gearPitch, float revs, float bottom, float limit)
 {

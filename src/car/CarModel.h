@@ -54,7 +54,7 @@ inline constexpr float kNewLeanThreshold = 0.1f;   // a change above this restar
 inline constexpr float kWheelSpinPerSpeed = 0.3f;
 
 // The perfect-shift boost: a target a tenth (player) or 12 % (opponent) above the speed, pulled
-// towards by this rate times the frame time until within kBoostDoneWithin; the lean deepens by
+// towards by this rate times the frame time until within kBoostDoneWithin or past it; the lean deepens by
 // half of drivingRotation and the engine is twice as loud for kBoostSeconds.
 inline constexpr float kPlayerBoostFactor = 1.1f;
 inline constexpr float kOpponentBoostFactor = 1.12f;
@@ -182,5 +182,6 @@ float NitroArrowAngle(float currentNitro, int nitroTime, const glm::vec2& limits
 // The boost's target speed and one frame of its pull.
 float BoostTarget(float speed, bool opponent);
 float BoostPull(float speed, float target, float dt, bool opponent);
+// Within kBoostDoneWithin of the target, or past it.
 bool BoostDone(float speed, float target);
 }   // namespace CarModel

@@ -3,11 +3,13 @@
 #include "data/GameAssets.h"
 #include "data/Saturating.h"
 #include "data/SaveKeys.h"
+#include "platform/Random.h"
 #include "platform/Store.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 
 namespace
 {
@@ -196,6 +198,14 @@ void GameHelper::CalculateLevel(const GameAssets& gameAssets)
             return;
         }
     }
+}
+
+bool GameHelper::DrawChance(Random& random, int percent)
+{
+    const int chance = std::clamp(percent, 0, 100);
+    const int common = std::gcd(chance, 100);
+    const int outOf = 100 / common;
+    return random.Range(0, outOf) >= outOf - chance / common;
 }
 
 bool GameHelper::IsBetween(float value, float bound1, float bound2)

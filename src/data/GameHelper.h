@@ -20,12 +20,14 @@
 class CarController;
 class GameAssets;
 class Texture;
+class Random;
 
 namespace GameHelper
 {
 // The ranges of what a car or a stage costs and the level it needs (counted from 1).
 inline constexpr Range kPriceRange{0, 100000000, "a price is 0 or more"};
 inline constexpr Range kRequiredLevelRange{1, 1000, "required levels count from 1"};
+inline constexpr Range kChanceRange{0, 100, "a chance is a percentage"};
 
 // One entry of a car list.
 struct Car
@@ -35,6 +37,10 @@ struct Car
     int level = 1;   // counted from 1, as the player sees it
     std::string name;
     Texture* avatar = nullptr;
+    // A rival's driving, in percent: the odds of its perfect start and of a boost with each of
+    // its shifts. Even odds by default; later rivals of a ladder drive better.
+    int perfectStartChance = 50;
+    int perfectShiftChance = 50;
 
     // A template over the visitor so that this folder needs nothing of the car component:
     // the reference is visited only where the car is known (the content loader, the menu).
@@ -46,6 +52,8 @@ struct Car
         v.Field("level", level, kRequiredLevelRange);
         v.Field("name", name);
         v.Field("avatar", avatar);
+        v.Field("perfectStartChance", perfectStartChance, kChanceRange);
+        v.Field("perfectShiftChance", perfectShiftChance, kChanceRange);
     }
 };
 
@@ -174,6 +182,11 @@ void CheckCarParameters(CarInfo& carInfo);
 void CalculateLevel(const GameAssets& gameAssets);
 // Closed-range test with bounds in either order.
 bool IsBetween(float value, float bound1, float bound2);
+
+// One draw of the rival's odds, in percent (0 to 100): a whole number from 0 to n − 1 with the
+// odds in lowest terms k/n, true for the top k values. Even odds are thus the one draw of 0 or 1,
+// true on 1, that a rival without odds of its own always made.
+bool DrawChance(Random& random, int percent);
 // True when the positions differ by less than 1 on every axis.
 bool ReachedPosition(const glm::vec3& position1, const glm::vec3& position2);
 }   // namespace GameHelper

@@ -61,6 +61,7 @@ public:
     float findPlayersTimer = 0.0f;
     float playerTime = 0.0f;
     float opponentTime = -1.0f;   // -1 until an opponent is placed
+    int opponentPerfectStartChance = 50;   // percent: the placed rival's perfectStartChance
     float currentTimerValue = 0.0f;
     int startGameTimerValue = 5;   // countdown length in seconds
     std::string opponentName = "AI";

@@ -304,8 +304,8 @@ void GameManager::StartRace()
     if (IsLive(opponent.engineAudioSource) && opponent.engineAudioClip != nullptr)
         opponent.targetEngineVolume = opponent.defaultEngineVolume;
 
-    // Even odds of a perfect start for the opponent.
-    if (TheRandom().Range(0, 2) == 1)
+    // The rival's odds of a perfect start.
+    if (GameHelper::DrawChance(TheRandom(), opponentPerfectStartChance))
     {
         opponent.startNitroTimeout = 8.0f;
         opponentPerfectStart = true;

@@ -296,6 +296,8 @@ void GameManager::LoadOpponent(bool replaceNetworkPlayer)
 
     car->ai = true;
     car->gameManager = this;
+    car->boostedShiftChance = entry.perfectShiftChance;
+    opponentPerfectStartChance = entry.perfectStartChance;
     car->drivingDirection = opponentSpawnPoint->transform().Forward();
 
     if (!gameAssets->randomOpponents && IsLive(playerController))

@@ -105,11 +105,12 @@ TEST_F(DrawnFrames, TheRaceAndTheGarageLookAsRecordedAndTheRaceTakesAtMost100Dra
         int frame;
         bool race;
     };
-    // Frame 900 of the autoplayed first race: in third gear at 140 km/h, 13 road pieces laid.
+    // Frame 600 of the autoplayed first race: in fourth gear at 198 km/h just after a perfect shift,
+    // the rival alongside.
     const Case cases[] = {
-        {"race-Low", {"--scene", "Race1", "--autoplay", "--quality", "Low"}, 900, true},
-        {"race-Medium", {"--scene", "Race1", "--autoplay", "--quality", "Medium"}, 900, true},
-        {"race-High", {"--scene", "Race1", "--autoplay", "--quality", "High"}, 900, true},
+        {"race-Low", {"--scene", "Race1", "--autoplay", "--quality", "Low"}, 600, true},
+        {"race-Medium", {"--scene", "Race1", "--autoplay", "--quality", "Medium"}, 600, true},
+        {"race-High", {"--scene", "Race1", "--autoplay", "--quality", "High"}, 600, true},
         {"garage-High", {"--scene", "Menu", "--quality", "High"}, 90, false},
     };
     for (const Case& c : cases)

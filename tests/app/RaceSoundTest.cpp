@@ -158,13 +158,12 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     float finishedAt = -1.0f;
     bool stillPlaying = false;
     bool rivalSilenced = false;
-    // Second gear held on the limiter for kHeld seconds, then given back; nitro fired 1.5 s into
-    // second gear (after the perfect shift's louder second), so that it has burnt out before the
-    // limiter.
+    // Second gear held on the limiter for kHeld seconds, then given back; nitro kept from the driver
+    // and fired 0.8 s after that, so that the limiter and the burn are heard apart.
     constexpr float kHeld = 1.2f;
     float onLimiterSince = -1.0f;
     bool held = false, released = false, nitroFired = false;
-    float secondAt = -1.0f;
+    float releasedAt = -1.0f;
     const Clock::time_point deadline = opened + std::chrono::seconds(45);
     Clock::time_point last = Clock::now();
     while (Clock::now() < deadline)
@@ -181,6 +180,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
                            car->isFinished, car->limiterTimer, car->gameManager->perfectShifts,
                            car->isNitro});
         GameUI& display = car->gameManager->currentUIManager->inGameUI.gameUI;
+        display.useNitroButton->interactable = nitroFired;
         if (car->currentTransmission == 2 && !held)
         {
             display.nextGearButton->interactable = false;
@@ -194,12 +194,12 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
             {
                 display.nextGearButton->interactable = true;
                 released = true;
+                releasedAt = at;
             }
         }
-        if (car->currentTransmission == 2 && secondAt < 0.0f)
-            secondAt = at;
-        if (!nitroFired && secondAt >= 0.0f && at > secondAt + 1.5f)
+        if (!nitroFired && released && at > releasedAt + 0.8f)
         {
+            display.useNitroButton->interactable = true;
             TheUISystem()->Click(*display.useNitroButton);
             nitroFired = true;
         }
@@ -238,10 +238,10 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         if (moments[i].driving && startedAt < 0.0f)
             startedAt = moments[i].at;
     }
-    // Shifting at the top of each gear, the driver reaches third gear on this strip (1000 ft).
+    // Shifting at the top of each gear, the driver reaches sixth gear on this strip (1000 ft).
     ASSERT_GE(shifts.size(), 2u) << "the driver takes the car up through the gears";
     ASSERT_TRUE(released) << "second gear never reached its limiter";
-    ASSERT_TRUE(nitroFired) << "the race never reached second gear";
+    ASSERT_TRUE(nitroFired) << "second gear was never given back";
 
     // The engine is what is heard, all race long: loud enough, and its line where the game's
     // pitch puts it (the gear knock and the nitro never take over).
@@ -255,7 +255,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         EXPECT_GT(h.rms, 0.03f) << "at " << t << " s";
         onPitch += std::abs(h.frequency / (kEngineLine * moments[next].pitch) - 1.0f) < 0.06f ? 1 : 0;
     }
-    ASSERT_GT(windows, 40);
+    ASSERT_GT(windows, 16);   // the race runs about 6 s
     EXPECT_GE(onPitch, windows * 9 / 10) << onPitch << " of " << windows << " windows on the engine's pitch";
 
     // Every up-shift drops the note: lower in the second after the shift than just before it.
@@ -266,14 +266,21 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
         EXPECT_LT(after, 0.95f * before)
             << "shift " << i + 1 << " at " << shifts[i] << " s: " << before << " Hz, then " << after << " Hz";
     }
-    // In every gear the car runs through from shift to shift, the note climbs back from that dip.
-    for (size_t gear = 2; gear <= std::min<size_t>(shifts.size(), 4); ++gear)
+    // In every gear the car runs through from shift to shift, the note climbs back from that dip:
+    // every gear long enough for it (the dip after a shift lasts 0.7 s; second gear is over in
+    // less than a second).
+    int climbs = 0;
+    for (size_t gear = 2; gear <= shifts.size(); ++gear)
     {
         const float from = shifts[gear - 2], to = shifts[gear - 1];
+        if (to - from < 1.2f)
+            continue;
+        ++climbs;
         const float dip = FrequencyRange(wave, from, from + 1.0f).first;
         const float top = Listen(wave, to - 0.15f).frequency;
         EXPECT_GT(top, 1.1f * dip) << "gear " << gear << ": from " << dip << " Hz to " << top << " Hz";
     }
+    EXPECT_GE(climbs, 1) << "no gear lasted long enough to hear the note climb";
 
     // Through every gear the dominant pitch rises all the way to the shift, or to the limiter:
     // heard at four points from the end of the shift's dip (0.7 s) on, each above the last.
@@ -337,7 +344,7 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     }
     ASSERT_GE(nitroOn, 0.0f);
     ASSERT_GT(nitroOff, nitroOn + 1.5f) << "the burn ended before the finish";
-    ASSERT_LT(nitroOff, first) << "the burn is over before the limiter";
+    ASSERT_GT(nitroOn, limiterStarts.back() + 0.5f) << "the burn starts after the limiter";
     // Windows of one length: the level of a band depends on nothing else.
     const float burning = Band(wave, nitroOn + 0.7f, nitroOn + 0.82f);
     const float before = Band(wave, nitroOn - 0.14f, nitroOn - 0.02f);

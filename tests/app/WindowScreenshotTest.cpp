@@ -211,14 +211,14 @@ TEST_F(WindowScreenshot, EveryKindOfScreenIsDrawnWithItsColoursInPlace)
           {"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0},
           readout}},
         {"race at speed",
-         {"--scene", "Race2", "--autoplay", "--at-frame", "1000"},
+         {"--scene", "Race2", "--autoplay", "--at-frame", "700"},
          {{"no gas button once the race runs", 0.86, 0.74, 0.96, 0.94, Greenish, 0.0, 0.1},
           {"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0},
           {"the warm sky of the dusk strip", 0.0, 0.02, 0.25, 0.2, Warm, 0.6, 1.0},
           readout}},
         // The same race after MPH was chosen in the garage's header.
         {"race at speed in mph",
-         {"--scene", "Race2", "--autoplay", "--at-frame", "1000"},
+         {"--scene", "Race2", "--autoplay", "--at-frame", "700"},
          {{"the nitro button", 0.04, 0.77, 0.13, 0.92, Bluish, 0.35, 1.0}, readout},
          "wait-visible menuUI.mainMenu.startGameButton\n"
          "click \"/Header/Mph Button\"\n"

@@ -211,13 +211,37 @@ TEST(CarModelBoost, AimsATenthAboveForThePlayerAndTwelvePercentForTheOpponent)
 {
     EXPECT_FLOAT_EQ(BoostTarget(40.0f, false), 44.0f);
     EXPECT_FLOAT_EQ(BoostTarget(40.0f, true), 44.8f);
-    // The pull closes in on the target from either side.
-    float below = 40.0f, above = 50.0f;
-    for (int frame = 0; frame < 120 && !(BoostDone(below, 44.0f) && BoostDone(above, 44.0f)); ++frame)
-    {
+    // The pull closes in on the target from below.
+    float below = 40.0f;
+    for (int frame = 0; frame < 120 && !BoostDone(below, 44.0f); ++frame)
         below = BoostPull(below, 44.0f, 1.0f / 60.0f, false);
-        above = BoostPull(above, 44.0f, 1.0f / 60.0f, false);
-    }
     EXPECT_NEAR(below, 44.0f, 0.5f);
-    EXPECT_NEAR(above, 44.0f, 0.5f);
+}
+
+// A strong car's own gain can carry it over the target between two frames: the boost is then
+// over, not a pull back down that holds the car below its gear's shift window.
+TEST(CarModelBoost, EndsOnceTheSpeedReachesOrPassesTheTarget)
+{
+    struct Case
+    {
+        float speed;
+        bool done;
+    };
+    for (const Case c : {Case{40.0f, false}, Case{43.4f, false}, Case{43.6f, true}, Case{44.0f, true},
+                         Case{44.4f, true}, Case{50.0f, true}, Case{80.0f, true}})
+        EXPECT_EQ(BoostDone(c.speed, 44.0f), c.done) << c.speed;
+
+    // A car gaining 2 a frame (gear 2 of an upgraded car) races past a target 0.5 wide: the boost
+    // still ends, where a pull from either side would hold it about 33 above the target for good.
+    const float target = BoostTarget(36.0f, false);
+    float speed = 36.0f;
+    bool done = false;
+    for (int frame = 0; frame < 600 && !done; ++frame)
+    {
+        speed += 2.0f;
+        speed = BoostPull(speed, target, 1.0f / 60.0f, false);
+        done = BoostDone(speed, target);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_LT(speed, target + 2.5f);
 }

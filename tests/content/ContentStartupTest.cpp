@@ -81,6 +81,9 @@ TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndFi
          nightBlazeCarId("dustrunnernitro"),
          "catalogue.json: carsList[1]: carController.carId: carId \"dustrunnernitro\" makes the key "
          "\"dustrunnernitro\" (its ownership key), which is already the \"nitro\" key of carsList[0]"},
+        {"rival odds above 100 %", "catalogue.json",
+         [](json& c) { c["opponentCarsList"][6]["perfectShiftChance"] = 101; },
+         "catalogue.json: opponentCarsList[6]: perfectShiftChance: 101; a chance is a percentage"},
         {"bands out of order", "catalogue.json", [](json& c) { std::swap(c["levels"][1], c["levels"][2]); },
          "catalogue.json: levels[1]: limits: "},
         {"misspelt car field", "templates/cars/night_blaze.json",

@@ -79,7 +79,7 @@ TEST(AutoplayWithoutACar, WithNoCarItCanAffordItStopsAndSaysWhy)
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(Contains(r.err,
                          "error: autoplay: no car is chosen, and none of the 5 cars of the showroom can be "
-                         "bought with the money and level the player has (the cheapest costs $1800)"))
+                         "bought with the money and level the player has (the cheapest costs $1500)"))
         << r.err;
     const json store = json::parse(ReadFile(dump));
     EXPECT_EQ(store.value("CurrentMoney", 0), 1000) << "nothing was bought";
