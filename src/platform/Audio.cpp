@@ -18,7 +18,8 @@ AudioSource::AudioSource(const AudioSource& other)
       pitch(other.pitch),
       priority(other.priority),
       playOnCreate(other.playOnCreate),
-      group(other.group)
+      group(other.group),
+      ignorePause(other.ignorePause)
 {
 }
 
@@ -72,6 +73,7 @@ void AudioSource::Fields(FieldVisitor& v)
     v.Field("priority", priority, {0, 256});
     v.Field("playOnCreate", playOnCreate);
     v.Field("group", group);
+    v.Field("ignorePause", ignorePause);
 }
 
 void AudioSource::OnDestroy()
@@ -109,12 +111,10 @@ public:
     void Forget(AudioSource&) override {}
     void Update(World& world, float frameTime) override
     {
-        if (paused)
-            return;
         world.ForEachObjectOfType<AudioSource>(
-            [frameTime](AudioSource& s)
+            [this, frameTime](AudioSource& s)
             {
-                if (!s.playing)
+                if (!s.playing || (paused && !s.ignorePause))
                     return;
                 s.playbackTime += frameTime * s.pitch;
                 const float length = s.clip ? s.clip->Length() : 0.0f;

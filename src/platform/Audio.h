@@ -37,6 +37,9 @@ public:
     bool playOnCreate = false;   // plays when created, or when it first starts if it was inactive then
     static constexpr const char* kDefaultGroup = "effects";
     std::string group = kDefaultGroup;   // the mixing group whose volume scales this source
+    // Heard through the global pause: the clicks of a pause menu, which would otherwise wait for
+    // the game to go on.
+    bool ignorePause = false;
 
     void Play();   // from the start
     void Stop();

@@ -189,9 +189,11 @@ struct OpenALAudioDevice::State
         }
     }
 
-    // Starts the voiced source `offset` seconds into its clip, or holds it until the pause ends.
+    // Starts the voiced source `offset` seconds into its clip, or holds it until the pause ends
+    // (unless it is heard through the pause).
     void Start(Entry& e, float offset, bool paused)
     {
+        paused = paused && !e.source->ignorePause;
         alSourceStop(e.voice);
         alSourcei(e.voice, AL_BUFFER, ALint(BufferFor(e.source->clip)));
         Push(e);
@@ -230,7 +232,7 @@ struct OpenALAudioDevice::State
         std::vector<ALuint> names;
         for (auto& [key, e] : entries)
         {
-            if (!e.voiced)
+            if (!e.voiced || e.source->ignorePause)
                 continue;
             ALint state = AL_STOPPED;
             alGetSourcei(e.voice, AL_SOURCE_STATE, &state);
@@ -460,7 +462,7 @@ void OpenALAudioDevice::Update(World& world, float frameTime)
             state->Push(e);
         else if (!s.playing)
             ended = true;
-        else if (!paused)
+        else if (!paused || s.ignorePause)
         {
             // Out of voices, it keeps its time as the null device would, to take a voice back there.
             s.playbackTime += frameTime * NonNegative(s.pitch);

@@ -3,6 +3,7 @@
 #include "car/CarController.h"
 #include "data/GameAssets.h"
 #include "data/SpawnPoint.h"
+#include "platform/Audio.h"
 #include "platform/Render.h"
 #include "ui/UIManager.h"
 
@@ -40,6 +41,7 @@ void GameManager::Fields(FieldVisitor& v)
     v.Field("opponentPerfectStart", opponentPerfectStart);
     v.Field("playerGoodStart", playerGoodStart);
     v.Field("roadImage", roadImage);
+    v.Field("clickSound", clickSound);
     v.Field("raceStartedEvent", raceStartedEvent);
     v.Field("playerFinishedEvent", playerFinishedEvent);
     v.Field("opponentFinishedEvent", opponentFinishedEvent);

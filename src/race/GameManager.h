@@ -50,6 +50,9 @@ public:
     bool hasOpponentFinished = false;
     bool hasPlayerFinished = false;
     Texture* roadImage = nullptr;
+    // Clicks for the race's menus (pause, results, time slip); the race controls have their own
+    // sounds. Best heard through the pause (its source's ignorePause).
+    AudioSource* clickSound = nullptr;
     GameEvent raceStartedEvent;
     GameEvent playerFinishedEvent;
     GameEvent opponentFinishedEvent;
@@ -142,6 +145,8 @@ public:
     void InterstitialCadence();
 
 private:
+    // Gives the buttons of the race's menus their click (not the race controls).
+    void WireClicks();
     void NoteInput(RaceInput input) const
     {
         if (inputObserver)

@@ -245,6 +245,8 @@ void GameManager::EndTiming()
 
 void GameManager::OnDestroy()
 {
+    if (UISystem* ui = TheUISystem())
+        ui->onButtonClicked = nullptr;
     // Leaving the race (restart, exit, quit) with the opponent still on the strip: the slip is as
     // complete as it will get.
     EndTiming();

@@ -12,6 +12,7 @@
 #include "data/SpawnPoint.h"
 #include "data/SpeedUnits.h"
 #include "effects/CarCustomization.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MathUtil.h"
@@ -109,6 +110,7 @@ void GameManager::OnCreate()
     AddClick(currentUIManager->inGameUI.gameOver.restart, [this] { Restart(); });
     AddClick(currentUIManager->inGameUI.gameOver.timeSlipButton, [this] { OpenTimeSlip(); });
     AddClick(currentUIManager->inGameUI.timeSlip.backButton, [this] { CloseTimeSlip(); });
+    WireClicks();
     // The opponent's arrival completes an open slip.
     raceTimedEvent.AddListener(
         [this]
@@ -159,6 +161,24 @@ void GameManager::OnSceneStart()
     roadController = TheWorld().CreateObject("Road Controller");
 
     StartSequence(PreMatchTimer());
+}
+
+void GameManager::WireClicks()
+{
+    // Every button of the race's menus clicks aloud, as the garage's do; the race's own controls
+    // (gas, gears, nitro) speak through the car instead. Taken down with the controller.
+    UISystem* ui = TheUISystem();
+    if (ui == nullptr)
+        return;
+    ui->onButtonClicked = [this](Button& button)
+    {
+        const GameUI& g = currentUIManager->inGameUI.gameUI;
+        for (const Button* control : {g.nextGearButton, g.previousGearButton, g.useNitroButton, g.gasButton})
+            if (&button == control)
+                return;
+        if (IsLive(clickSound))
+            clickSound->Play();
+    };
 }
 
 float GameManager::StripMetres() const

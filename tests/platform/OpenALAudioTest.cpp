@@ -185,18 +185,21 @@ TEST_F(OpenALAudioTest, RaisingAPriorityNumberWhilePlayingHandsTheVoiceOver)
     EXPECT_TRUE(playing.IsPlaying());
 }
 
-TEST_F(OpenALAudioTest, AudioPauseSilencesEverythingAndHoldsWhatStartsMeanwhile)
+TEST_F(OpenALAudioTest, AudioPauseSilencesAllButWhatIsHeardThroughItAndHoldsWhatStartsMeanwhile)
 {
-    const std::unique_ptr<AudioClip> running = Tone(440.0f), later = Tone(880.0f);
+    const std::unique_ptr<AudioClip> running = Tone(440.0f), later = Tone(880.0f), through = Tone(660.0f);
     Open();
     AudioSource& s = Source(*running);
     AudioSource& t = Source(*later);
+    AudioSource& u = Source(*through);   // a pause menu's click, say
+    u.ignorePause = true;
     s.Play();
     Hear(0.3f);
     const float pausedAt = Now();
     SetAudioPaused(true);
     tw.RunFrames(1);
     t.Play();   // started during the pause: waits for it to end
+    u.Play();   // heard at once
     Hear(0.35f);
     EXPECT_TRUE(s.IsPlaying());
     EXPECT_TRUE(t.IsPlaying());
@@ -211,7 +214,9 @@ TEST_F(OpenALAudioTest, AudioPauseSilencesEverythingAndHoldsWhatStartsMeanwhile)
     const std::vector<float> during = wave.Mix(pausedAt + 0.1f, resumedAt - 0.02f);
     const std::vector<float> after = wave.Mix(resumedAt + 0.1f, resumedAt + 0.3f);
     EXPECT_GT(Rms(before), 0.1f);
-    EXPECT_LT(Rms(during), 0.002f);
+    EXPECT_LT(ToneAmplitude(during, rate, 440.0f), 0.005f);
+    EXPECT_LT(ToneAmplitude(during, rate, 880.0f), 0.005f);
+    EXPECT_GT(ToneAmplitude(during, rate, 660.0f), 0.05f);
     EXPECT_GT(ToneAmplitude(after, rate, 440.0f), 0.05f);
     EXPECT_GT(ToneAmplitude(after, rate, 880.0f), 0.05f);
 }

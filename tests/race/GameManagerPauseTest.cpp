@@ -86,6 +86,41 @@ TEST(GameManagerPause, ResumeDuringTheRaceKeepsCountdownAndGasHiddenAndDropsTheP
     EXPECT_FALSE(race.Shown(race.Display().gamePopUp));
 }
 
+// The race's menus click aloud as the garage's do; the race's own controls do not (the car gives
+// them their sounds). The pause button's click is heard through the pause it opens.
+TEST(GameManagerPause, TheMenusButtonsClickAndTheRaceControlsDoNot)
+{
+    RaceScene race;
+    UISystem& ui = race.tw.InstallUI();
+    ui.Reset();
+    race.Load();
+    static AudioClip clip = []
+    {
+        AudioClip c;
+        c.sampleRate = 100;
+        c.samples.assign(500, 0);
+        return c;
+    }();
+    AudioSource* click = race.tw.world.CreateObject("click")->AddComponent<AudioSource>();
+    click->clip = &clip;
+    race.gm->clickSound = click;
+    ASSERT_TRUE(race.RunUntilStarted());
+    GameUI& g = race.Display();
+    for (Button* control : {g.nextGearButton, g.previousGearButton, g.useNitroButton})
+    {
+        ASSERT_TRUE(ui.Click(*control)) << control->gameObject().name;
+        EXPECT_FALSE(click->IsPlaying()) << control->gameObject().name;
+    }
+    ASSERT_TRUE(ui.Click(*g.pauseButton));
+    EXPECT_TRUE(Paused(race));
+    EXPECT_TRUE(click->IsPlaying());
+    click->Stop();
+    ASSERT_TRUE(ui.Click(*race.ui->inGameUI.pauseMenu.resumeButton));
+    EXPECT_TRUE(Running(race));
+    EXPECT_TRUE(click->IsPlaying());
+    ui.Reset();
+}
+
 // Resuming goes back to the screen the pause covered, which the pause leaves showing beneath its
 // own panel: the results after the finish, the wait before the race. The race display stays away.
 TEST(GameManagerPause, ResumeReturnsToTheResultsOrTheWaitThePauseCovered)
