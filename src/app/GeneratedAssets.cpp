@@ -150,7 +150,12 @@ std::vector<std::string> GeneratedAssets::MaterialNames()
 void GeneratedAssets::Register(Media media)
 {
     const bool made = media == Media::Made;
-    // Pictures first: materials wear them.
+    // The sounds are made while the pictures are (neither touches what the other does); both are
+    // registered afterwards, pictures first, as materials wear them.
+    const bool soundsWanted = !TheResources().Find<AudioClip>(kEngineClip);
+    std::future<std::vector<GeneratedSound>> sounds;
+    if (made && soundsWanted)
+        sounds = std::async(HostHasThreads() ? std::launch::async : std::launch::deferred, MakeSounds);
     std::vector<std::string> pictures;
     for (const std::string& name : Generated::PictureNames())
         if (!TheResources().Find<Asset>(name))
@@ -162,10 +167,10 @@ void GeneratedAssets::Register(Media media)
                                     painted[i] ? std::move(painted[i]) : std::make_unique<Texture>());
 
     // The sounds come from the sound generator under the same names, made once.
-    if (!TheResources().Find<AudioClip>(kEngineClip))
+    if (soundsWanted)
     {
         if (made)
-            GenerateSounds(TheResources());
+            AddSounds(TheResources(), sounds.get());
         else
             for (const char* name : SoundGenerator::kClips)
                 TheResources().Add<AudioClip>(name, std::make_unique<AudioClip>());
@@ -243,11 +248,13 @@ void GeneratedAssets::MarkSpeedometerFaces()
     const GameUI* display = PackagedRaceDisplay();
     if (!display)
         return;
-    for (size_t unit = 0; unit < std::size(kSpeedometerFaces); ++unit)
+    // Each unit's face is painted on a thread of its own where the host has threads: they are the
+    // largest pictures, and each repaints only its own.
+    const auto paint = [display](size_t unit)
     {
         Texture* face = TheResources().Find<Texture>(kSpeedometerFaces[unit]);
         if (!face || face->pixels.empty())
-            continue;
+            return;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
         // By value: std::minmax of two temporaries would hand back references to them.
         const float atMin = display->minSpeed * s.perSpeedFigure;
@@ -262,5 +269,12 @@ void GeneratedAssets::MarkSpeedometerFaces()
         };
         Repaint(*face,
                 Generated::SpeedometerFace({arrowAngle, lowest, highest, s.tick, s.longTick, s.number}));
-    }
+    };
+    std::vector<std::future<void>> others;
+    for (size_t unit = 1; unit < std::size(kSpeedometerFaces); ++unit)
+        others.push_back(
+            std::async(HostHasThreads() ? std::launch::async : std::launch::deferred, paint, unit));
+    paint(0);
+    for (std::future<void>& other : others)
+        other.get();
 }
