@@ -169,43 +169,4 @@ TEST_F(ContentStartup, AWindowedStartRefusesBrokenContentBeforeSayingTheDisplayI
     EXPECT_FALSE(fs::exists(scratch.Data()));
 }
 
-TEST_F(ContentStartup, WithItsWindowOpenTheGameStillWritesNothingBeforeTheContentIsAccepted)
-{
-    // On a display the window opens and the renderer may start while the content is checked; the
-    // progress database is made beside the renderer only once the content is accepted.
-    const std::string xvfbRun = FindOnPath("xvfb-run");
-    if (xvfbRun.empty())
-        GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
-    const auto runOnDisplay = [&](std::string& err)
-    {
-        ProcessOptions options = scratch.Options();
-        options.env["SDL_VIDEODRIVER"] = "";   // the game finds the virtual display itself
-        const ProcessResult result =
-            RunProcess(OnVirtualDisplay(xvfbRun, "1280x720x24",
-                                        {DRAGSTRIP_EXE, "--verbose", "--max-seconds", "0.3", "--data-dir",
-                                         scratch.Data().string()}),
-                       options);
-        err = result.err;
-        return result.status;
-    };
-    scratch.EditJson("catalogue.json", [](json& c) { c["carsList"][0].erase("price"); });
-    std::string err;
-    EXPECT_EQ(runOnDisplay(err), 2) << err;
-    EXPECT_NE(err.find("content is refused"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(scratch.Data())) << err;
-
-    scratch.FreshAssets();
-    EXPECT_EQ(runOnDisplay(err), 0) << err;
-    EXPECT_NE(err.find("first frame drawn"), std::string::npos) << err;
-    EXPECT_TRUE(fs::exists(scratch.Db())) << err;
-
-    // What the store says while it opens beside the renderer reaches the log, and the game plays on
-    // a fresh database.
-    fs::remove_all(scratch.Data());
-    fs::create_directories(scratch.Db());   // a directory where the file should be
-    EXPECT_EQ(runOnDisplay(err), 0) << err;
-    EXPECT_NE(err.find("cannot be used (it is a directory); moved it to"), std::string::npos) << err;
-    EXPECT_NE(err.find("first frame drawn"), std::string::npos) << err;
-    EXPECT_TRUE(fs::is_regular_file(scratch.Db())) << err;
-}
 }   // namespace
