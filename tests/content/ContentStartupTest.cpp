@@ -168,5 +168,4 @@ TEST_F(ContentStartup, AWindowedStartRefusesBrokenContentBeforeSayingTheDisplayI
     EXPECT_NE(err.find("no display to open the game window on"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(scratch.Data()));
 }
-
 }   // namespace
