@@ -7,7 +7,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
-find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_image REQUIRED CONFIG)   # the tests read pictures with it
+find_package(PNG REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(glm REQUIRED)
@@ -25,7 +26,9 @@ target_link_libraries(dragstrip_curl_headers INTERFACE ${CMAKE_DL_LIBS})
 set(DRAGSTRIP_DEPENDENCIES
     SDL2::SDL2
     SDL2_ttf::SDL2_ttf
-    SDL2_image::SDL2_image
+    # Screenshots are written with libpng, which FreeType loads anyway: SDL2_image would bring
+    # seven more libraries (TIFF, JPEG, WebP and their kin) to every start for one call.
+    PNG::PNG
     PkgConfig::EPOXY
     PkgConfig::OPENAL
     SQLite::SQLite3

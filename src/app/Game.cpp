@@ -225,10 +225,8 @@ int Game::LoadContentAndOpenWindow()
             windowRefusal = WindowFailureMessage(windowFailure, windowError, options.command);
         else
         {
-            // The content usually outlasts the window: meanwhile the sound device opens on a
-            // thread of its own and the renderer compiles its programs on this one, which holds
-            // the window's context. Both are reported where they were opened before. Without
-            // threads the device opens when it is asked for.
+            // Meanwhile the sound device opens on a thread of its own; it is reported where it
+            // was opened before. Without threads it opens when it is asked for.
             soundOpening = std::async(HostHasThreads() ? std::launch::async : std::launch::deferred,
                                       []
                                       {
@@ -236,9 +234,11 @@ int Game::LoadContentAndOpenWindow()
                                           opened.device = OpenALAudioDevice::Open({}, opened.error);
                                           return opened;
                                       });
-            std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, rendererError);
-            glRenderer = gl.get();
-            renderer = std::move(gl);
+            // The renderer compiles its programs on this thread, which holds the window's context:
+            // while the content is still being made if it is, else beside the store's opening
+            // (OpenServices), which must wait for the content to be accepted.
+            if (content.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                CreateRenderer();
         }
     }
 
@@ -250,6 +250,14 @@ int Game::LoadContentAndOpenWindow()
         return Refuse("the game's content is refused:\n" + text);
     }
     return 0;
+}
+
+void Game::CreateRenderer()
+{
+    std::unique_ptr<GLRenderer> gl = GLRenderer::Create(*window, rendererError);
+    glRenderer = gl.get();
+    renderer = std::move(gl);
+    rendererCreated = true;
 }
 
 int Game::OpenServices()
@@ -351,9 +359,18 @@ int Game::OpenServices()
         random.Seed(seed);
         Log("random seed " + std::to_string(seed) +
             (options.seed ? "" : " (repeat this run with --seed " + std::to_string(seed) + ")"));
-        if (!store->Open(storePath))
+        // Creating a new database takes several flushes to disk: the renderer, when it is still to
+        // be made, compiles its programs meanwhile. Nothing else touches the store until it is open.
+        std::future<bool> opening = std::async(
+            window && !rendererCreated && HostHasThreads() ? std::launch::async : std::launch::deferred,
+            [this, &storePath] { return store->Open(storePath); });
+        if (window && !rendererCreated)
+            CreateRenderer();
+        if (!opening.get())
             LogError("the progress database " + storePath + " cannot be used; progress is kept in memory only");
     }
+    if (window && !rendererCreated)   // a replay opens no database
+        CreateRenderer();
 
     input = std::make_unique<Input>();
     if (const int refused = OpenRenderer(); refused != 0)
@@ -565,7 +582,10 @@ struct DrawnFrames
 
 int Game::RunWindowed()
 {
-    sdlInput = std::make_unique<SDLInput>(*window, *input, &glRenderer->Overlay());
+    // Game controllers start once the first frame is on the screen (or, for a screenshot, made):
+    // nobody can use one before it.
+    sdlInput =
+        std::make_unique<SDLInput>(*window, *input, &glRenderer->Overlay(), SDLInput::Controllers::Later);
     const bool screenshot = !options.screenshotPath.empty();
     const double frequency = double(SDL_GetPerformanceFrequency());
     // Swapping may not wait for the display (a virtual one never does): the loop keeps to the
@@ -587,6 +607,8 @@ int Game::RunWindowed()
         const long upcoming = world->time.frameCount + 1;
         const bool draw = !screenshot || upcoming + kDrawnBeforeScreenshot > options.atFrame;
         glRenderer->SetDrawing(draw);
+        if (world->time.frameCount > 0)
+            sdlInput->StartControllers();   // once, after the first frame
         sdlInput->PumpEvents(*world);
         const float delta = screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency);
         world->RunFrame(delta);

@@ -70,6 +70,8 @@ private:
     // renderer with its quality level, and the audio device.
     int OpenServices();
     int OpenRenderer();
+    // The renderer in the window; a failure is kept in rendererError for OpenRenderer to report.
+    void CreateRenderer();
     // The world with its services.
     void BuildWorld();
     // The script driver or the autoplayer, the UI's pointer handling and the key controls.
@@ -110,6 +112,7 @@ private:
     };
     std::future<OpenedSound> soundOpening;
     GLRenderer* glRenderer = nullptr;   // the renderer when it draws into the window
+    bool rendererCreated = false;       // tried, whether or not it started
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
     Random random;   // the world's: every random draw of the run

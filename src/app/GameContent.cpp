@@ -7,10 +7,12 @@
 #include "app/PrivacyStatementLoader.h"
 #include "app/Scenes.h"
 #include "data/GameAssets.h"
+#include "platform/Host.h"
 #include "platform/Object.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -56,8 +58,12 @@ bool LoadGameContent(ContentErrors& errors, GeneratedAssets::Media media)
     // refused they are left for the next run rather than reported again for every reference to it.
     if (errors.size() != before)
         return false;
-    GeneratedAssets::MarkTachometerFace();
+    // The dial faces are painted anew with the race display's marks, side by side where the host
+    // has threads: each repaints only its own picture, and nothing else runs meanwhile.
+    std::future<void> tachometer = std::async(HostHasThreads() ? std::launch::async : std::launch::deferred,
+                                              GeneratedAssets::MarkTachometerFace);
     GeneratedAssets::MarkSpeedometerFaces();
+    tachometer.get();
     // The garage design is judged against the catalogue's levels, and the garage scene is built
     // from both.
     if (!CatalogueLoader::Load(CatalogueLoader::kFile, errors))

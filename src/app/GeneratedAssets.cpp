@@ -6,14 +6,18 @@
 #include "car/CarModel.h"
 #include "data/SpeedUnits.h"
 #include "platform/Audio.h"
+#include "platform/Host.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace GeneratedAssets
 {
@@ -91,6 +95,30 @@ const MaterialRecipe kMaterialRecipes[] = {
     {"moon", {0.88f, 0.90f, 0.96f, 1}, "unlit", nullptr},
 };
 
+// The pictures of `names`, in that order. Each is a pure function of its name and together they
+// are most of the time a start spends making content, so they are made on several threads where
+// the host has them; what is made does not depend on which thread made it.
+std::vector<std::unique_ptr<Texture>> MakePictures(const std::vector<std::string>& names)
+{
+    std::vector<std::unique_ptr<Texture>> made(names.size());
+    std::atomic<size_t> next{0};
+    const auto makeSome = [&names, &made, &next]
+    {
+        for (size_t i = next++; i < names.size(); i = next++)
+            made[i] = Generated::MakePicture(names[i]);
+    };
+    constexpr unsigned kMostThreads = 8;
+    const unsigned threads =
+        HostHasThreads() ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1u;
+    std::vector<std::future<void>> helpers;
+    for (unsigned t = 1; t < threads && t < names.size(); ++t)
+        helpers.push_back(std::async(std::launch::async, makeSome));
+    makeSome();
+    for (std::future<void>& helper : helpers)
+        helper.get();   // rethrows what a helper threw
+    return made;
+}
+
 template<class T>
 void AddOnce(const std::string& name, const std::function<std::unique_ptr<T>()>& make)
 {
@@ -122,16 +150,27 @@ std::vector<std::string> GeneratedAssets::MaterialNames()
 void GeneratedAssets::Register(Media media)
 {
     const bool made = media == Media::Made;
-    // Pictures first: materials wear them.
+    // The sounds are made while the pictures are (neither touches what the other does); both are
+    // registered afterwards, pictures first, as materials wear them.
+    const bool soundsWanted = !TheResources().Find<AudioClip>(kEngineClip);
+    std::future<std::vector<GeneratedSound>> sounds;
+    if (made && soundsWanted)
+        sounds = std::async(HostHasThreads() ? std::launch::async : std::launch::deferred, MakeSounds);
+    std::vector<std::string> pictures;
     for (const std::string& name : Generated::PictureNames())
-        AddOnce<Texture>(name, [&name, made]
-                         { return made ? Generated::MakePicture(name) : std::make_unique<Texture>(); });
+        if (!TheResources().Find<Asset>(name))
+            pictures.push_back(name);
+    std::vector<std::unique_ptr<Texture>> painted =
+        made ? MakePictures(pictures) : std::vector<std::unique_ptr<Texture>>(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i)
+        TheResources().Add<Texture>(pictures[i],
+                                    painted[i] ? std::move(painted[i]) : std::make_unique<Texture>());
 
     // The sounds come from the sound generator under the same names, made once.
-    if (!TheResources().Find<AudioClip>(kEngineClip))
+    if (soundsWanted)
     {
         if (made)
-            GenerateSounds(TheResources());
+            AddSounds(TheResources(), sounds.get());
         else
             for (const char* name : SoundGenerator::kClips)
                 TheResources().Add<AudioClip>(name, std::make_unique<AudioClip>());
@@ -209,11 +248,13 @@ void GeneratedAssets::MarkSpeedometerFaces()
     const GameUI* display = PackagedRaceDisplay();
     if (!display)
         return;
-    for (size_t unit = 0; unit < std::size(kSpeedometerFaces); ++unit)
+    // Each unit's face is painted on a thread of its own where the host has threads: they are the
+    // largest pictures, and each repaints only its own.
+    const auto paint = [display](size_t unit)
     {
         Texture* face = TheResources().Find<Texture>(kSpeedometerFaces[unit]);
         if (!face || face->pixels.empty())
-            continue;
+            return;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
         // By value: std::minmax of two temporaries would hand back references to them.
         const float atMin = display->minSpeed * s.perSpeedFigure;
@@ -228,5 +269,12 @@ void GeneratedAssets::MarkSpeedometerFaces()
         };
         Repaint(*face,
                 Generated::SpeedometerFace({arrowAngle, lowest, highest, s.tick, s.longTick, s.number}));
-    }
+    };
+    std::vector<std::future<void>> others;
+    for (size_t unit = 1; unit < std::size(kSpeedometerFaces); ++unit)
+        others.push_back(
+            std::async(HostHasThreads() ? std::launch::async : std::launch::deferred, paint, unit));
+    paint(0);
+    for (std::future<void>& other : others)
+        other.get();
 }

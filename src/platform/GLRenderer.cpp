@@ -195,9 +195,6 @@ bool GLRenderer::Init(std::string& error)
     copyProgram = GLProgram::FromFiles("copy", "blit.vert", "copy.frag", error);
     if (!copyProgram)
         return false;
-    shadowProgram = GLProgram::FromFiles("shadow", "shadow.vert", "shadow.frag", error);
-    if (!shadowProgram)
-        return false;
     auto lit = GLProgram::FromFiles("lit", "mesh.vert", "lit.frag", error);
     if (!lit)
         return false;
@@ -227,9 +224,9 @@ bool GLRenderer::Init(std::string& error)
     glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    const glm::ivec2 size = window.DrawableSize();
-    EnsureTarget(frameTarget, size.x, size.y, 0, true);
+    // The frame's target is made by the first frame, at the size its quality level asks for: one
+    // made here at the window's size would be thrown away again on a level that scales it down,
+    // and a software OpenGL takes milliseconds to make each.
     return true;
 }
 
@@ -730,6 +727,29 @@ GLProgram* GLRenderer::MeshProgram(const std::string& shader)
     return it->second ? it->second.get() : meshPrograms["lit"].get();
 }
 
+GLProgram* GLRenderer::ShadowProgram()
+{
+    if (!shadowProgramTried)
+    {
+        shadowProgramTried = true;
+        std::string error;
+        shadowProgram = GLProgram::FromFiles("shadow", "shadow.vert", "shadow.frag", error);
+        if (!shadowProgram)
+            LogError(error + "; shadows are not drawn");
+    }
+    return shadowProgram.get();
+}
+
+bool GLRenderer::BuildOneDeferredProgram()
+{
+    if (!shadowProgramTried)
+    {
+        ShadowProgram();
+        return true;
+    }
+    return ui->BuildWorldProgram();
+}
+
 GLProgram* GLRenderer::BlitProgram(const std::string& shader)
 {
     auto it = blitPrograms.find(shader);
@@ -824,7 +844,8 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
     const float distance = std::min(ShadowDistance(), camera.farClip);
     setup.cascades = std::clamp(q.shadowCascades, 1, kMaxCascades);
     setup.size = std::clamp(q.shadowMapSize, 64, 8192);
-    if (distance <= camera.nearClip)
+    GLProgram* const program = ShadowProgram();
+    if (distance <= camera.nearClip || !program)
     {
         setup.cascades = 0;
         return;
@@ -858,7 +879,7 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    shadowProgram->Use();
+    program->Use();
 
     const std::vector<float> splits = ShadowCascadeSplits(camera.nearClip, distance, setup.cascades);
     const glm::mat4 view = camera.WorldToCameraMatrix();
@@ -911,15 +932,15 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
     }
 
     // Every map in each draw: instance i draws into map i % cascades (see shadow.vert).
-    if (const int loc = shadowProgram->Location("_WorldToLightClip[0]"); loc >= 0)
+    if (const int loc = program->Location("_WorldToLightClip[0]"); loc >= 0)
         glUniformMatrix4fv(loc, setup.cascades, GL_FALSE, glm::value_ptr(lightClips[0]));
-    SetInt(*shadowProgram, "_CascadeCount", setup.cascades);
+    SetInt(*program, "_CascadeCount", setup.cascades);
 #ifndef __EMSCRIPTEN__
     glEnable(GL_CLIP_DISTANCE0);   // WebGL has no clip planes: shadow.frag keeps each map's part
     glEnable(GL_CLIP_DISTANCE1);
 #endif
-    SetInt(*shadowProgram, "_Instanced", 0);
-    SetMatrix(*shadowProgram, "_ObjectToWorld", glm::mat4(1.0f));
+    SetInt(*program, "_Instanced", 0);
+    SetMatrix(*program, "_ObjectToWorld", glm::mat4(1.0f));
     for (const StaticBatch* batch : draws.staticCasters)
     {
         DrawMesh(batch->gl, setup.cascades);
@@ -929,7 +950,7 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
     {
         if (!entry.item->renderer->castShadows || entry.batch)
             continue;
-        SetInt(*shadowProgram, "_Instanced", entry.instances > 0 ? 1 : 0);
+        SetInt(*program, "_Instanced", entry.instances > 0 ? 1 : 0);
         if (entry.instances > 0)
         {
             const GLMesh& mesh = MeshOf(*entry.item->renderer->mesh);
@@ -939,7 +960,7 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
         }
         else
         {
-            SetMatrix(*shadowProgram, "_ObjectToWorld", entry.item->model);
+            SetMatrix(*program, "_ObjectToWorld", entry.item->model);
             DrawMesh(MeshOf(*entry.item->renderer->mesh), setup.cascades);
         }
         ++drawCalls;
@@ -1063,6 +1084,17 @@ void GLRenderer::MeasureFrame()
     ++stats.frames;
 }
 
+glm::ivec2 GLRenderer::TargetSizeForLevel() const
+{
+    const float scale = std::clamp(ActiveQuality().resolutionScale, 0.1f, 2.0f);
+    return glm::max(glm::ivec2(glm::round(glm::vec2(window.DrawableSize()) * scale)), glm::ivec2(1));
+}
+
+glm::ivec2 GLRenderer::FrameSize() const
+{
+    return frameTarget.gpuHandle ? glm::ivec2(frameTarget.width, frameTarget.height) : TargetSizeForLevel();
+}
+
 void GLRenderer::RenderFrame(World& world)
 {
     lastDrawCalls = drawCalls;
@@ -1073,8 +1105,7 @@ void GLRenderer::RenderFrame(World& world)
 
     const glm::ivec2 drawable = window.DrawableSize();
     const QualityLevel& q = ActiveQuality();
-    const float scale = std::clamp(q.resolutionScale, 0.1f, 2.0f);
-    const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(drawable) * scale)), glm::ivec2(1));
+    const glm::ivec2 size = TargetSizeForLevel();
     int samples = std::min(q.multisampling, maxSamples);
     if (samples < 2)
         samples = 0;
@@ -1241,4 +1272,8 @@ void GLRenderer::Present()
         DrawFullScreen();
     }
     drawCalls += ui->Draw(drawable);
+    // The programs left out of Init, one a frame once the first frame is out, so that none of
+    // them makes a later frame late when it is first drawn with.
+    if (++framesPresented > 1 && !deferredProgramsBuilt)
+        deferredProgramsBuilt = !BuildOneDeferredProgram();
 }

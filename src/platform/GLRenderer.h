@@ -55,8 +55,11 @@ std::vector<float> ShadowCascadeSplits(float nearClip, float farClip, int count)
 class GLRenderer : public Renderer
 {
 public:
-    // Needs the window's context to be current. Null with `error` when the engine's shaders are
-    // missing or do not build.
+    // Needs the window's context to be current. Null with `error` when the engine's shaders that
+    // every frame draws with are missing or do not build. Those no first frame needs (the shadow
+    // maps', the world-space widgets') are built one a frame after the first frame has been
+    // presented, or when first drawn with if that comes sooner; one that does not build is logged
+    // and what it draws is left out.
     static std::unique_ptr<GLRenderer> Create(Window& window, std::string& error);
     ~GLRenderer() override;
     GLRenderer(const GLRenderer&) = delete;
@@ -96,8 +99,9 @@ public:
     UIRenderer& UI() { return *ui; }
     // The level in force (a default one while the list is empty).
     const QualityLevel& ActiveQuality() const;
-    // Size of the frame's target this frame, and its samples per pixel (0 = not multisampled).
-    glm::ivec2 FrameSize() const { return {frameTarget.width, frameTarget.height}; }
+    // Size of the frame's target this frame (before the first frame, of the one it will make), and
+    // its samples per pixel (0 = not multisampled).
+    glm::ivec2 FrameSize() const;
     int FrameSamples() const { return msaaTarget.samples; }
     // Shadow maps drawn in the last frame (0 when shadows were off).
     int ShadowMapsLastFrame() const { return shadowMapsDrawn; }
@@ -173,6 +177,8 @@ private:
     };
 
     explicit GLRenderer(Window& window);
+    // The frame's target as the quality level in force sizes it for the window's drawable.
+    glm::ivec2 TargetSizeForLevel() const;
     bool Init(std::string& error);
     void EnsureTarget(Target& target, int width, int height, int samples, bool depth);
     void FreeTarget(Target& target);
@@ -189,6 +195,10 @@ private:
     static void UnbindInstances(const GLMesh& mesh);
     bool SharesMeshVertexStage(const std::string& shader);
     GLProgram* MeshProgram(const std::string& shader);
+    // Null when the shadow program does not build (logged once).
+    GLProgram* ShadowProgram();
+    // Builds one program not built yet of those left out of Init; false when none is left.
+    bool BuildOneDeferredProgram();
     GLProgram* BlitProgram(const std::string& shader);
     void RenderShadows(const FrameDraws& draws, const class Camera& camera, glm::vec3 lightDirection,
                        ShadowSetup& setup);
@@ -201,7 +211,10 @@ private:
     Window& window;
     std::unique_ptr<UIRenderer> ui;
     std::unique_ptr<GLProgram> copyProgram;
-    std::unique_ptr<GLProgram> shadowProgram;
+    std::unique_ptr<GLProgram> shadowProgram;   // built on first use (ShadowProgram)
+    bool shadowProgramTried = false;
+    int framesPresented = 0;
+    bool deferredProgramsBuilt = false;
     std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms;   // null = failed, logged once
     std::map<std::string, std::unique_ptr<GLProgram>> blitPrograms;
     std::map<std::string, bool> sharedVertexStage;   // mesh programs built on mesh.vert

@@ -147,17 +147,26 @@ glm::vec2 WindowToReference(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::i
     return CanvasFit::For(drawableSize).ToReference(windowPoint * ratio);
 }
 
-SDLInput::SDLInput(Window& window, Input& input, UIOverlayState* overlay)
+SDLInput::SDLInput(Window& window, Input& input, UIOverlayState* overlay, Controllers controllers)
     : window(window), input(input), overlay(overlay)
 {
     // A click that brings the window to the front is a click too.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (controllers == Controllers::Now)
+        StartControllers();
+    // SDL starts with text input on; it belongs to input fields only.
+    SDL_StopTextInput();
+}
+
+void SDLInput::StartControllers()
+{
+    if (controllersTried)
+        return;
+    controllersTried = true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         controllersStarted = true;
     else
         LogWarning(std::string("game controllers are not available: ") + SDL_GetError());
-    // SDL starts with text input on; it belongs to input fields only.
-    SDL_StopTextInput();
 }
 
 SDLInput::~SDLInput()

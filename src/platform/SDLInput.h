@@ -49,14 +49,26 @@ glm::vec2 WindowToReference(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::i
 class SDLInput
 {
 public:
+    // When game controllers start: at once, or when StartControllers is called. Starting them
+    // reads the controller database and looks through the input devices (milliseconds), which a
+    // program can leave until its first frame is on the screen.
+    enum class Controllers
+    {
+        Now,
+        Later,
+    };
     // `overlay` may be null (no drop-down lists, no selection drawing).
-    SDLInput(Window& window, Input& input, UIOverlayState* overlay);
+    SDLInput(Window& window, Input& input, UIOverlayState* overlay,
+             Controllers controllers = Controllers::Now);
     ~SDLInput();
     SDLInput(const SDLInput&) = delete;
     SDLInput& operator=(const SDLInput&) = delete;
 
     // Takes every waiting event. A closed window asks the world to quit.
     void PumpEvents(World& world);
+    // Starts the game controllers, once; those already plugged in arrive as events of the next
+    // PumpEvents.
+    void StartControllers();
     // Handles one event (PumpEvents calls it; tests push their own).
     void Handle(World& world, const SDL_Event& event);
 
@@ -74,6 +86,7 @@ private:
     Window& window;
     Input& input;
     UIOverlayState* overlay;
+    bool controllersTried = false;
     bool controllersStarted = false;
     std::map<int, SDL_GameController*> controllers;   // by joystick instance id
     std::set<long long> holders[int(Key::Count)];

@@ -2,9 +2,8 @@
 
 #include "platform/GL.h"
 
-#include <SDL.h>
 #ifndef __EMSCRIPTEN__
-#include <SDL_image.h>
+#include <png.h>
 #endif
 
 #include <algorithm>
@@ -43,17 +42,15 @@ bool SaveScreenshot(const std::string& path, int width, int height, std::string&
         rgb[j + 1] = rgba[i + 1];
         rgb[j + 2] = rgba[i + 2];
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), width, height, 24, width * 3, SDL_PIXELFORMAT_RGB24);
-    if (!surface)
-    {
-        error = SDL_GetError();
-        return false;
-    }
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
     if (!ok)
-        error = SDL_GetError();
-    SDL_FreeSurface(surface);
+        error = image.message[0] ? image.message : "libpng could not write the file";
+    png_image_free(&image);
     return ok;
 #endif
 }

@@ -97,9 +97,6 @@ std::unique_ptr<UIRenderer> UIRenderer::Create(std::string& error)
     ui->program = GLProgram::FromFiles("ui", "ui.vert", "ui.frag", error);
     if (!ui->program)
         return nullptr;
-    ui->worldProgram = GLProgram::FromFiles("ui_world", "ui_world.vert", "ui.frag", error);
-    if (!ui->worldProgram)
-        return nullptr;
 
     glGenVertexArrays(1, &ui->vao);
     glGenBuffers(1, &ui->vbo);
@@ -698,9 +695,24 @@ int UIRenderer::Draw(glm::ivec2 drawable)
     return calls;
 }
 
+bool UIRenderer::BuildWorldProgram()
+{
+    if (worldProgramTried)
+        return false;
+    worldProgramTried = true;
+    std::string error;
+    worldProgram = GLProgram::FromFiles("ui_world", "ui_world.vert", "ui.frag", error);
+    if (!worldProgram)
+        LogError(error + "; the widgets of world-space canvases are not drawn");
+    return true;
+}
+
 int UIRenderer::DrawWorld(const WorldView& view)
 {
     if (worldBatches.empty())
+        return 0;
+    BuildWorldProgram();
+    if (!worldProgram)
         return 0;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

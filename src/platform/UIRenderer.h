@@ -123,6 +123,9 @@ public:
     // Draws them into the bound framebuffer, depth-tested against what it holds without writing
     // depth; returns the draw calls it took.
     int DrawWorld(const WorldView& view);
+    // The world-space widgets' program is built when first drawn with, or by this call ahead of
+    // that; true when this call built it (or found that it does not build, which is logged once).
+    bool BuildWorldProgram();
 
     UIOverlayState overlay;
     AdvertArtwork advert;
@@ -179,7 +182,8 @@ private:
     TextImage RenderText(const TextKey& key);
 
     std::unique_ptr<GLProgram> program;
-    std::unique_ptr<GLProgram> worldProgram;
+    std::unique_ptr<GLProgram> worldProgram;   // built on first use (BuildWorldProgram)
+    bool worldProgramTried = false;
     unsigned int vao = 0;
     unsigned int vbo = 0;
     unsigned int white = 0;

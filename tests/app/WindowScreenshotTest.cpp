@@ -2,6 +2,7 @@
 // display (xvfb-run, Mesa's software OpenGL), and the refusal when there is no display at all.
 #include "support/Files.h"
 #include "support/GameProcess.h"
+#include "support/GameScratch.h"
 #include "support/Picture.h"
 #include "support/Text.h"
 
@@ -372,4 +373,44 @@ TEST_F(WindowScreenshot, TheResetQuestionIsDrawnOverTheDimmedSettings)
         EXPECT_GE(share, region.atLeast) << region.what;
         EXPECT_LE(share, region.atMost) << region.what;
     }
+}
+
+TEST_F(WindowScreenshot, WithItsWindowOpenTheGameStillWritesNothingBeforeTheContentIsAccepted)
+{
+    // On a display the window opens and the renderer may start while the content is checked; the
+    // progress database is made beside the renderer only once the content is accepted.
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is not installed (./setup installs xvfb)";
+    const GameScratch game;   // a copy of the assets to break
+    const auto runOnDisplay = [&](std::string& err)
+    {
+        ProcessOptions options = game.Options();
+        options.env["SDL_VIDEODRIVER"] = "";   // the game finds the virtual display itself
+        const ProcessResult result = RunProcess(OnVirtualDisplay(xvfbRun, "1280x720x24",
+                                                                 {DRAGSTRIP_EXE, "--verbose", "--max-seconds",
+                                                                  "0.3", "--data-dir", game.Data().string()}),
+                                                options);
+        err = result.err;
+        return result.status;
+    };
+    game.EditJson("catalogue.json", [](nlohmann::json& c) { c["carsList"][0].erase("price"); });
+    std::string err;
+    EXPECT_EQ(runOnDisplay(err), 2) << err;
+    EXPECT_NE(err.find("content is refused"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(game.Data())) << err;
+
+    game.FreshAssets();
+    EXPECT_EQ(runOnDisplay(err), 0) << err;
+    EXPECT_NE(err.find("first frame drawn"), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::exists(game.Db())) << err;
+
+    // What the store says while it opens beside the renderer reaches the log, and the game plays on
+    // a fresh database.
+    std::filesystem::remove_all(game.Data());
+    std::filesystem::create_directories(game.Db());   // a directory where the file should be
+    EXPECT_EQ(runOnDisplay(err), 0) << err;
+    EXPECT_NE(err.find("cannot be used (it is a directory); moved it to"), std::string::npos) << err;
+    EXPECT_NE(err.find("first frame drawn"), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(game.Db())) << err;
 }

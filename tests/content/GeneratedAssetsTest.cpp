@@ -2,6 +2,7 @@
 // is registered with something usable behind it, and the ones the player tells apart differ.
 #include "app/GeneratedAssets.h"
 #include "app/generated/Meshes.h"
+#include "app/generated/Pictures.h"
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -211,6 +213,27 @@ TEST(ContentGeneratedAssets, SolidPartsFaceOutwards)
         }
         EXPECT_EQ(miswound, 0);
         EXPECT_EQ(inward, 0);
+    }
+}
+
+TEST(ContentGeneratedAssets, PicturesMadeSideBySideAreTheOnesEachMakerMakesAlone)
+{
+    // Register makes the pictures on several threads; each must come out as its maker alone makes
+    // it, whichever thread made it and whatever the others were doing.
+    GeneratedAssets::Register();
+    const std::set<std::string> repainted(std::begin(GeneratedAssets::kDialFaces),
+                                          std::end(GeneratedAssets::kDialFaces));   // given scales later
+    for (const std::string& name : GeneratedAssets::PictureNames())
+    {
+        if (repainted.count(name))
+            continue;
+        const Texture* registered = TheResources().Find<Texture>(name);
+        const std::unique_ptr<Texture> alone = Generated::MakePicture(name);
+        ASSERT_NE(registered, nullptr) << name;
+        ASSERT_NE(alone, nullptr) << name;
+        EXPECT_EQ(registered->width, alone->width) << name;
+        EXPECT_EQ(registered->height, alone->height) << name;
+        EXPECT_TRUE(registered->pixels == alone->pixels) << name;
     }
 }
 

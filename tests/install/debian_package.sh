@@ -69,9 +69,13 @@ done <<<"$needed"
 
 # The libraries the game is built on are among them (a build that silently linked something else
 # would pass the loop above with a different list).
-for lib in libSDL2-2.0 libSDL2_ttf-2.0 libSDL2_image-2.0 libopenal libsqlite3 libepoxy; do
+for lib in libSDL2-2.0 libSDL2_ttf-2.0 libpng16 libopenal libsqlite3 libepoxy; do
     grep -q "\b$lib\.so\.[0-9]*=" <<<"$linked" || fail "$exe does not link $lib (links: $linked)"
 done
+# Screenshots are written with libpng: SDL2_image and its image libraries are not loaded at every start.
+if grep -q "\blibSDL2_image" <<<"$linked"; then
+    fail "$exe links SDL2_image, which it does not use (links: $linked)"
+fi
 # libcurl is opened when an address is first checked or fetched, not by the loader at every start.
 if grep -q "\blibcurl" <<<"$linked"; then
     fail "$exe links libcurl, which it opens only when first used (links: $linked)"

@@ -9,6 +9,7 @@
 #include "app/generated/MeshBuilder.h"
 #include "platform/GLRenderer.h"
 #include "platform/Ads.h"
+#include "platform/Log.h"
 #include "platform/SDLInput.h"
 #include "platform/UI.h"
 #include "platform/UIRenderer.h"
@@ -443,6 +444,11 @@ void main()
 )";
         setenv("DRAGSTRIP_ASSETS", root.c_str(), 1);
     }
+    // Replaces one of the copied shader files.
+    void WriteShader(const std::string& file, const std::string& text) const
+    {
+        std::ofstream(root / "shaders" / file, std::ios::trunc) << text;
+    }
     ~ScratchAssets()
     {
         unsetenv("DRAGSTRIP_ASSETS");
@@ -488,6 +494,51 @@ TEST_F(GLRendererTest, APostEffectReadsTheFrameAndWritesTheFinalImageThroughMate
     Frame();
     const Pixel copied = Screen().At(kWidth / 2, kHeight / 2);
     EXPECT_TRUE(Near(copied, 102, 204, 153)) << copied;
+}
+
+TEST_F(GLRendererTest, TheProgramsNoFirstFrameNeedsAreBuiltLaterAndOneThatFailsOnlyLeavesItsPartOut)
+{
+    // The shadow maps' program is built when first drawn with (or in the frames after the first),
+    // not when the renderer starts: broken by then, it costs the shadows and nothing else.
+    ScratchAssets assets;
+    assets.WriteShader("shadow.frag", "#version 330 core\nthis is not GLSL\n");
+    Camera* camera = TopCamera(20.0f);
+    camera->transform().SetEulerAngles({60, 0, 0});
+    camera->transform().localPosition = {0, 14, -8};
+    SunFromAbove();
+    Place(NewMesh(Box({40, 0.2f, 40})), NewMaterial({0.6f, 0.6f, 0.6f, 1}), {0, -0.1f, 0}, "Ground");
+    Place(NewMesh(Box({3, 0.2f, 3})), NewMaterial({1, 0, 0, 1}), {6, 3, 2}, "Slab");
+    gl->SetQualityLevel(2);
+    ClearRecentLog();
+    Frame();
+    Frame();
+    const Pixels frame = Frame_();
+    EXPECT_EQ(gl->ShadowMapsLastFrame(), 0);
+    const auto red = [](const Pixel& p)
+    {
+        return p.r > 120 && p.g < 60 && p.b < 60;
+    };
+    EXPECT_GT(frame.Count(0, 0, frame.width, frame.height, red), 50) << "the slab is still drawn";
+    int said = 0;
+    for (const std::string& line : RecentLogLines())
+        said += line.find("shader shadow") != std::string::npos &&
+                line.find("shadows are not drawn") != std::string::npos;
+    EXPECT_EQ(said, 1) << "said once, not every frame";
+}
+
+TEST_F(GLRendererTest, GameControllersCanWaitForTheFirstFrameAndStartOnce)
+{
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0)
+        GTEST_SKIP() << "game controllers were started elsewhere in this process";
+    {
+        SDLInput sdl(*window, tw.input, &gl->Overlay(), SDLInput::Controllers::Later);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+        sdl.StartControllers();
+        sdl.StartControllers();
+        EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    }
+    // Started once, so stopping them once with the input leaves none running.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
 }
 
 TEST_F(GLRendererTest, TheUIIsDrawnOverTheFrameInOrderScaledFromTheReferenceCanvas)

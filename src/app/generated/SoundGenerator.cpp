@@ -475,14 +475,14 @@ std::unique_ptr<AudioClip> MenuMusic()
 }
 }   // namespace SoundGenerator
 
-void GenerateSounds(Resources& resources)
+std::vector<GeneratedSound> MakeSounds()
 {
-    struct Made
+    struct Maker
     {
         const char* name;
         std::unique_ptr<AudioClip> (*make)();
     };
-    const Made sounds[] = {
+    const Maker makers[] = {
         {SoundGenerator::kEngineClip, SoundGenerator::EngineLoop},
         {SoundGenerator::kGearClip, SoundGenerator::GearShift},
         {SoundGenerator::kNitroClip, SoundGenerator::NitroHiss},
@@ -493,16 +493,28 @@ void GenerateSounds(Resources& resources)
         {SoundGenerator::kRefusedClip, SoundGenerator::RefusedBuzz},
         {SoundGenerator::kMusicClip, SoundGenerator::MenuMusic},
     };
-    for (const Made& sound : sounds)
+    std::vector<GeneratedSound> sounds;
+    for (const Maker& maker : makers)
+        sounds.push_back({maker.name, maker.make()});
+    return sounds;
+}
+
+void AddSounds(Resources& resources, std::vector<GeneratedSound> sounds)
+{
+    for (GeneratedSound& sound : sounds)
     {
-        std::unique_ptr<AudioClip> clip = sound.make();
         if (AudioClip* existing = resources.Find<AudioClip>(sound.name))
         {
-            existing->sampleRate = clip->sampleRate;
-            existing->samples = std::move(clip->samples);
+            existing->sampleRate = sound.clip->sampleRate;
+            existing->samples = std::move(sound.clip->samples);
             existing->gpuHandle = 0;   // any buffer made from the old samples is stale
         }
         else
-            resources.Add<AudioClip>(sound.name, std::move(clip));
+            resources.Add<AudioClip>(sound.name, std::move(sound.clip));
     }
+}
+
+void GenerateSounds(Resources& resources)
+{
+    AddSounds(resources, MakeSounds());
 }

@@ -6,6 +6,7 @@
 // button click sit under it, so the engine stays in front at the volumes the content gives them.
 
 #include <memory>
+#include <vector>
 
 class AudioClip;
 class Resources;
@@ -50,7 +51,17 @@ std::unique_ptr<AudioClip> RefusedBuzz();
 std::unique_ptr<AudioClip> MenuMusic();
 }   // namespace SoundGenerator
 
-// Makes the clips above and registers them under their names. A clip of that name already there
-// (a placeholder, or one a template already points at) takes the new samples in place, so every
-// pointer to it stays valid.
+// The clips above with their names, in a fixed order. Touches nothing shared, so it may run on
+// any thread.
+struct GeneratedSound
+{
+    const char* name;
+    std::unique_ptr<AudioClip> clip;
+};
+std::vector<GeneratedSound> MakeSounds();
+// Registers made clips under their names. A clip of that name already there (a placeholder, or
+// one a template already points at) takes the new samples in place, so every pointer to it stays
+// valid.
+void AddSounds(Resources& resources, std::vector<GeneratedSound> sounds);
+// Both: makes the clips and registers them.
 void GenerateSounds(Resources& resources);
