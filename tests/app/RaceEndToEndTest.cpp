@@ -370,8 +370,9 @@ TEST_F(RaceEndToEnd, AdvertsAreRequestedEveryRaceAndShownOnEveryThirdWayOut)
     EXPECT_EQ(CountLinesWith(log, "autoplay: an interstitial advert covers the screen"), 2);
     EXPECT_EQ(CountLinesWith(log, "autoplay: closed the interstitial advert"), 2);
     EXPECT_EQ(CountLinesWith(log, "HandleAdClosed event received"), 2);
-    // The opened event comes from the advert's own thread, so its line may be written just before
-    // the driver's line for the press that showed it: each is looked for from its results screen on.
+    // The opened event comes from the advert's own thread, so its line may be written before the
+    // driver's line for the press that showed it, or after the driver saw the advert cover the
+    // screen: each is looked for from its results screen on, and before the driver goes on.
     struct WayOut
     {
         const char* results;
@@ -391,7 +392,7 @@ TEST_F(RaceEndToEnd, AdvertsAreRequestedEveryRaceAndShownOnEveryThirdWayOut)
         const size_t next = Find(log, w.next, press);
         const size_t covers = Find(log, "autoplay: an interstitial advert covers the screen", press);
         const size_t closed = Find(log, "autoplay: closed the interstitial advert", covers);
-        EXPECT_LT(Find(log, "HandleAdOpened event received", results), covers);
+        EXPECT_LT(Find(log, "HandleAdOpened event received", results), next);
         EXPECT_LT(covers, closed);
         EXPECT_LT(closed, next);
     }
