@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 #include "app/FrameStats.h"
 #include "app/GameContent.h"
+#include "app/GeneratedAssets.h"
 #include "app/HouseAdvert.h"
 #include "app/KeyControls.h"
 #include "app/QualityLevels.h"
@@ -203,8 +204,11 @@ int Game::LoadContentAndOpenWindow()
         Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
     ContentErrors contentErrors;
     // A headless run shows no picture and plays no sound: those are registered by name alone.
-    const GeneratedAssets::Media media =
-        options.headless ? GeneratedAssets::Media::NamesOnly : GeneratedAssets::Media::Made;
+    // Without threads (the browser) each picture is made when it is first drawn or in a later
+    // frame, so that the first frame waits only for its own.
+    const GeneratedAssets::Media media = options.headless ? GeneratedAssets::Media::NamesOnly
+                                         : HostHasThreads() ? GeneratedAssets::Media::Made
+                                                            : GeneratedAssets::Media::Deferred;
     // Without threads (the browser) the content is made in place too.
     const bool inPlace = options.headless || !HostHasThreads();
     std::future<bool> content = std::async(inPlace ? std::launch::deferred : std::launch::async,
@@ -608,7 +612,10 @@ int Game::RunWindowed()
         const bool draw = !screenshot || upcoming + kDrawnBeforeScreenshot > options.atFrame;
         glRenderer->SetDrawing(draw);
         if (world->time.frameCount > 0)
+        {
             sdlInput->StartControllers();   // once, after the first frame
+            GeneratedAssets::MakeNextDeferred();   // a picture a frame, where they wait to be made
+        }
         sdlInput->PumpEvents(*world);
         const float delta = screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency);
         world->RunFrame(delta);

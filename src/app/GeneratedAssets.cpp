@@ -119,6 +119,14 @@ std::vector<std::unique_ptr<Texture>> MakePictures(const std::vector<std::string
     return made;
 }
 
+// Paints a registered picture anew in place, so every reference to it shows the new one.
+void Repaint(Texture& picture, std::unique_ptr<Texture> painted)
+{
+    picture.width = painted->width;
+    picture.height = painted->height;
+    picture.pixels = std::move(painted->pixels);
+}
+
 template<class T>
 void AddOnce(const std::string& name, const std::function<std::unique_ptr<T>()>& make)
 {
@@ -137,6 +145,21 @@ std::vector<std::string> GeneratedAssets::PictureNames()
     return Generated::PictureNames();
 }
 
+std::vector<std::unique_ptr<Texture>> GeneratedAssets::PicturesFor(const std::vector<std::string>& names,
+                                                                   Media media)
+{
+    if (media == Media::Made)
+        return MakePictures(names);
+    std::vector<std::unique_ptr<Texture>> pictures;
+    for (const std::string& name : names)
+    {
+        pictures.push_back(std::make_unique<Texture>());
+        if (media == Media::Deferred)
+            pictures.back()->maker = [name](Texture& t) { Repaint(t, Generated::MakePicture(name)); };
+    }
+    return pictures;
+}
+
 std::vector<std::string> GeneratedAssets::MaterialNames()
 {
     std::vector<std::string> names;
@@ -149,7 +172,7 @@ std::vector<std::string> GeneratedAssets::MaterialNames()
 
 void GeneratedAssets::Register(Media media)
 {
-    const bool made = media == Media::Made;
+    const bool made = media != Media::NamesOnly;
     // The sounds are made while the pictures are (neither touches what the other does); both are
     // registered afterwards, pictures first, as materials wear them.
     const bool soundsWanted = !TheResources().Find<AudioClip>(kEngineClip);
@@ -160,11 +183,9 @@ void GeneratedAssets::Register(Media media)
     for (const std::string& name : Generated::PictureNames())
         if (!TheResources().Find<Asset>(name))
             pictures.push_back(name);
-    std::vector<std::unique_ptr<Texture>> painted =
-        made ? MakePictures(pictures) : std::vector<std::unique_ptr<Texture>>(pictures.size());
+    std::vector<std::unique_ptr<Texture>> painted = PicturesFor(pictures, media);
     for (size_t i = 0; i < pictures.size(); ++i)
-        TheResources().Add<Texture>(pictures[i],
-                                    painted[i] ? std::move(painted[i]) : std::make_unique<Texture>());
+        TheResources().Add<Texture>(pictures[i], std::move(painted[i]));
 
     // The sounds come from the sound generator under the same names, made once.
     if (soundsWanted)
@@ -211,14 +232,6 @@ const GameUI* PackagedRaceDisplay()
     return manager ? &manager->inGameUI.gameUI : nullptr;
 }
 
-// Paints a registered picture anew in place, so every reference to it shows the new one.
-void Repaint(Texture& picture, std::unique_ptr<Texture> painted)
-{
-    picture.width = painted->width;
-    picture.height = painted->height;
-    picture.pixels = std::move(painted->pixels);
-}
-
 // A speedometer scale: the readings per unit of the speed figure and the steps of its ticks and
 // numbers, chosen so that the numbers stand clear of each other on the face.
 struct SpeedUnitScale
@@ -237,10 +250,15 @@ void GeneratedAssets::MarkTachometerFace()
 {
     Texture* face = TheResources().Find<Texture>(kDialFaces[0]);
     const GameUI* display = PackagedRaceDisplay();
-    if (!face || face->pixels.empty() || !display)   // a stand-in stays one
+    if (!face || (face->pixels.empty() && !face->Pending()) || !display)   // a stand-in stays one
         return;
-    Repaint(*face, Generated::TachometerFace(
-                       {display->tachometerLimits, display->perfectShiftRange, display->perfectStartRange}));
+    const auto paint = [windows = Generated::TachometerMarks{display->tachometerLimits, display->perfectShiftRange,
+                                                               display->perfectStartRange}](Texture& t)
+    { Repaint(t, Generated::TachometerFace(windows)); };
+    if (face->Pending())
+        face->maker = paint;   // the marked face is the one made when it is first drawn
+    else
+        paint(*face);
 }
 
 void GeneratedAssets::MarkSpeedometerFaces()
@@ -253,7 +271,7 @@ void GeneratedAssets::MarkSpeedometerFaces()
     const auto paint = [display](size_t unit)
     {
         Texture* face = TheResources().Find<Texture>(kSpeedometerFaces[unit]);
-        if (!face || face->pixels.empty())
+        if (!face || (face->pixels.empty() && !face->Pending()))
             return;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
         // By value: std::minmax of two temporaries would hand back references to them.
@@ -261,14 +279,18 @@ void GeneratedAssets::MarkSpeedometerFaces()
         const float atMax = display->maxSpeed * s.perSpeedFigure;
         const float lowest = std::min(atMin, atMax);
         const float highest = std::max(atMin, atMax);
-        // The arrow's own arithmetic, so the arrow stands on the number of the speed it shows.
-        const auto arrowAngle = [display, &s](float reading)
-        {
-            return CarModel::SpeedometerAngle(reading / s.perSpeedFigure, display->minSpeed,
-                                              display->maxSpeed, display->speedometerLimits);
-        };
-        Repaint(*face,
-                Generated::SpeedometerFace({arrowAngle, lowest, highest, s.tick, s.longTick, s.number}));
+        // The arrow's own arithmetic, so the arrow stands on the number of the speed it shows; by
+        // value, as a deferred face is painted later.
+        const auto arrowAngle = [minSpeed = display->minSpeed, maxSpeed = display->maxSpeed,
+                                 limits = display->speedometerLimits, perSpeedFigure = s.perSpeedFigure](float reading)
+        { return CarModel::SpeedometerAngle(reading / perSpeedFigure, minSpeed, maxSpeed, limits); };
+        const auto make = [scale = Generated::SpeedometerScale{arrowAngle, lowest, highest, s.tick, s.longTick,
+                                                               s.number}](Texture& t)
+        { Repaint(t, Generated::SpeedometerFace(scale)); };
+        if (face->Pending())
+            face->maker = make;
+        else
+            make(*face);
     };
     std::vector<std::future<void>> others;
     for (size_t unit = 1; unit < std::size(kSpeedometerFaces); ++unit)
@@ -277,4 +299,15 @@ void GeneratedAssets::MarkSpeedometerFaces()
     paint(0);
     for (std::future<void>& other : others)
         other.get();
+}
+
+bool GeneratedAssets::MakeNextDeferred()
+{
+    for (const std::string& name : Generated::PictureNames())
+        if (Texture* picture = TheResources().Find<Texture>(name); picture && picture->Pending())
+        {
+            picture->Realize();
+            return true;
+        }
+    return false;
 }

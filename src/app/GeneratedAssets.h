@@ -3,8 +3,11 @@
 // so that the content files can name them before real art and sound exist. The names are part of
 // the content: when the real art arrives it takes the same names and no content file changes.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class Texture;
 
 namespace GeneratedAssets
 {
@@ -43,14 +46,26 @@ std::vector<std::string> MeshNames();
 std::vector<std::string> PictureNames();   // every picture, the ones named above included
 std::vector<std::string> MaterialNames();
 
-// What a run makes of the pictures and sounds: all of them, or, for a run that shows and plays
-// nothing (headless), each as a named stand-in without pixels or samples, so content that names
-// it still loads and is checked. Meshes and materials are always made.
+// What a run makes of the pictures and sounds: all of them; or all the sounds and each picture
+// with its maker, to be made when it is first drawn (Texture::Realize) or by MakeNextDeferred,
+// for a host without threads, whose first frame would otherwise wait for every picture of the
+// game; or, for a run that shows and plays nothing (headless), each as a named stand-in without
+// pixels or samples, so content that names it still loads and is checked. Meshes and materials
+// are always made.
 enum class Media
 {
     Made,
+    Deferred,
     NamesOnly,
 };
+
+// The pictures of `names` (names of PictureNames()) as a run of `media` registers them.
+std::vector<std::unique_ptr<Texture>> PicturesFor(const std::vector<std::string>& names, Media media);
+
+// Makes one picture still waiting for its maker (Media::Deferred), in the order of
+// PictureNames(); false once none is left. A run calls it once a frame after its first, so the
+// pictures the first scene did not draw are ready before another scene wants them.
+bool MakeNextDeferred();
 
 // Makes every asset above and registers it. Names already registered are left alone, so a second
 // call changes nothing and pointers held by loaded templates stay valid.

@@ -418,6 +418,7 @@ unsigned int GLRenderer::TextureHandle(Texture* texture)
         return white;
     if (texture->gpuHandle && textures.count(texture->gpuHandle))
         return texture->gpuHandle;
+    texture->Realize();   // a picture made on first use is made now
     const int w = texture->width, h = texture->height;
     const bool hasPixels = w > 0 && h > 0 && texture->pixels.size() == size_t(w) * size_t(h) * 4;
     if (!hasPixels)

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@ public:
     int height = 0;
     std::vector<unsigned char> pixels;
     unsigned int gpuHandle = 0;   // owned by the renderer backend
+    // A picture made by code may come with its maker instead of its pixels, where making every
+    // picture before the first frame would cost more than that frame needs (a host without
+    // threads): the first reader of the pixels makes them once, through Realize().
+    std::function<void(Texture&)> maker;
+    bool Pending() const { return bool(maker); }
+    void Realize()
+    {
+        if (!maker)
+            return;
+        const std::function<void(Texture&)> make = std::move(maker);
+        maker = nullptr;
+        make(*this);
+    }
 };
 
 class Mesh : public Asset

@@ -6,6 +6,7 @@
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "support/PackagedContent.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,80 @@ TEST(ContentGeneratedAssets, PicturesMadeSideBySideAreTheOnesEachMakerMakesAlone
         EXPECT_EQ(registered->height, alone->height) << name;
         EXPECT_TRUE(registered->pixels == alone->pixels) << name;
     }
+}
+
+TEST(ContentGeneratedAssets, DeferredPicturesWaitForTheirFirstUseAndAreThenTheOnesMadeAtOnce)
+{
+    // A host without threads registers each picture with its maker; the first reader makes it.
+    const std::vector<std::string> names = GeneratedAssets::PictureNames();
+    const std::vector<std::unique_ptr<Texture>> deferred =
+        GeneratedAssets::PicturesFor(names, GeneratedAssets::Media::Deferred);
+    const std::vector<std::unique_ptr<Texture>> made = GeneratedAssets::PicturesFor(names, GeneratedAssets::Media::Made);
+    const std::vector<std::unique_ptr<Texture>> named =
+        GeneratedAssets::PicturesFor(names, GeneratedAssets::Media::NamesOnly);
+    ASSERT_EQ(deferred.size(), names.size());
+    ASSERT_EQ(made.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        Texture& waiting = *deferred[i];
+        EXPECT_TRUE(waiting.Pending()) << names[i];
+        EXPECT_TRUE(waiting.pixels.empty()) << names[i];
+        waiting.Realize();
+        EXPECT_FALSE(waiting.Pending()) << names[i];
+        EXPECT_EQ(waiting.width, made[i]->width) << names[i];
+        EXPECT_EQ(waiting.height, made[i]->height) << names[i];
+        EXPECT_TRUE(waiting.pixels == made[i]->pixels) << names[i];
+        EXPECT_FALSE(named[i]->Pending()) << names[i] << ": a headless stand-in is never made";
+        EXPECT_TRUE(named[i]->pixels.empty()) << names[i];
+    }
+}
+
+// The dial faces are marked with the race display's windows and scales once the templates are
+// loaded: a face still waiting for its maker then waits to be made marked, and the waiting
+// pictures are made one at a time, as a frame does.
+class DeferredDialFaces : public PackagedContent
+{
+};
+
+TEST_F(DeferredDialFaces, AFaceMarkedWhileItWaitsIsMadeMarked)
+{
+    const char* marked[] = {GeneratedAssets::kDialFaces[0], GeneratedAssets::kSpeedometerFaces[0],
+                            GeneratedAssets::kSpeedometerFaces[1]};
+    std::vector<std::vector<unsigned char>> eager;
+    for (const char* name : marked)
+    {
+        Texture* face = TheResources().Find<Texture>(name);
+        ASSERT_NE(face, nullptr) << name;
+        ASSERT_FALSE(face->pixels.empty()) << name;
+        eager.push_back(face->pixels);
+        // As a host without threads has it: the plain face's maker, no pixels yet.
+        face->pixels.clear();
+        face->maker = [name = std::string(name)](Texture& t)
+        {
+            const std::unique_ptr<Texture> plain = Generated::MakePicture(name);
+            t.width = plain->width;
+            t.height = plain->height;
+            t.pixels = plain->pixels;
+        };
+    }
+    GeneratedAssets::MarkTachometerFace();
+    GeneratedAssets::MarkSpeedometerFaces();
+    for (const char* name : marked)
+        EXPECT_TRUE(TheResources().Find<Texture>(name)->pixels.empty()) << name << " is made only when wanted";
+
+    std::set<std::string> madeNow;
+    while (GeneratedAssets::MakeNextDeferred())
+        for (const char* name : marked)
+            if (!TheResources().Find<Texture>(name)->pixels.empty())
+                madeNow.insert(name);
+    EXPECT_EQ(madeNow.size(), std::size(marked));
+    for (size_t i = 0; i < std::size(marked); ++i)
+    {
+        const Texture* face = TheResources().Find<Texture>(marked[i]);
+        EXPECT_FALSE(face->Pending()) << marked[i];
+        EXPECT_TRUE(face->pixels == eager[i]) << marked[i] << " is made with its marks";
+    }
+    EXPECT_FALSE(GeneratedAssets::MakeNextDeferred()) << "nothing is left to make";
 }
 
 TEST(ContentGeneratedAssets, RegisteringAgainKeepsTheAssetsContentAlreadyPointsAt)

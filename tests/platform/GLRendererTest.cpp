@@ -677,6 +677,23 @@ TEST_F(GLRendererTest, RawImagesTurnWithTheirObjectAndButtonsShowTheirState)
     EXPECT_TRUE(Near(Screen().At(100, 125), 255, 0, 0)) << Screen().At(100, 125);
     EXPECT_TRUE(Near(Screen().At(65, 100), 0, 0, 0)) << Screen().At(65, 100);   // now only 50 wide
 
+    // A picture that comes with its maker instead of its pixels is made when it is first drawn.
+    Texture* later = NewPicture(std::make_unique<Texture>());
+    int makes = 0;
+    later->maker = [&makes](Texture& t)
+    {
+        ++makes;
+        t = *Picture(1, 1, {{255, 255, 0}});
+    };
+    dial->GetComponent<RawImage>()->texture = later;
+    dial->transform.SetLocalEulerAngles({0, 0, 0});
+    Frame();
+    Frame();
+    EXPECT_TRUE(Near(Screen().At(100, 100), 255, 255, 0)) << Screen().At(100, 100);
+    EXPECT_EQ(makes, 1);
+    EXPECT_FALSE(later->Pending());
+    dial->GetComponent<RawImage>()->texture = arrow;
+
     // A colour-tint button: its normal colour, then its pressed colour while held.
     GameObject* tintObject = Widget(canvas, {600, 200}, {200, 100}, "Tint");
     auto* tintImage = tintObject->AddComponent<Image>();
