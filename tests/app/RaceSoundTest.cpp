@@ -74,9 +74,10 @@ constexpr float kBandHigh = 215.0f;
 
 // The perfect-shift chime's upper note (B6), far above anything of the engine.
 constexpr float kChimeNote = 1975.5f;
-// The band of the limiter's cracks and of the nitro's hiss, above the engine's notes.
-constexpr float kHissLow = 1500.0f;
-constexpr float kHissHigh = 6000.0f;
+// The top of the nitro's hiss (1.5 to 6 kHz): above the engine's notes and above the perfect-shift
+// chime's (1.3 to 4 kHz), which ring when the driver shifts while nitro burns.
+constexpr float kHissLow = 4300.0f;
+constexpr float kHissHigh = 6500.0f;
 
 float Band(const Wave& wave, float from, float to)
 {
@@ -267,13 +268,13 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
             << "shift " << i + 1 << " at " << shifts[i] << " s: " << before << " Hz, then " << after << " Hz";
     }
     // In every gear the car runs through from shift to shift, the note climbs back from that dip:
-    // every gear long enough for it (the dip after a shift lasts 0.7 s; second gear is over in
-    // less than a second).
+    // every gear long enough for it (the dip after a shift lasts 0.7 s and the later gears are
+    // over in little more than a second; second gear, held on the limiter, is one).
     int climbs = 0;
     for (size_t gear = 2; gear <= shifts.size(); ++gear)
     {
         const float from = shifts[gear - 2], to = shifts[gear - 1];
-        if (to - from < 1.2f)
+        if (to - from < 1.5f)
             continue;
         ++climbs;
         const float dip = FrequencyRange(wave, from, from + 1.0f).first;
@@ -345,11 +346,22 @@ TEST(RaceSound, TheEngineClimbsThroughEachGearDipsAtEveryShiftAndFadesAfterTheFi
     ASSERT_GE(nitroOn, 0.0f);
     ASSERT_GT(nitroOff, nitroOn + 1.5f) << "the burn ended before the finish";
     ASSERT_GT(nitroOn, limiterStarts.back() + 0.5f) << "the burn starts after the limiter";
-    // Windows of one length: the level of a band depends on nothing else.
-    const float burning = Band(wave, nitroOn + 0.7f, nitroOn + 0.82f);
+    // Windows of one length: the level of a band depends on nothing else. The knock of a shift
+    // (its first 0.15 s) is kept out of them: the driver shifts while nitro burns.
+    const auto clearOfShifts = [&shifts](float from)
+    {
+        return std::none_of(shifts.begin(), shifts.end(),
+                            [from](float s) { return s > from - 0.15f && s < from + 0.12f; });
+    };
+    float burningAt = nitroOn + 0.7f, lateAt = nitroOff - 0.14f;
+    while (!clearOfShifts(burningAt) && burningAt < nitroOn + 1.4f)
+        burningAt += 0.05f;
+    while (!clearOfShifts(lateAt) && lateAt > nitroOff - 0.4f)
+        lateAt -= 0.05f;
+    const float burning = Band(wave, burningAt, burningAt + 0.12f);
     const float before = Band(wave, nitroOn - 0.14f, nitroOn - 0.02f);
     const float early = Band(wave, nitroOn, nitroOn + 0.12f);
-    const float late = Band(wave, nitroOff - 0.14f, nitroOff - 0.02f);
+    const float late = Band(wave, lateAt, lateAt + 0.12f);
     EXPECT_GT(burning, 1.4f * before) << "the rush is heard over the engine";
     EXPECT_LT(early, 0.8f * burning) << "it swells in";
     EXPECT_LT(late, 0.8f * burning) << "it dies away";

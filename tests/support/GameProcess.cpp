@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -100,10 +102,39 @@ std::string FindOnPath(const std::string& program)
     return "";
 }
 
+namespace
+{
+// Where the virtual displays' keys go: one directory for the whole test process, removed at its
+// end. Left to itself xvfb-run makes a temporary directory of its own for each run and, when many
+// runs at once leave it unable to remove it, ends with its own status (5) in place of the game's.
+std::string NextDisplayKeyFile()
+{
+    static const std::filesystem::path directory = []
+    {
+        std::filesystem::path d = std::filesystem::temp_directory_path() /
+                                  ("dragstrip-test-displays-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                                ("dragstrip-test-displays-" + std::to_string(getpid())),
+                                            ignored);
+            });
+        return d;
+    }();
+    static std::atomic<int> next{0};
+    const std::filesystem::path file = directory / ("Xauthority-" + std::to_string(next++));
+    std::ofstream(file).close();   // xauth wants the file to be there
+    return file.string();
+}
+}   // namespace
+
 std::vector<std::string> OnVirtualDisplay(const std::string& xvfbRun, const std::string& screen,
                                           const std::vector<std::string>& argv)
 {
-    std::vector<std::string> wrapped = {xvfbRun, "-a", "-s", "-screen 0 " + screen};
+    std::vector<std::string> wrapped = {xvfbRun, "-a", "-f", NextDisplayKeyFile(), "-s", "-screen 0 " + screen};
     wrapped.insert(wrapped.end(), argv.begin(), argv.end());
     return wrapped;
 }
