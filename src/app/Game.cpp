@@ -209,6 +209,7 @@ int Game::LoadContentAndOpenWindow()
     const GeneratedAssets::Media media = options.headless ? GeneratedAssets::Media::NamesOnly
                                          : HostHasThreads() ? GeneratedAssets::Media::Made
                                                             : GeneratedAssets::Media::Deferred;
+    picturesWaiting = media == GeneratedAssets::Media::Deferred;
     // Without threads (the browser) the content is made in place too.
     const bool inPlace = options.headless || !HostHasThreads();
     std::future<bool> content = std::async(inPlace ? std::launch::deferred : std::launch::async,
@@ -614,7 +615,8 @@ int Game::RunWindowed()
         if (world->time.frameCount > 0)
         {
             sdlInput->StartControllers();   // once, after the first frame
-            GeneratedAssets::MakeNextDeferred();   // a picture a frame, where they wait to be made
+            if (picturesWaiting)   // a picture a frame, where they wait to be made
+                picturesWaiting = GeneratedAssets::MakeNextDeferred();
         }
         sdlInput->PumpEvents(*world);
         const float delta = screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency);

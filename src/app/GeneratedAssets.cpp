@@ -244,21 +244,32 @@ constexpr SpeedUnitScale kSpeedUnitScales[] = {
     {kKmhPerSpeed / kKmPerMile, 5, 25, 50},   // mph
 };
 static_assert(std::size(kSpeedUnitScales) == std::size(GeneratedAssets::kSpeedometerFaces));
+
+// A face with pixels or waiting for its maker is marked; a headless stand-in stays one.
+bool Markable(const Texture* face)
+{
+    return face && (!face->pixels.empty() || face->Pending());
+}
+
+// Paints the marked face now, or, for one still waiting to be made, makes it marked when it is.
+void Mark(Texture& face, std::function<void(Texture&)> paint)
+{
+    if (face.Pending())
+        face.maker = std::move(paint);
+    else
+        paint(face);
+}
 }   // namespace
 
 void GeneratedAssets::MarkTachometerFace()
 {
     Texture* face = TheResources().Find<Texture>(kDialFaces[0]);
     const GameUI* display = PackagedRaceDisplay();
-    if (!face || (face->pixels.empty() && !face->Pending()) || !display)   // a stand-in stays one
+    if (!Markable(face) || !display)
         return;
-    const auto paint = [windows = Generated::TachometerMarks{display->tachometerLimits, display->perfectShiftRange,
-                                                               display->perfectStartRange}](Texture& t)
-    { Repaint(t, Generated::TachometerFace(windows)); };
-    if (face->Pending())
-        face->maker = paint;   // the marked face is the one made when it is first drawn
-    else
-        paint(*face);
+    Mark(*face, [windows = Generated::TachometerMarks{display->tachometerLimits, display->perfectShiftRange,
+                                                      display->perfectStartRange}](Texture& t)
+         { Repaint(t, Generated::TachometerFace(windows)); });
 }
 
 void GeneratedAssets::MarkSpeedometerFaces()
@@ -271,7 +282,7 @@ void GeneratedAssets::MarkSpeedometerFaces()
     const auto paint = [display](size_t unit)
     {
         Texture* face = TheResources().Find<Texture>(kSpeedometerFaces[unit]);
-        if (!face || (face->pixels.empty() && !face->Pending()))
+        if (!Markable(face))
             return;
         const SpeedUnitScale& s = kSpeedUnitScales[unit];
         // By value: std::minmax of two temporaries would hand back references to them.
@@ -284,13 +295,9 @@ void GeneratedAssets::MarkSpeedometerFaces()
         const auto arrowAngle = [minSpeed = display->minSpeed, maxSpeed = display->maxSpeed,
                                  limits = display->speedometerLimits, perSpeedFigure = s.perSpeedFigure](float reading)
         { return CarModel::SpeedometerAngle(reading / perSpeedFigure, minSpeed, maxSpeed, limits); };
-        const auto make = [scale = Generated::SpeedometerScale{arrowAngle, lowest, highest, s.tick, s.longTick,
-                                                               s.number}](Texture& t)
-        { Repaint(t, Generated::SpeedometerFace(scale)); };
-        if (face->Pending())
-            face->maker = make;
-        else
-            make(*face);
+        Mark(*face, [scale = Generated::SpeedometerScale{arrowAngle, lowest, highest, s.tick, s.longTick,
+                                                         s.number}](Texture& t)
+             { Repaint(t, Generated::SpeedometerFace(scale)); });
     };
     std::vector<std::future<void>> others;
     for (size_t unit = 1; unit < std::size(kSpeedometerFaces); ++unit)
