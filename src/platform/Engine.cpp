@@ -237,9 +237,8 @@ void World::Clear()
         DestroyNow(*it);
     objects.clear();
     components.clear();
-    for (std::vector<Component*>* list :
-         {&unstarted, &physicsStepping, &framing, &lateFraming, &afterRendering})
-        list->clear();
+    for (const EntryList& e : EntryLists())
+        e.list->clear();
     for (auto& kind : kindLists)
         if (kind)
             kind->items.clear();
@@ -266,18 +265,10 @@ GameObject* World::CreateObject(const std::string& name, GameObject* parent)
 void World::OnComponentAdded(Component* component)
 {
     components.push_back(component);
-    const unsigned entries = component->EntryPoints();
-    component->entryPoints = entries;
-    if (entries != 0)
-        unstarted.push_back(component);
-    if (entries & kOnPhysicsStep)
-        physicsStepping.push_back(component);
-    if (entries & kOnFrame)
-        framing.push_back(component);
-    if (entries & kOnLateFrame)
-        lateFraming.push_back(component);
-    if (entries & kOnAfterRender)
-        afterRendering.push_back(component);
+    component->entryPoints = component->EntryPoints();
+    for (const EntryList& e : EntryLists())
+        if (component->entryPoints & e.entries)
+            e.list->push_back(component);
     for (auto& kind : kindLists)
         if (kind)
             if (void* cast = kind->cast(component))
@@ -306,21 +297,9 @@ void World::ForgetComponent(Component* component, bool listsLater)
     if (listsLater)
         return;
     std::replace(components.begin(), components.end(), component, static_cast<Component*>(nullptr));
-    const auto forget = [component](std::vector<Component*>& list)
-    {
-        std::replace(list.begin(), list.end(), component, static_cast<Component*>(nullptr));
-    };
-    const unsigned entries = component->entryPoints;
-    if (entries != 0)
-        forget(unstarted);
-    if (entries & kOnPhysicsStep)
-        forget(physicsStepping);
-    if (entries & kOnFrame)
-        forget(framing);
-    if (entries & kOnLateFrame)
-        forget(lateFraming);
-    if (entries & kOnAfterRender)
-        forget(afterRendering);
+    for (const EntryList& e : EntryLists())
+        if (component->entryPoints & e.entries)
+            std::replace(e.list->begin(), e.list->end(), component, static_cast<Component*>(nullptr));
     for (auto& kind : kindLists)
         if (kind)
             for (KindList::Entry& e : kind->items)
@@ -495,12 +474,21 @@ void World::CompactLists()
     {
         return c == nullptr || c->gameObject().IsDestroyed();
     };
-    for (std::vector<Component*>* list :
-         {&components, &unstarted, &physicsStepping, &framing, &lateFraming, &afterRendering})
-        std::erase_if(*list, gone);
+    std::erase_if(components, gone);
+    for (const EntryList& e : EntryLists())
+        std::erase_if(*e.list, gone);
     for (auto& kind : kindLists)
         if (kind)
             std::erase_if(kind->items, [&gone](const KindList::Entry& e) { return gone(e.component); });
+}
+
+std::array<World::EntryList, 5> World::EntryLists()
+{
+    return {{{kAllEntryPoints, &unstarted},
+             {kOnPhysicsStep, &physicsStepping},
+             {kOnFrame, &framing},
+             {kOnLateFrame, &lateFraming},
+             {kOnAfterRender, &afterRendering}}};
 }
 
 size_t World::NewKindSlot()

@@ -15,6 +15,7 @@
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,6 +198,13 @@ private:
     void RunPhysicsSteps();
     void ForEachActive(const std::vector<Component*>& list, void (Component::*entry)());
     void CompactLists();
+    // Each per-frame list with the entry points that put a component on it (any, for unstarted).
+    struct EntryList
+    {
+        unsigned entries;
+        std::vector<Component*>* list;
+    };
+    std::array<EntryList, 5> EntryLists();
     // OnComponentRemoved; listsLater leaves the component in the lists for CompactLists, for an
     // object about to be marked destroyed.
     void ForgetComponent(Component* component, bool listsLater);
