@@ -17,8 +17,8 @@
 #include "platform/Content.h"
 #include "platform/ContentHash.h"
 #include "platform/DataDir.h"
-#include "platform/FileRead.h"
 #include "platform/Engine.h"
+#include "platform/FileRead.h"
 #include "platform/GLRenderer.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
@@ -206,7 +206,7 @@ int Game::LoadContentAndOpenWindow()
     // A headless run shows no picture and plays no sound: those are registered by name alone.
     // Without threads (the browser) each picture is made when it is first drawn or in a later
     // frame, so that the first frame waits only for its own.
-    const GeneratedAssets::Media media = options.headless ? GeneratedAssets::Media::NamesOnly
+    const GeneratedAssets::Media media = options.headless   ? GeneratedAssets::Media::NamesOnly
                                          : HostHasThreads() ? GeneratedAssets::Media::Made
                                                             : GeneratedAssets::Media::Deferred;
     picturesWaiting = media == GeneratedAssets::Media::Deferred;
@@ -615,7 +615,7 @@ int Game::RunWindowed()
         if (world->time.frameCount > 0)
         {
             sdlInput->StartControllers();   // once, after the first frame
-            if (picturesWaiting)   // a picture a frame, where they wait to be made
+            if (picturesWaiting)            // a picture a frame, where they wait to be made
                 picturesWaiting = GeneratedAssets::MakeNextDeferred();
         }
         sdlInput->PumpEvents(*world);

@@ -155,7 +155,10 @@ std::vector<std::unique_ptr<Texture>> GeneratedAssets::PicturesFor(const std::ve
     {
         pictures.push_back(std::make_unique<Texture>());
         if (media == Media::Deferred)
-            pictures.back()->maker = [name](Texture& t) { Repaint(t, Generated::MakePicture(name)); };
+            pictures.back()->maker = [name](Texture& t)
+            {
+                Repaint(t, Generated::MakePicture(name));
+            };
     }
     return pictures;
 }
@@ -293,11 +296,14 @@ void GeneratedAssets::MarkSpeedometerFaces()
         // The arrow's own arithmetic, so the arrow stands on the number of the speed it shows; by
         // value, as a deferred face is painted later.
         const auto arrowAngle = [minSpeed = display->minSpeed, maxSpeed = display->maxSpeed,
-                                 limits = display->speedometerLimits, perSpeedFigure = s.perSpeedFigure](float reading)
-        { return CarModel::SpeedometerAngle(reading / perSpeedFigure, minSpeed, maxSpeed, limits); };
-        Mark(*face, [scale = Generated::SpeedometerScale{arrowAngle, lowest, highest, s.tick, s.longTick,
-                                                         s.number}](Texture& t)
-             { Repaint(t, Generated::SpeedometerFace(scale)); });
+                                 limits = display->speedometerLimits,
+                                 perSpeedFigure = s.perSpeedFigure](float reading)
+        {
+            return CarModel::SpeedometerAngle(reading / perSpeedFigure, minSpeed, maxSpeed, limits);
+        };
+        Mark(*face,
+             [scale = Generated::SpeedometerScale{arrowAngle, lowest, highest, s.tick, s.longTick, s.number}](
+                 Texture& t) { Repaint(t, Generated::SpeedometerFace(scale)); });
     };
     std::vector<std::future<void>> others;
     for (size_t unit = 1; unit < std::size(kSpeedometerFaces); ++unit)

@@ -244,7 +244,8 @@ TEST(ContentGeneratedAssets, DeferredPicturesWaitForTheirFirstUseAndAreThenTheOn
     const std::vector<std::string> names = GeneratedAssets::PictureNames();
     const std::vector<std::unique_ptr<Texture>> deferred =
         GeneratedAssets::PicturesFor(names, GeneratedAssets::Media::Deferred);
-    const std::vector<std::unique_ptr<Texture>> made = GeneratedAssets::PicturesFor(names, GeneratedAssets::Media::Made);
+    const std::vector<std::unique_ptr<Texture>> made =
+        GeneratedAssets::PicturesFor(names, GeneratedAssets::Media::Made);
     const std::vector<std::unique_ptr<Texture>> named =
         GeneratedAssets::PicturesFor(names, GeneratedAssets::Media::NamesOnly);
     ASSERT_EQ(deferred.size(), names.size());
@@ -295,7 +296,8 @@ TEST_F(DeferredDialFaces, AFaceMarkedWhileItWaitsIsMadeMarked)
     GeneratedAssets::MarkTachometerFace();
     GeneratedAssets::MarkSpeedometerFaces();
     for (const char* name : marked)
-        EXPECT_TRUE(TheResources().Find<Texture>(name)->pixels.empty()) << name << " is made only when wanted";
+        EXPECT_TRUE(TheResources().Find<Texture>(name)->pixels.empty())
+            << name << " is made only when wanted";
 
     std::set<std::string> madeNow;
     while (GeneratedAssets::MakeNextDeferred())

@@ -4,10 +4,10 @@
 // over the frame, and SDL events turned into pointer, keys and text.
 //
 // Where no OpenGL 3.3 context can be had off screen, the tests are skipped.
+#include "platform/GLRenderer.h"
 #include "app/HouseAdvert.h"
 #include "app/QualityLevels.h"
 #include "app/generated/MeshBuilder.h"
-#include "platform/GLRenderer.h"
 #include "platform/Ads.h"
 #include "platform/Log.h"
 #include "platform/SDLInput.h"

@@ -111,8 +111,8 @@ std::string NextDisplayKeyFile()
 {
     static const std::filesystem::path directory = []
     {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("dragstrip-test-displays-" + std::to_string(getpid()));
+        std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("dragstrip-test-displays-" + std::to_string(getpid()));
         std::filesystem::create_directories(d);
         std::atexit(
             []
@@ -134,7 +134,8 @@ std::string NextDisplayKeyFile()
 std::vector<std::string> OnVirtualDisplay(const std::string& xvfbRun, const std::string& screen,
                                           const std::vector<std::string>& argv)
 {
-    std::vector<std::string> wrapped = {xvfbRun, "-a", "-f", NextDisplayKeyFile(), "-s", "-screen 0 " + screen};
+    std::vector<std::string> wrapped = {
+        xvfbRun, "-a", "-f", NextDisplayKeyFile(), "-s", "-screen 0 " + screen};
     wrapped.insert(wrapped.end(), argv.begin(), argv.end());
     return wrapped;
 }
