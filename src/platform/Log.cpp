@@ -50,15 +50,21 @@ enum class Reach
     Terminal
 };
 
-// The open file becomes "<path>.old" (replacing the one before) and a fresh one takes its place,
-// so a long run keeps its latest lines in at most twice the bound. When that cannot be done the
-// file goes on as it is, and the next try is after another bound's worth of lines.
+// The file at `path` becomes "<path>.old", replacing the one before; false when it cannot.
+bool SetAside(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::rename(path, path + ".old", error);
+    return !error;
+}
+
+// The open file is set aside and a fresh one takes its place, so a long run keeps its latest
+// lines in at most twice the bound. When that cannot be done the file goes on as it is, and the
+// next try is after another bound's worth of lines.
 void Rotate(LogState& s)
 {
     s.size = 0;
-    std::error_code error;
-    std::filesystem::rename(s.path, s.path + ".old", error);
-    if (error)
+    if (!SetAside(s.path))
         return;
     if (std::FILE* fresh = std::fopen(s.path.c_str(), "a"))
     {
@@ -116,14 +122,8 @@ bool OpenLogFile(const std::string& path, std::uintmax_t rotateAt)
 {
     std::error_code error;
     std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
+    if (error || (size >= rotateAt && SetAside(path)))   // when it cannot be set aside, it is appended to
         size = 0;
-    else if (size >= rotateAt)
-    {
-        std::filesystem::rename(path, path + ".old", error);   // on failure, appending is still right
-        if (!error)
-            size = 0;
-    }
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr)
         return false;
