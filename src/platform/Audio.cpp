@@ -11,8 +11,14 @@ static AudioDevice* Device()
 }
 
 AudioSource::AudioSource(const AudioSource& other)
-    : ComponentOf<AudioSource>(other), clip(other.clip), loop(other.loop), volume(other.volume),
-      pitch(other.pitch), priority(other.priority), playOnCreate(other.playOnCreate), group(other.group),
+    : ComponentOf<AudioSource>(other),
+      clip(other.clip),
+      loop(other.loop),
+      volume(other.volume),
+      pitch(other.pitch),
+      priority(other.priority),
+      playOnCreate(other.playOnCreate),
+      group(other.group),
       ignorePause(other.ignorePause)
 {
 }

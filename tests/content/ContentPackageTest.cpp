@@ -259,8 +259,8 @@ TEST_F(Content, UIManagerTemplateAssignsEveryRaceWidgetAtThePackagedRanges)
 
     const GameUI& g = templateManager->inGameUI.gameUI;
     // The arrow stands at +100 at rest and at -100 at the gear's transfer speed: the launch is
-    // judged at 25 to 75 % of first gear's revs, a perfect shift needs 60 to 98 % of the gear's (not the
-    // limiter).
+    // judged at 25 to 75 % of first gear's revs, a perfect shift needs 60 to 98 % of the gear's
+    // (not the limiter).
     EXPECT_EQ(g.perfectStartRange, glm::vec2(-50, 50));
     EXPECT_EQ(g.perfectShiftRange, glm::vec2(-20, -96));
     EXPECT_EQ(g.tachometerLimits, glm::vec2(-100, 100));

@@ -75,8 +75,7 @@ TEST_F(ContentStartup, ABrokenFileStopsTheStartWithStatusTwoNamingFileEntryAndFi
          "carsList[0]"},
         {"carId that is a global key of the progress", "templates/cars/night_blaze.json",
          nightBlazeCarId("CurrentMoney"),
-         "catalogue.json: carsList[1]: carController.carId: carId \"CurrentMoney\" makes the key "
-         "\"CurrentMoney\" "
+         "catalogue.json: carsList[1]: carController.carId: carId \"CurrentMoney\" makes the key \"CurrentMoney\" "
          "(its ownership key), which is already a global key of the saved progress"},
         {"carId whose ownership key is another car's nitro key", "templates/cars/night_blaze.json",
          nightBlazeCarId("dustrunnernitro"),

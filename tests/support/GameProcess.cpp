@@ -109,21 +109,20 @@ namespace
 // runs at once leave it unable to remove it, ends with its own status (5) in place of the game's.
 std::string NextDisplayKeyFile()
 {
-    static const std::filesystem::path directory = []
+    static const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("dragstrip-test-displays-" + std::to_string(getpid()));
+    static const bool made = []
     {
-        std::filesystem::path d =
-            std::filesystem::temp_directory_path() / ("dragstrip-test-displays-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
+        std::filesystem::create_directories(directory);
         std::atexit(
             []
             {
                 std::error_code ignored;
-                std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                                ("dragstrip-test-displays-" + std::to_string(getpid())),
-                                            ignored);
+                std::filesystem::remove_all(directory, ignored);
             });
-        return d;
+        return true;
     }();
+    (void)made;
     static std::atomic<int> next{0};
     const std::filesystem::path file = directory / ("Xauthority-" + std::to_string(next++));
     std::ofstream(file).close();   // xauth wants the file to be there
