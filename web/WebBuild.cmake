@@ -44,10 +44,15 @@ target_link_options(dragstrip PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -lopenal -lidbfs.js
     # The frame loop waits for the browser's next animation frame inside Window::Swap, so the
-    # loop of the desktop game runs as it is. Every call may wait (not only those on the loop's
-    # own path, ASYNCIFY_IGNORE_INDIRECT): a flush of a file in IndexedDB waits for its copy, and
-    # an HTTP GET for its answer, wherever they are called from.
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    # loop of the desktop game runs as it is; an HTTP GET waits for its answer. Only the functions
+    # that reach one of the two by direct calls are made able to wait (ASYNCIFY_IGNORE_INDIRECT):
+    # made for every function, as a call through a pointer could also reach them, the module is
+    # 60 % larger, slower to compile and slower to run. Neither wait is behind a virtual call
+    # (main, Game::Run, Window::Swap; HttpGet's callers), and a wait reached through one would
+    # stop the game with Asyncify's own message, which the browser test would show.
+    -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536
+    # A file's fsync asks the page for a copy to IndexedDB and does not wait (web/fsync.js).
+    "--js-library=${CMAKE_SOURCE_DIR}/web/fsync.js"
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
     # The page starts main itself, so that it hears main's status however often it waited.
     -sINVOKE_RUN=0

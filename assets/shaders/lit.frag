@@ -27,6 +27,10 @@ out vec4 fragColor;
 
 float Shadow(vec3 n)
 {
+#ifdef NO_SHADOWS
+    // Built so for the quality levels that cast none: the look-ups below are most of the program.
+    return 1.0;
+#else
     if (_CascadeCount <= 0)
         return 1.0;
     float depth = dot(v_worldPos - _WorldSpaceCameraPos, _CameraForward);
@@ -54,6 +58,7 @@ float Shadow(vec3 n)
     lit *= 0.25;
     float fade = clamp((_ShadowDistance - depth) / (0.1 * _ShadowDistance), 0.0, 1.0);
     return mix(1.0, lit, fade);
+#endif
 }
 
 void main()

@@ -177,6 +177,7 @@ void SetInt(GLProgram& p, const char* name, int v)
 }
 
 constexpr unsigned int kInstanceLocation = 4;   // a_instanceToWorld, a mat4 over four locations
+constexpr const char* kNoShadows = "#define NO_SHADOWS\n";   // the mesh programs' other variant
 }   // namespace
 
 GLRenderer::GLRenderer(Window& window) : window(window) {}
@@ -195,10 +196,12 @@ bool GLRenderer::Init(std::string& error)
     copyProgram = GLProgram::FromFiles("copy", "blit.vert", "copy.frag", error);
     if (!copyProgram)
         return false;
-    auto lit = GLProgram::FromFiles("lit", "mesh.vert", "lit.frag", error);
+    // "lit" for the levels without shadows, where a start on a software OpenGL draws; the other
+    // follows the first frame (BuildOneDeferredProgram).
+    auto lit = GLProgram::FromFiles("lit", "mesh.vert", "lit.frag", error, kNoShadows);
     if (!lit)
         return false;
-    meshPrograms["lit"] = std::move(lit);
+    meshPrograms[0]["lit"] = std::move(lit);
     ui = UIRenderer::Create(error);
     if (!ui)
         return false;
@@ -235,7 +238,8 @@ GLRenderer::~GLRenderer()
     ui.reset();
     copyProgram.reset();
     shadowProgram.reset();
-    meshPrograms.clear();
+    for (auto& programs : meshPrograms)
+        programs.clear();
     blitPrograms.clear();
     for (auto& [vao, m] : meshes)
     {
@@ -520,8 +524,9 @@ bool GLRenderer::SharesMeshVertexStage(const std::string& shader)
     if (it == sharedVertexStage.end())
     {
         MeshProgram(shader);   // a program that fails is drawn with "lit", on mesh.vert
-        const auto built = meshPrograms.find(shader);
-        const bool own = built != meshPrograms.end() && built->second && ShaderFileExists(shader + ".vert");
+        const auto& programs = meshPrograms[meshShadows];
+        const auto built = programs.find(shader);
+        const bool own = built != programs.end() && built->second && ShaderFileExists(shader + ".vert");
         it = sharedVertexStage.emplace(shader, !own).first;
     }
     return it->second;
@@ -608,10 +613,10 @@ GLRenderer::FrameDraws GLRenderer::GroupDraws(const std::vector<DrawItem>& items
         it = batches.erase(it);
     }
 
+    // A mesh drawn once is drawn as one instance too: every mesh draw on mesh.vert then has one
+    // vertex layout, which a software OpenGL compiles its programs for once instead of twice.
     for (auto& [key, at] : instancesAt)
     {
-        if (members[at].size() < 2)
-            continue;
         DrawEntry& entry = draws.opaque[at];
         entry.firstInstance = int(instanceMatrices.size());
         entry.instances = int(members[at].size());
@@ -715,17 +720,23 @@ void GLRenderer::UploadBatch(StaticBatch& b)
 
 GLProgram* GLRenderer::MeshProgram(const std::string& shader)
 {
-    auto it = meshPrograms.find(shader);
-    if (it == meshPrograms.end())
+    auto& programs = meshPrograms[meshShadows];
+    auto it = programs.find(shader);
+    if (it == programs.end())
     {
         std::string error;
         const std::string vertex = ShaderFileExists(shader + ".vert") ? shader + ".vert" : "mesh.vert";
-        auto program = GLProgram::FromFiles(shader, vertex, shader + ".frag", error);
+        auto program =
+            GLProgram::FromFiles(shader, vertex, shader + ".frag", error, meshShadows ? "" : kNoShadows);
         if (!program)
             LogError(error + "; meshes with shader \"" + shader + "\" are drawn with \"lit\"");
-        it = meshPrograms.emplace(shader, std::move(program)).first;
+        it = programs.emplace(shader, std::move(program)).first;
     }
-    return it->second ? it->second.get() : meshPrograms["lit"].get();
+    if (it->second)
+        return it->second.get();
+    // "lit" of this variant, else the one Init built, which is always there.
+    GLProgram* lit = shader != "lit" ? MeshProgram("lit") : nullptr;
+    return lit ? lit : meshPrograms[0]["lit"].get();
 }
 
 GLProgram* GLRenderer::ShadowProgram()
@@ -748,7 +759,17 @@ bool GLRenderer::BuildOneDeferredProgram()
         ShadowProgram();
         return true;
     }
-    return ui->BuildWorldProgram();
+    if (ui->BuildWorldProgram())
+        return true;
+    // The variant of "lit" the first frame did not draw with.
+    if (!meshPrograms[!meshShadows].count("lit"))
+    {
+        meshShadows = !meshShadows;
+        MeshProgram("lit");
+        meshShadows = !meshShadows;
+        return true;
+    }
+    return false;
 }
 
 GLProgram* GLRenderer::BlitProgram(const std::string& shader)
@@ -1162,8 +1183,9 @@ void GLRenderer::RenderFrame(World& world)
             item.viewDepth = -(view * item.model[3]).z;
             items.push_back(item);
         }
+        meshShadows = q.shadows && q.shadowCascades > 0 && ShadowDistance() > 0.0f;
         const FrameDraws draws = GroupDraws(items);
-        if (q.shadows && q.shadowCascades > 0 && ShadowDistance() > 0.0f)
+        if (meshShadows)
             RenderShadows(draws, *camera, lightDirection, shadow);
 
         glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.gpuHandle);

@@ -215,7 +215,12 @@ private:
     bool shadowProgramTried = false;
     int framesPresented = 0;
     bool deferredProgramsBuilt = false;
-    std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms;   // null = failed, logged once
+    // Each mesh shader is built at most twice, on first use: as written, for quality levels that
+    // cast shadows, and with NO_SHADOWS defined for those that do not. A software OpenGL compiles
+    // every path of a program for each state it is drawn in, and the shadow look-ups are most of
+    // "lit": without them its first frame at the lowest level comes tens of milliseconds sooner.
+    std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms[2];   // [meshShadows]; null = failed
+    bool meshShadows = false;   // the variant this frame draws with: the level casts shadows
     std::map<std::string, std::unique_ptr<GLProgram>> blitPrograms;
     std::map<std::string, bool> sharedVertexStage;   // mesh programs built on mesh.vert
     // Static batches by material, winding and whether they cast shadows; those of the shadow maps

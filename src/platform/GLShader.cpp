@@ -31,32 +31,29 @@ std::string ProgramLog(GLuint program)
     return log;
 }
 
-#ifdef __EMSCRIPTEN__
-// The shader files are written for GLSL 3.30 core; WebGL 2 takes GLSL ES 3.00, which differs in
-// its first line and in wanting default precisions. The file's version line is replaced, and the
-// line numbers in the compiler's messages stay those of the file.
-std::string ForThisContext(const std::string& source)
+// The shader files are written for GLSL 3.30 core. The version line is replaced by this
+// context's, followed by the program's defines; the line numbers in the compiler's messages stay
+// those of the file. WebGL 2 takes GLSL ES 3.00, which differs in its first line and in wanting
+// default precisions.
+std::string ForThisContext(const std::string& source, const std::string& defines)
 {
     constexpr const char* kDesktopVersion = "#version 330 core";
-    constexpr const char* kPrelude = "#version 300 es\n"
+#ifdef __EMSCRIPTEN__
+    constexpr const char* kVersion = "#version 300 es\n"
                                      "precision highp float; precision highp int; "
-                                     "precision highp sampler2D; precision highp sampler2DShadow;\n"
-                                     "#line 2";
-    if (source.rfind(kDesktopVersion, 0) != 0)
-        return source;
-    return kPrelude + source.substr(std::char_traits<char>::length(kDesktopVersion));
-}
+                                     "precision highp sampler2D; precision highp sampler2DShadow;\n";
 #else
-const std::string& ForThisContext(const std::string& source)
-{
-    return source;
-}
+    constexpr const char* kVersion = "#version 330 core\n";
 #endif
+    if (source.rfind(kDesktopVersion, 0) != 0)
+        return defines.empty() ? source : defines + "#line 1\n" + source;
+    return kVersion + defines + "#line 2" + source.substr(std::char_traits<char>::length(kDesktopVersion));
+}
 
-GLuint Compile(GLenum stage, const std::string& source, std::string& error)
+GLuint Compile(GLenum stage, const std::string& source, const std::string& defines, std::string& error)
 {
     GLuint shader = glCreateShader(stage);
-    const std::string& translated = ForThisContext(source);
+    const std::string translated = ForThisContext(source, defines);
     const char* text = translated.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
@@ -73,16 +70,17 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& error)
 }   // namespace
 
 std::unique_ptr<GLProgram> GLProgram::Build(const std::string& name, const std::string& vertexSource,
-                                            const std::string& fragmentSource, std::string& error)
+                                            const std::string& fragmentSource, std::string& error,
+                                            const std::string& defines)
 {
     std::string log;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, defines, log);
     if (!vs)
     {
         error = "shader " + name + ": the vertex stage does not compile: " + log;
         return nullptr;
     }
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, log);
     if (!fs)
     {
         glDeleteShader(vs);
@@ -137,12 +135,13 @@ std::unique_ptr<GLProgram> GLProgram::Build(const std::string& name, const std::
 }
 
 std::unique_ptr<GLProgram> GLProgram::FromFiles(const std::string& name, const std::string& vertexFile,
-                                                const std::string& fragmentFile, std::string& error)
+                                                const std::string& fragmentFile, std::string& error,
+                                                const std::string& defines)
 {
     std::string vs, fs;
     if (!ReadShaderFile(vertexFile, vs, error) || !ReadShaderFile(fragmentFile, fs, error))
         return nullptr;
-    return Build(name, vs, fs, error);
+    return Build(name, vs, fs, error, defines);
 }
 
 GLProgram::~GLProgram()

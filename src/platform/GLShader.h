@@ -22,11 +22,14 @@ public:
     };
 
     // Compiles and links; null with `error` naming the program and the driver's log on failure.
+    // `defines` ("#define NAME\n" lines) go into both stages, after their version line.
     static std::unique_ptr<GLProgram> Build(const std::string& name, const std::string& vertexSource,
-                                            const std::string& fragmentSource, std::string& error);
+                                            const std::string& fragmentSource, std::string& error,
+                                            const std::string& defines = {});
     // Reads the two files under AssetPath("shaders/...") and builds them.
     static std::unique_ptr<GLProgram> FromFiles(const std::string& name, const std::string& vertexFile,
-                                                const std::string& fragmentFile, std::string& error);
+                                                const std::string& fragmentFile, std::string& error,
+                                                const std::string& defines = {});
     ~GLProgram();
     GLProgram(const GLProgram&) = delete;
     GLProgram& operator=(const GLProgram&) = delete;

@@ -50,7 +50,7 @@ async function openPage(query = "?seed=3", beforeLoad = null) {
   // A landscape phone's screen: touch, no mouse.
   await page.setViewport({width: 1280, height: 720, hasTouch: true, isLandscape: true});
   page.on("console", (message) => log.push(`${message.type()}: ${message.text()}`));
-  page.on("pageerror", (error) => log.push(`page error: ${error.message}`));
+  page.on("pageerror", (error) => log.push(`page error: ${error.message} ${error.stack}`));
   await page.goto(base + query);
   page.cdp = await page.createCDPSession();
   return page;
@@ -376,23 +376,29 @@ try {
 
   // ------------------------------------------------------------ the start-up figure
 
-  // From navigation to the garage's first frame, against the floor page's first cleared frame.
-  const toGarage = [];
-  for (let i = 0; i < 3; i++) {
-    await page.goto(base + "?scene=Menu&seed=3");
-    await page.waitForFunction(() => window.dragstrip && dragstrip.scene() === "Menu",
-                               {polling: "raf", timeout: 60000});
-    toGarage.push(await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())))));
-  }
-  const floor = [];
-  for (let i = 0; i < 3; i++) {
-    await page.goto(base + "floor/");
-    await page.waitForFunction(() => window.floorFirstFrame, {polling: "raf", timeout: 60000});
-    floor.push(await page.evaluate(() => window.floorFirstFrame));
-  }
+  // From navigation to the garage's first frame, against the floor page's first cleared frame,
+  // both measured alike: the first frame is waited for on the browser's animation frames and the
+  // time taken is that of the next one, once the first has reached the screen. Twice: reloaded in
+  // the tab that had the page (the browser keeps the compiled module), and opened from a blank
+  // tab (it compiles the module's functions as they are first called, as on a player's visit).
+  const firstFrame = async (address, drawn, fromBlank) => {
+    if (fromBlank) await page.goto("about:blank");
+    await page.goto(base + address);
+    await page.waitForFunction(drawn, {polling: "raf", timeout: 60000});
+    return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now()))));
+  };
+  const garageDrawn = () => window.dragstrip && dragstrip.scene() === "Menu";
+  const floorDrawn = () => window.floorFirstFrame;
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-  figures.navigationToGarageMs = median(toGarage);
-  figures.floorFirstFrameMs = median(floor);
+  for (const [name, fromBlank] of [["reloaded", false], ["fromBlankTab", true]]) {
+    const toGarage = [], floor = [];
+    for (const [list, address, drawn] of [[toGarage, "?scene=Menu&seed=3", garageDrawn], [floor, "floor/", floorDrawn]]) {
+      await firstFrame(address, drawn, fromBlank);   // the module compiled, and the tab on this page
+      for (let i = 0; i < 5; i++) list.push(await firstFrame(address, drawn, fromBlank));
+    }
+    figures[`navigationToGarageMs_${name}`] = median(toGarage);
+    figures[`floorFirstFrameMs_${name}`] = median(floor);
+  }
 
   // ------------------------------------------------------------ offline
 

@@ -52,7 +52,10 @@
   let lastPersist = Promise.resolve();
 
   // Copies the data directory to IndexedDB; a copy asked for while one runs follows it, so the
-  // last transaction always gets there.
+  // last transaction always gets there. The copy lists the files at once and reads them after
+  // IndexedDB answered, while the game goes on: a file gone in between (one written under a
+  // temporary name and renamed) makes that copy fail with ENOENT, and the next one lists again.
+  const ENOENT = 44;
   function persist() {
     if (storeRefused || scripted) return lastPersist;
     if (persisting) { persistAgain = true; return lastPersist; }
@@ -60,7 +63,8 @@
     lastPersist = new Promise((resolve) => {
       Module.FS.syncfs(false, (error) => {
         persisting = false;
-        if (error) refuse(error);
+        if (error && error.errno === ENOENT) persistAgain = true;
+        else if (error) refuse(error);
         if (persistAgain) { persistAgain = false; persist().then(resolve); }
         else resolve();
       });

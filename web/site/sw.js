@@ -18,14 +18,18 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  // The page gets the network's answer as it arrives (the module compiles while it downloads);
+  // the copy is written beside it, and the worker lives until the copy is kept.
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
     try {
       const response = await fetch(request, {cache: "no-cache"});
-      if (response.ok) await cache.put(request, response.clone());
+      if (response.ok) {
+        const copy = response.clone();
+        event.waitUntil(caches.open(CACHE).then((cache) => cache.put(request, copy)));
+      }
       return response;
     } catch (error) {
-      const kept = await cache.match(request, {ignoreSearch: true});
+      const kept = await caches.match(request, {ignoreSearch: true, cacheName: CACHE});
       if (kept) return kept;
       throw error;
     }
