@@ -88,7 +88,7 @@
     FS.mkdirTree(DATA_DIR);
     if (scripted) return;
     Module.addRunDependency("saved-progress");
-    holdTheProgress().then((held) => {
+    progressHeld.then((held) => {
       if (!held) {
         storeRefused = true;
         say("The game is open in another tab, which keeps the progress: what you win here is not saved.");
@@ -117,7 +117,7 @@
 
   // True once this tab holds the progress's lock for as long as it lives, false when another tab
   // does. Where the browser has no locks (pages not served over https or from this machine),
-  // every tab keeps the progress.
+  // every tab keeps the progress. Asked for as the page starts, while the game downloads.
   function holdTheProgress() {
     if (!navigator.locks) return Promise.resolve(true);
     return new Promise((resolve) => {
@@ -127,6 +127,7 @@
       }).catch(() => resolve(true));
     });
   }
+  const progressHeld = scripted ? Promise.resolve(false) : holdTheProgress();
 
   function writeScript() {
     if (query.has("script")) Module.FS.writeFile(SCRIPT_FILE, query.get("script"));
