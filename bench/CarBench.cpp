@@ -3,6 +3,7 @@
 #include "car/CarController.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
 #include "race/GameManager.h"
@@ -20,12 +21,14 @@ constexpr float kStep = 0.02f;
 struct BenchScene
 {
     World world;
+    Random random{1};   // the arrow's jitter at the limiter draws from it
     GameManager race;
     UIManager panels;
     CarController* car = nullptr;
 
     BenchScene()
     {
+        world.random = &random;
         world.time.fixedDeltaTime = kStep;
         race.currentUIManager = &panels;
         GameUI& display = panels.inGameUI.gameUI;
