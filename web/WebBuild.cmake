@@ -42,6 +42,10 @@ set_target_properties(dragstrip PROPERTIES OUTPUT_NAME "dragstrip" SUFFIX ".js"
                                            RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/../site")
 target_link_options(dragstrip PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    # The renderer draws with WebGL 2's own features alone: no extension is switched on when the
+    # context is made (each costs the page a call into the browser's graphics process, tens of
+    # milliseconds in all on a software rasteriser).
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -lopenal -lidbfs.js
     # The frame loop waits for the browser's next animation frame inside Window::Swap, so the
     # loop of the desktop game runs as it is; an HTTP GET waits for its answer. Only the functions

@@ -178,6 +178,7 @@ void SetInt(GLProgram& p, const char* name, int v)
 
 constexpr unsigned int kInstanceLocation = 4;   // a_instanceToWorld, a mat4 over four locations
 constexpr const char* kNoShadows = "#define NO_SHADOWS\n";   // the mesh programs' other variant
+constexpr int kFramesBeforeDeferredPrograms = 10;
 }   // namespace
 
 GLRenderer::GLRenderer(Window& window) : window(window) {}
@@ -1295,8 +1296,10 @@ void GLRenderer::Present()
         DrawFullScreen();
     }
     drawCalls += ui->Draw(drawable);
-    // The programs left out of Init, one a frame once the first frame is out, so that none of
-    // them makes a later frame late when it is first drawn with.
-    if (++framesPresented > 1 && !deferredProgramsBuilt)
+    // The programs left out of Init, one a frame once the first frames are out, so that none of
+    // them makes a later frame late when it is first drawn with. Not in the frames right after
+    // the first: in the browser, asking whether a program compiled waits for the graphics process,
+    // which is still busy with the first frame's drawing.
+    if (++framesPresented > kFramesBeforeDeferredPrograms && !deferredProgramsBuilt)
         deferredProgramsBuilt = !BuildOneDeferredProgram();
 }
