@@ -218,7 +218,7 @@ private:
     // Each mesh shader is built at most twice, on first use: as written, for quality levels that
     // cast shadows, and with NO_SHADOWS defined for those that do not. A software OpenGL compiles
     // every path of a program for each state it is drawn in, and the shadow look-ups are most of
-    // "lit": without them its first frame at the lowest level comes tens of milliseconds sooner.
+    // "lit", which the lowest level, where a software OpenGL starts, never draws.
     std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms[2];   // [meshShadows]; null = failed
     bool meshShadows = false;   // the variant this frame draws with: the level casts shadows
     std::map<std::string, std::unique_ptr<GLProgram>> blitPrograms;

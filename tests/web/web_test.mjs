@@ -379,8 +379,9 @@ try {
   // From navigation to the garage's first frame, against the floor page's first cleared frame,
   // both measured alike: the first frame is waited for on the browser's animation frames and the
   // time taken is that of the next one, once the first has reached the screen. Twice: reloaded in
-  // the tab that had the page (the browser keeps the compiled module), and opened from a blank
-  // tab (it compiles the module's functions as they are first called, as on a player's visit).
+  // the tab that had the page (the browser keeps the compiled module at hand), and opened after a
+  // blank page, as on a player's visit (the browser may then compile the module's functions
+  // again as they are first called).
   const firstFrame = async (address, drawn, fromBlank) => {
     if (fromBlank) await page.goto("about:blank");
     await page.goto(base + address);
