@@ -487,7 +487,10 @@ void CarController::NextTransmission()
     display.currentGearText->text = std::to_string(currentTransmission);
 
     // The needle the player saw: the last frame's, still measured against the gear being left.
-    const bool perfect = PerfectShift(drawnNeedle, display.perfectShiftRange);
+    // While the launch still has the car (the revs of a standing start falling back to rest) no
+    // shift is perfect: its boost would pull the speed up against the launch, and neither would
+    // ever finish, holding the car on the line for the rest of the race.
+    const bool perfect = startDriving && PerfectShift(drawnNeedle, display.perfectShiftRange);
     RecordShift(perfect);
     if (!perfect)
         return;

@@ -168,6 +168,37 @@ TEST(GameManagerRaceLoop, LaunchPullsEachCarTowardsTheSpeedItsStartEarned)
     }
 }
 
+TEST(GameManagerRaceLoop, AShiftWhileTheCarIsLaunchedNeverHoldsItOnTheLine)
+{
+    // Gas held on the limiter through "GO!" is a standing start: the launch brings the revs back
+    // down to rest before the car drives. A shift taken meanwhile, with the falling needle in the
+    // green arc, is no perfect shift: its boost would pull the speed up while the launch pulls it
+    // down, and the car would stay on the line for good.
+    for (const float revs : {25.0f, 40.0f, 60.0f})
+    {
+        RaceScene race;
+        race.Load();
+        ASSERT_TRUE(race.RunUntilStarted());
+        GameManager& gm = *race.gm;
+        CarController& player = race.Player();
+        gm.playerPerfectStart = false;
+        gm.playerGoodStart = false;
+        player.startDriving = false;
+        player.currentSpeed = revs;
+        const glm::vec2 green = race.Display().perfectShiftRange;
+        player.drawnNeedle = 0.5f * (green.x + green.y);
+        const int shiftsBefore = gm.perfectShifts;
+        const glm::vec3 onTheLine = player.transform().Position();
+        player.NextTransmission();
+        EXPECT_EQ(player.currentTransmission, 2) << revs;   // the shift itself is taken
+        EXPECT_EQ(gm.perfectShifts, shiftsBefore) << revs;
+
+        race.Seconds(3.0f);
+        EXPECT_TRUE(player.startDriving) << revs;
+        EXPECT_GT(glm::length(player.transform().Position() - onTheLine), 5.0f) << revs;
+    }
+}
+
 TEST(GameManagerRaceLoop, ClocksRunFromTheStartAndTheSpeedIsStoredForTheReadout)
 {
     RaceScene race;
