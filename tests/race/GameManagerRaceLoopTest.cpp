@@ -5,6 +5,7 @@
 
 #include "car/CarHelper.h"
 #include "platform/Input.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,51 @@ TEST(GameManagerRaceLoop, AShiftWhileTheCarIsLaunchedNeverHoldsItOnTheLine)
         race.Seconds(3.0f);
         EXPECT_TRUE(player.startDriving) << revs;
         EXPECT_GT(glm::length(player.transform().Position() - onTheLine), 5.0f) << revs;
+    }
+}
+
+TEST(GameManagerRaceLoop, EveryRaceReachesTheFinishWhateverThePlayerPresses)
+{
+    // Seeded plans of a restless player: the gas pressed and let go through the countdown, then
+    // up and down shifts and the nitro at random moments of the first ten seconds. However it
+    // went, the player's car crosses the line. (While a shift in the launch could count as
+    // perfect, more than ten of these plans left the car on the line.)
+    for (uint32_t plan = 1; plan <= 48; ++plan)
+    {
+        Random dice(plan);
+        RaceScene race;
+        race.Load();
+        ASSERT_TRUE(race.RunUntilCars());
+        GameManager& gm = *race.gm;
+        GameUI& ui = race.Display();
+        while (!gm.gameStarted)
+        {
+            if (dice.Range(0, 20) == 0)
+                gm.PressGas(dice.Range(0, 3) == 0 ? "-" : "+");
+            race.Frames(1);
+        }
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            switch (dice.Range(0, 24))
+            {
+            case 0:
+            case 1:
+                ui.nextGearButton->onClick.Invoke();
+                break;
+            case 2:
+                ui.previousGearButton->onClick.Invoke();
+                break;
+            case 3:
+                ui.useNitroButton->onClick.Invoke();
+                break;
+            default:
+                break;
+            }
+            race.Frames(1);
+        }
+        EXPECT_TRUE(race.RunUntil([&] { return gm.hasPlayerFinished; }, 120.0f))
+            << "plan " << plan << ": the car stands at " << race.Player().currentSpeed << " in gear "
+            << race.Player().currentTransmission << (race.Player().startDriving ? "" : ", still launched");
     }
 }
 
