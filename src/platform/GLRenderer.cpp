@@ -524,8 +524,9 @@ bool GLRenderer::SharesMeshVertexStage(const std::string& shader)
     auto it = sharedVertexStage.find(shader);
     if (it == sharedVertexStage.end())
     {
-        MeshProgram(shader);   // a program that fails is drawn with "lit", on mesh.vert
-        const auto& programs = meshPrograms[meshShadows];
+        const bool shadows = CastsShadows();
+        MeshProgram(shader, shadows);   // a program that fails is drawn with "lit", on mesh.vert
+        const auto& programs = meshPrograms[shadows];
         const auto built = programs.find(shader);
         const bool own = built != programs.end() && built->second && ShaderFileExists(shader + ".vert");
         it = sharedVertexStage.emplace(shader, !own).first;
@@ -719,16 +720,16 @@ void GLRenderer::UploadBatch(StaticBatch& b)
     glBindVertexArray(0);
 }
 
-GLProgram* GLRenderer::MeshProgram(const std::string& shader)
+GLProgram* GLRenderer::MeshProgram(const std::string& shader, bool shadows)
 {
-    auto& programs = meshPrograms[meshShadows];
+    auto& programs = meshPrograms[shadows];
     auto it = programs.find(shader);
     if (it == programs.end())
     {
         std::string error;
         const std::string vertex = ShaderFileExists(shader + ".vert") ? shader + ".vert" : "mesh.vert";
         auto program =
-            GLProgram::FromFiles(shader, vertex, shader + ".frag", error, meshShadows ? "" : kNoShadows);
+            GLProgram::FromFiles(shader, vertex, shader + ".frag", error, shadows ? "" : kNoShadows);
         if (!program)
             LogError(error + "; meshes with shader \"" + shader + "\" are drawn with \"lit\"");
         it = programs.emplace(shader, std::move(program)).first;
@@ -736,8 +737,13 @@ GLProgram* GLRenderer::MeshProgram(const std::string& shader)
     if (it->second)
         return it->second.get();
     // "lit" of this variant, else the one Init built, which is always there.
-    GLProgram* lit = shader != "lit" ? MeshProgram("lit") : nullptr;
-    return lit ? lit : meshPrograms[0]["lit"].get();
+    return shader != "lit" ? MeshProgram("lit", shadows) : meshPrograms[0]["lit"].get();
+}
+
+bool GLRenderer::CastsShadows() const
+{
+    const QualityLevel& q = ActiveQuality();
+    return q.shadows && q.shadowCascades > 0 && ShadowDistance() > 0.0f;
 }
 
 GLProgram* GLRenderer::ShadowProgram()
@@ -762,12 +768,10 @@ bool GLRenderer::BuildOneDeferredProgram()
     }
     if (ui->BuildWorldProgram())
         return true;
-    // The variant of "lit" the first frame did not draw with.
-    if (!meshPrograms[!meshShadows].count("lit"))
+    // The variant of "lit" the level does not draw with.
+    if (const bool other = !CastsShadows(); !meshPrograms[other].count("lit"))
     {
-        meshShadows = !meshShadows;
-        MeshProgram("lit");
-        meshShadows = !meshShadows;
+        MeshProgram("lit", other);
         return true;
     }
     return false;
@@ -1004,6 +1008,7 @@ void GLRenderer::DrawScene(const FrameDraws& draws, const Camera& camera, glm::v
     const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
     const glm::vec3 cameraPos = camera.transform().Position();
     const glm::vec3 cameraForward = camera.transform().Forward();
+    const bool shadows = CastsShadows();
 
     // Opaque first, in scene order; then the see-through ones from far to near over them.
     GLProgram* current = nullptr;
@@ -1021,7 +1026,7 @@ void GLRenderer::DrawScene(const FrameDraws& draws, const Camera& camera, glm::v
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        GLProgram* p = MeshProgram(material.shader);
+        GLProgram* p = MeshProgram(material.shader, shadows);
         if (p != current)
         {
             current = p;
@@ -1184,9 +1189,8 @@ void GLRenderer::RenderFrame(World& world)
             item.viewDepth = -(view * item.model[3]).z;
             items.push_back(item);
         }
-        meshShadows = q.shadows && q.shadowCascades > 0 && ShadowDistance() > 0.0f;
         const FrameDraws draws = GroupDraws(items);
-        if (meshShadows)
+        if (CastsShadows())
             RenderShadows(draws, *camera, lightDirection, shadow);
 
         glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.gpuHandle);

@@ -194,7 +194,11 @@ private:
     void BindInstances(const GLMesh& mesh, int first, int divisor);
     static void UnbindInstances(const GLMesh& mesh);
     bool SharesMeshVertexStage(const std::string& shader);
-    GLProgram* MeshProgram(const std::string& shader);
+    // The program of a mesh shader in the variant for levels that cast shadows, or for those that
+    // do not (see meshPrograms).
+    GLProgram* MeshProgram(const std::string& shader, bool shadows);
+    // Whether the quality level draws shadow maps.
+    bool CastsShadows() const;
     // Null when the shadow program does not build (logged once).
     GLProgram* ShadowProgram();
     // Builds one program not built yet of those left out of Init; false when none is left.
@@ -219,8 +223,7 @@ private:
     // cast shadows, and with NO_SHADOWS defined for those that do not. A software OpenGL compiles
     // every path of a program for each state it is drawn in, and the shadow look-ups are most of
     // "lit", which the lowest level, where a software OpenGL starts, never draws.
-    std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms[2];   // [meshShadows]; null = failed
-    bool meshShadows = false;   // the variant this frame draws with: the level casts shadows
+    std::map<std::string, std::unique_ptr<GLProgram>> meshPrograms[2];   // [shadows]; null = failed
     std::map<std::string, std::unique_ptr<GLProgram>> blitPrograms;
     std::map<std::string, bool> sharedVertexStage;   // mesh programs built on mesh.vert
     // Static batches by material, winding and whether they cast shadows; those of the shadow maps
