@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -109,23 +108,10 @@ namespace
 // runs at once leave it unable to remove it, ends with its own status (5) in place of the game's.
 std::string NextDisplayKeyFile()
 {
-    static const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("dragstrip-test-displays-" + std::to_string(getpid()));
-    static const bool made = []
-    {
-        std::filesystem::create_directories(directory);
-        std::atexit(
-            []
-            {
-                std::error_code ignored;
-                std::filesystem::remove_all(directory, ignored);
-            });
-        return true;
-    }();
-    (void)made;
+    static const ScratchDir directory("dragstrip-test-displays");
     static std::atomic<int> next{0};
-    const std::filesystem::path file = directory / ("Xauthority-" + std::to_string(next++));
-    std::ofstream(file).close();   // xauth wants the file to be there
+    const std::filesystem::path file = directory.path / ("Xauthority-" + std::to_string(next++));
+    WriteFile(file, "");   // xauth wants the file to be there
     return file.string();
 }
 }   // namespace
