@@ -1,6 +1,8 @@
 #version 330 core
 // The default material: its colour times its _MainTex, lit by one directional light (Lambert)
-// over a constant ambient term, with the light's shadow maps where shadows are on.
+// over a constant ambient term, with the light's shadow maps where shadows are on. "unlit"
+// materials (lamps, flames, screens, the sky) are drawn by this program too, with _Unlit set:
+// their colour times _MainTex, no light.
 
 in vec3 v_worldPos;
 in vec3 v_normal;
@@ -22,6 +24,7 @@ uniform vec4 _CascadeEnds;           // far end of each slice, as depth along th
 uniform vec4 _ShadowNormalOffsets;   // world units the look-up moves along the normal (against acne)
 uniform float _ShadowDistance;       // shadows fade out just before this depth
 uniform vec2 _ShadowTexel;           // 1 / size of the whole depth texture
+uniform bool _Unlit;
 
 out vec4 fragColor;
 
@@ -64,6 +67,11 @@ float Shadow(vec3 n)
 void main()
 {
     vec4 albedo = _Color * texture(_MainTex, v_uv);
+    if (_Unlit)
+    {
+        fragColor = albedo;
+        return;
+    }
     vec3 n = normalize(v_normal);
     // Meshes are drawn from both sides: the normal is turned towards the viewer, whatever the
     // winding of the triangles.

@@ -178,6 +178,7 @@ void SetInt(GLProgram& p, const char* name, int v)
 
 constexpr unsigned int kInstanceLocation = 4;   // a_instanceToWorld, a mat4 over four locations
 constexpr const char* kNoShadows = "#define NO_SHADOWS\n";   // the mesh programs' other variant
+constexpr const char* kUnlit = "unlit";
 constexpr int kFramesBeforeDeferredPrograms = 10;
 }   // namespace
 
@@ -722,6 +723,10 @@ void GLRenderer::UploadBatch(StaticBatch& b)
 
 GLProgram* GLRenderer::MeshProgram(const std::string& shader, bool shadows)
 {
+    // "unlit" is "lit" told to leave the light out (_Unlit): a program fewer to build, and on a
+    // software OpenGL or in the browser one fewer to make machine code of at its first draw.
+    if (shader == kUnlit)
+        return MeshProgram("lit", shadows);
     auto& programs = meshPrograms[shadows];
     auto it = programs.find(shader);
     if (it == programs.end())
@@ -1056,6 +1061,7 @@ void GLRenderer::DrawScene(const FrameDraws& draws, const Camera& camera, glm::v
         // A batch is in world space already.
         const glm::mat4 model = entry.batch ? glm::mat4(1.0f) : item.model;
         SetInt(*p, "_Instanced", entry.instances > 0 ? 1 : 0);
+        SetInt(*p, "_Unlit", material.shader == kUnlit ? 1 : 0);
         SetMatrix(*p, "_ObjectToWorld", model);
         if (const int loc = p->Location("_ObjectToWorldNormal"); loc >= 0)
         {
@@ -1199,6 +1205,9 @@ void GLRenderer::RenderFrame(World& world)
         const Color bg = camera->background;
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The frame's alpha stays the 1 it was cleared to: it is shown blended as the widgets are
+        // (Present), so only its colour is drawn.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         DrawScene(draws, *camera, lightDirection, lightColor, shadow);
@@ -1212,6 +1221,7 @@ void GLRenderer::RenderFrame(World& world)
         worldView.nearClip = camera->nearClip;
         ui->CollectWorld(world, worldView, resolver);
         drawCalls += ui->DrawWorld(worldView);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
     }
@@ -1278,7 +1288,10 @@ void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material*
     }
     const unsigned int sourceTexture = from && from->samples == 0 ? from->color : white;
     BindMaterial(*p, material, sourceTexture, true);
+    const bool intoFrame = to == &frameTarget;   // whose alpha stays 1 (RenderFrame)
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, intoFrame ? GL_FALSE : GL_TRUE);
     DrawFullScreen();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (borrowed)
         ReleaseTemporary(borrowed);
@@ -1291,15 +1304,10 @@ void GLRenderer::Present()
     const glm::ivec2 drawable = window.DrawableSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawable.x, drawable.y);
-    if (!screenWritten)
-    {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        copyProgram->Use();
-        BindMaterial(*copyProgram, nullptr, frameTarget.color, true);
-        DrawFullScreen();
-    }
-    drawCalls += ui->Draw(drawable);
+    // The frame, unless a pass has drawn it to the screen already, goes under the widgets as one
+    // more picture of theirs: a program and a draw state fewer to compile in the first frame,
+    // which a software OpenGL pays for in milliseconds. Its alpha of 1 makes the blend a copy.
+    drawCalls += ui->Draw(drawable, screenWritten ? 0 : frameTarget.color);
     // The programs left out of Init, one a frame once the first frames are out, so that none of
     // them makes a later frame late when it is first drawn with. Not in the frames right after
     // the first: in the browser, asking whether a program compiled waits for the graphics process,

@@ -21,8 +21,8 @@
 // or picture changed after that is not uploaded again.
 //
 // Materials choose their program by name: a mesh material's shader "X" is X.frag under
-// assets/shaders/ with X.vert, or mesh.vert when there is none ("lit" and "unlit" come with the
-// engine); a full-screen pass (Blit) uses blit.vert with the material's X.frag. What those stages
+// assets/shaders/ with X.vert, or mesh.vert when there is none ("lit" comes with the engine, and
+// "unlit" is its program with the light left out); a full-screen pass (Blit) uses blit.vert with the material's X.frag. What those stages
 // receive is written at the top of mesh.vert and blit.vert.
 
 #include "platform/Render.h"

@@ -679,9 +679,9 @@ int UIRenderer::DrawQuads(const std::vector<Quad>& list, size_t first, size_t co
     return calls;
 }
 
-int UIRenderer::Draw(glm::ivec2 drawable)
+int UIRenderer::Draw(glm::ivec2 drawable, unsigned int under)
 {
-    if (quads.empty())
+    if (quads.empty() && !under)
         return 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -690,7 +690,20 @@ int UIRenderer::Draw(glm::ivec2 drawable)
     glViewport(0, 0, drawable.x, drawable.y);
     program->Use();
     glUniform2f(program->Location("_ScreenSize"), float(drawable.x), float(drawable.y));
-    const int calls = DrawQuads(quads, 0, quads.size());
+    int calls = 0;
+    if (under)
+    {
+        Quad whole;
+        whole.texture = under;
+        const glm::vec2 size(drawable);
+        whole.corners[0] = {0.0f, 0.0f};
+        whole.corners[1] = {size.x, 0.0f};
+        whole.corners[2] = size;
+        whole.corners[3] = {0.0f, size.y};
+        calls += DrawQuads({whole}, 0, 1);
+    }
+    if (!quads.empty())
+        calls += DrawQuads(quads, 0, quads.size());
     glDisable(GL_BLEND);
     return calls;
 }

@@ -104,8 +104,10 @@ public:
 
     // Builds this frame's list of quads from the live widgets; `seconds` times the caret.
     void Collect(World& world, glm::ivec2 drawable, const TextureResolver& textureOf, double seconds);
-    // Draws the list into the bound framebuffer; returns the draw calls it took.
-    int Draw(glm::ivec2 drawable);
+    // Draws the list into the bound framebuffer; returns the draw calls it took. A picture given
+    // as `under` (an OpenGL texture, bottom row first) first covers the whole framebuffer, blended
+    // as the widgets are: where its alpha is 1 it is copied as it is.
+    int Draw(glm::ivec2 drawable, unsigned int under = 0);
 
     // The camera a world-space canvas is seen through.
     struct WorldView

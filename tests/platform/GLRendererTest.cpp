@@ -250,6 +250,61 @@ TEST_F(GLRendererTest, MeshesAreLitByTheLightAndUploadedOnce)
     EXPECT_LT(side.r, 120) << side;
 }
 
+TEST_F(GLRendererTest, AnUnlitMeshKeepsItsColourInAnyLightBesideALitOne)
+{
+    TopCamera(12.0f);
+    Light* sun = SunFromAbove();
+    Mesh* box = NewMesh(Box({2, 1, 2}));
+    Place(box, NewMaterial({0.2f, 0.6f, 1.0f, 1}, "lit"), {-3, 0, 0});
+    Place(box, NewMaterial({0.2f, 0.6f, 1.0f, 1}, "unlit"), {3, 0, 0});
+    const struct
+    {
+        const char* light;
+        glm::vec3 euler;
+        float intensity;
+    } cases[] = {{"from above", {90, 0, 0}, 1.0f}, {"from the side", {0, 90, 0}, 1.0f}, {"off", {90, 0, 0}, 0.0f}};
+    int litBrightness[3] = {};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        sun->transform().SetEulerAngles(cases[i].euler);
+        sun->intensity = cases[i].intensity;
+        Frame();
+        const Pixels frame = Frame_();
+        const int y = frame.height / 2;
+        const Pixel lit = frame.At(frame.width / 2 - frame.width / 7, y);
+        const Pixel unlit = frame.At(frame.width / 2 + frame.width / 7, y);
+        EXPECT_TRUE(Near(unlit, 51, 153, 255)) << cases[i].light << ": " << unlit;
+        litBrightness[i] = lit.Brightness();
+    }
+    // The lit one takes the light: brightest from above, the ambient light alone from the side.
+    EXPECT_GT(litBrightness[0], litBrightness[1] + 60);
+    EXPECT_NEAR(litBrightness[1], litBrightness[2], 6);
+}
+
+TEST_F(GLRendererTest, TheWindowShowsTheFrameAsDrawnWhereAnOpaquePictureIsSeeThrough)
+{
+    // An opaque material whose picture has no alpha: the frame's colour is what the window shows,
+    // not a blend with what the window held before.
+    TopCamera(10.0f);
+    SunFromAbove();
+    auto picture = std::make_unique<Texture>();
+    picture->width = picture->height = 2;
+    picture->pixels.assign(2 * 2 * 4, 0);
+    for (size_t i = 0; i < picture->pixels.size(); i += 4)
+        picture->pixels[i + 1] = 200;   // green, alpha 0
+    Material* cutOut = NewMaterial({1, 1, 1, 1}, "unlit");
+    cutOut->textures["_MainTex"] = NewPicture(std::move(picture));
+    Place(NewMesh(Box({6, 1, 6})), cutOut, {0, 0, 0});
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Frame();
+    const Pixel shown = Screen().At(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(Near(shown, 0, 200, 0)) << shown;
+    // Around the box, the camera's background.
+    EXPECT_TRUE(Near(Screen().At(5, 5), 51, 102, 153)) << Screen().At(5, 5);
+}
+
 TEST_F(GLRendererTest, AColourChangeOfASharedMaterialShowsOnEveryObjectUsingIt)
 {
     TopCamera(12.0f);
