@@ -2,6 +2,7 @@
 
 #include "platform/Ads.h"
 #include "platform/Engine.h"
+#include "platform/FileRead.h"
 #include "platform/GL.h"
 #include "platform/GLShader.h"
 #include "platform/Log.h"
@@ -65,6 +66,7 @@ Rect AdvertCloseButtonRect()
 namespace
 {
 constexpr int kFloatsPerVertex = 8;   // position 2, uv 2, colour 4
+constexpr size_t kMaxFontBytes = 64u << 20;   // the UI font is under a megabyte
 
 Color Multiply(const Color& a, const Color& b)
 {
@@ -191,10 +193,19 @@ TTF_Font* UIRenderer::Font(int pixelSize)
     pixelSize = std::clamp(pixelSize, 1, 512);
     if (auto it = fonts.find(pixelSize); it != fonts.end())
         return it->second;
-    TTF_Font* font = TTF_OpenFont(kUIFontPath, pixelSize);
+    // Each size is a face of its own, and FreeType reads its glyphs from the face's stream as it
+    // draws them: from memory, not a seek and a read of the file for each.
+    std::string problem;
+    if (fontBytes.empty() &&
+        ReadRegularFile(kUIFontPath, kMaxFontBytes, fontBytes, problem) != FileReadStatus::Read)
+        fontBytes.clear();
+    TTF_Font* font = fontBytes.empty()
+                         ? nullptr
+                         : TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes.data(), int(fontBytes.size())), 1, pixelSize);
     if (!font)
     {
-        LogError(std::string("cannot open the UI font ") + kUIFontPath + " (" + TTF_GetError() +
+        LogError(std::string("cannot open the UI font ") + kUIFontPath + " (" +
+                 (problem.empty() ? std::string(TTF_GetError()) : problem) +
                  "); the UI is drawn without text. Install fonts-dejavu-core.");
         fontFailed = true;
         return nullptr;

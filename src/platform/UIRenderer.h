@@ -193,6 +193,7 @@ private:
     int maxTextureSize = 0;   // the driver's limit on either side of a texture
     bool fontFailed = false;
     bool ttfStarted = false;
+    std::string fontBytes;   // the font file, read once: every size is opened from memory
     std::unordered_map<int, _TTF_Font*> fonts;
     std::unique_ptr<TextImageCache> images;
     std::unique_ptr<TextLayoutCache> layouts;
