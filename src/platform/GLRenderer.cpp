@@ -194,10 +194,9 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(Window& window, std::string& erro
 
 bool GLRenderer::Init(std::string& error)
 {
-    // The engine's own programs must be there: without them nothing at all could be shown.
-    copyProgram = GLProgram::FromFiles("copy", "blit.vert", "copy.frag", error);
-    if (!copyProgram)
-        return false;
+    // The engine's own programs for the first frame must be there: without them nothing at all
+    // could be shown. The copy of full-screen passes is not one of them (the frame reaches the
+    // window under the widgets) and follows the first frame.
     // "lit" for the levels without shadows, where a start on a software OpenGL draws; the other
     // follows the first frame (BuildOneDeferredProgram).
     auto lit = GLProgram::FromFiles("lit", "mesh.vert", "lit.frag", error, kNoShadows);
@@ -764,8 +763,26 @@ GLProgram* GLRenderer::ShadowProgram()
     return shadowProgram.get();
 }
 
+GLProgram* GLRenderer::CopyProgram()
+{
+    if (!copyProgramTried)
+    {
+        copyProgramTried = true;
+        std::string error;
+        copyProgram = GLProgram::FromFiles("copy", "blit.vert", "copy.frag", error);
+        if (!copyProgram)
+            LogError(error + "; full-screen passes without a program of their own are left out");
+    }
+    return copyProgram.get();
+}
+
 bool GLRenderer::BuildOneDeferredProgram()
 {
+    if (!copyProgramTried)
+    {
+        CopyProgram();
+        return true;
+    }
     if (!shadowProgramTried)
     {
         ShadowProgram();
@@ -793,7 +810,7 @@ GLProgram* GLRenderer::BlitProgram(const std::string& shader)
             LogError(error + "; full-screen passes of \"" + shader + "\" copy their source instead");
         it = blitPrograms.emplace(shader, std::move(program)).first;
     }
-    return it->second ? it->second.get() : copyProgram.get();
+    return it->second ? it->second.get() : CopyProgram();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -1253,6 +1270,9 @@ void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material*
     Target* to = TargetOf(destination);
     if (!drawing || (destination && !to))
         return;   // not drawing, or not one of ours: nothing sensible to draw into
+    GLProgram* p = material ? BlitProgram(material->shader) : CopyProgram();
+    if (!p || (from && from == to && !CopyProgram()))
+        return;   // no program to draw the pass with (said when it was built)
     RenderTarget* borrowed = nullptr;
     if (from && from == to)
     {
@@ -1277,7 +1297,6 @@ void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material*
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 
-    GLProgram* p = material ? BlitProgram(material->shader) : copyProgram.get();
     p->Use();
     if (const int loc = p->Location("_Pass"); loc >= 0)
         glUniform1i(loc, pass);

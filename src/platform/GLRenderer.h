@@ -201,6 +201,8 @@ private:
     bool CastsShadows() const;
     // Null when the shadow program does not build (logged once).
     GLProgram* ShadowProgram();
+    // The plain copy of full-screen passes; null when it does not build (logged once).
+    GLProgram* CopyProgram();
     // Builds one program not built yet of those left out of Init; false when none is left.
     bool BuildOneDeferredProgram();
     GLProgram* BlitProgram(const std::string& shader);
@@ -214,7 +216,8 @@ private:
 
     Window& window;
     std::unique_ptr<UIRenderer> ui;
-    std::unique_ptr<GLProgram> copyProgram;
+    std::unique_ptr<GLProgram> copyProgram;   // built on first use (CopyProgram)
+    bool copyProgramTried = false;
     std::unique_ptr<GLProgram> shadowProgram;   // built on first use (ShadowProgram)
     bool shadowProgramTried = false;
     int framesPresented = 0;

@@ -554,9 +554,11 @@ TEST_F(GLRendererTest, APostEffectReadsTheFrameAndWritesTheFinalImageThroughMate
 TEST_F(GLRendererTest, TheProgramsNoFirstFrameNeedsAreBuiltLaterAndOneThatFailsOnlyLeavesItsPartOut)
 {
     // The shadow maps' program is built when first drawn with (or in the frames after the first),
-    // not when the renderer starts: broken by then, it costs the shadows and nothing else.
+    // not when the renderer starts: broken by then, it costs the shadows and nothing else. So is
+    // the copy of full-screen passes, which the frame does not need to reach the window.
     ScratchAssets assets;
     assets.WriteShader("shadow.frag", "#version 330 core\nthis is not GLSL\n");
+    assets.WriteShader("copy.frag", "#version 330 core\nthis is not GLSL either\n");
     Camera* camera = TopCamera(20.0f);
     camera->transform().SetEulerAngles({60, 0, 0});
     camera->transform().localPosition = {0, 14, -8};
@@ -574,11 +576,20 @@ TEST_F(GLRendererTest, TheProgramsNoFirstFrameNeedsAreBuiltLaterAndOneThatFailsO
         return p.r > 120 && p.g < 60 && p.b < 60;
     };
     EXPECT_GT(frame.Count(0, 0, frame.width, frame.height, red), 50) << "the slab is still drawn";
-    int said = 0;
-    for (const std::string& line : RecentLogLines())
-        said += line.find("shader shadow") != std::string::npos &&
-                line.find("shadows are not drawn") != std::string::npos;
-    EXPECT_EQ(said, 1) << "said once, not every frame";
+    // The frames after the first build the rest; a pass with nothing to draw it with is left out.
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    gl->Blit(gl->CurrentFrameTarget(), gl->CurrentFrameTarget(), nullptr, 0);
+    gl->Blit(gl->CurrentFrameTarget(), nullptr, nullptr, 0);
+    const Pixels screen = Screen();
+    EXPECT_GT(screen.Count(0, 0, screen.width, screen.height, red), 50) << "the window still shows the frame";
+    for (const char* broken : {"shader shadow", "shader copy"})
+    {
+        int said = 0;
+        for (const std::string& line : RecentLogLines())
+            said += line.find(broken) != std::string::npos;
+        EXPECT_EQ(said, 1) << broken << ": said once, not every frame";
+    }
 }
 
 TEST_F(GLRendererTest, GameControllersCanWaitForTheFirstFrameAndStartOnce)
