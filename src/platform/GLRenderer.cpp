@@ -237,8 +237,6 @@ bool GLRenderer::Init(std::string& error)
 GLRenderer::~GLRenderer()
 {
     ui.reset();
-    copyProgram.reset();
-    shadowProgram.reset();
     for (auto& programs : meshPrograms)
         programs.clear();
     blitPrograms.clear();
@@ -750,44 +748,14 @@ bool GLRenderer::CastsShadows() const
     return q.shadows && q.shadowCascades > 0 && ShadowDistance() > 0.0f;
 }
 
-GLProgram* GLRenderer::ShadowProgram()
-{
-    if (!shadowProgramTried)
-    {
-        shadowProgramTried = true;
-        std::string error;
-        shadowProgram = GLProgram::FromFiles("shadow", "shadow.vert", "shadow.frag", error);
-        if (!shadowProgram)
-            LogError(error + "; shadows are not drawn");
-    }
-    return shadowProgram.get();
-}
-
-GLProgram* GLRenderer::CopyProgram()
-{
-    if (!copyProgramTried)
-    {
-        copyProgramTried = true;
-        std::string error;
-        copyProgram = GLProgram::FromFiles("copy", "blit.vert", "copy.frag", error);
-        if (!copyProgram)
-            LogError(error + "; full-screen passes without a program of their own are left out");
-    }
-    return copyProgram.get();
-}
-
 bool GLRenderer::BuildOneDeferredProgram()
 {
-    if (!copyProgramTried)
-    {
-        CopyProgram();
-        return true;
-    }
-    if (!shadowProgramTried)
-    {
-        ShadowProgram();
-        return true;
-    }
+    for (ProgramOnFirstUse* later : {&copyProgram, &shadowProgram})
+        if (!later->Tried())
+        {
+            later->Get();
+            return true;
+        }
     if (ui->BuildWorldProgram())
         return true;
     // The variant of "lit" the level does not draw with.
@@ -810,7 +778,7 @@ GLProgram* GLRenderer::BlitProgram(const std::string& shader)
             LogError(error + "; full-screen passes of \"" + shader + "\" copy their source instead");
         it = blitPrograms.emplace(shader, std::move(program)).first;
     }
-    return it->second ? it->second.get() : CopyProgram();
+    return it->second ? it->second.get() : copyProgram.Get();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -893,7 +861,7 @@ void GLRenderer::RenderShadows(const FrameDraws& draws, const Camera& camera, gl
     const float distance = std::min(ShadowDistance(), camera.farClip);
     setup.cascades = std::clamp(q.shadowCascades, 1, kMaxCascades);
     setup.size = std::clamp(q.shadowMapSize, 64, 8192);
-    GLProgram* const program = ShadowProgram();
+    GLProgram* const program = shadowProgram.Get();
     if (distance <= camera.nearClip || !program)
     {
         setup.cascades = 0;
@@ -1270,8 +1238,8 @@ void GLRenderer::Blit(RenderTarget* source, RenderTarget* destination, Material*
     Target* to = TargetOf(destination);
     if (!drawing || (destination && !to))
         return;   // not drawing, or not one of ours: nothing sensible to draw into
-    GLProgram* p = material ? BlitProgram(material->shader) : CopyProgram();
-    if (!p || (from && from == to && !CopyProgram()))
+    GLProgram* p = material ? BlitProgram(material->shader) : copyProgram.Get();
+    if (!p || (from && from == to && !copyProgram.Get()))
         return;   // no program to draw the pass with (said when it was built)
     RenderTarget* borrowed = nullptr;
     if (from && from == to)

@@ -22,9 +22,11 @@
 //
 // Materials choose their program by name: a mesh material's shader "X" is X.frag under
 // assets/shaders/ with X.vert, or mesh.vert when there is none ("lit" comes with the engine, and
-// "unlit" is its program with the light left out); a full-screen pass (Blit) uses blit.vert with the material's X.frag. What those stages
-// receive is written at the top of mesh.vert and blit.vert.
+// "unlit" is its program with the light left out); a full-screen pass (Blit) uses blit.vert with
+// the material's X.frag. What those stages receive is written at the top of mesh.vert and
+// blit.vert.
 
+#include "platform/GLShader.h"
 #include "platform/Render.h"
 
 #include <glm/glm.hpp>
@@ -39,7 +41,6 @@
 
 class Window;
 class UIRenderer;
-class GLProgram;
 class MeshRenderer;
 struct UIOverlayState;
 
@@ -199,10 +200,6 @@ private:
     GLProgram* MeshProgram(const std::string& shader, bool shadows);
     // Whether the quality level draws shadow maps.
     bool CastsShadows() const;
-    // Null when the shadow program does not build (logged once).
-    GLProgram* ShadowProgram();
-    // The plain copy of full-screen passes; null when it does not build (logged once).
-    GLProgram* CopyProgram();
     // Builds one program not built yet of those left out of Init; false when none is left.
     bool BuildOneDeferredProgram();
     GLProgram* BlitProgram(const std::string& shader);
@@ -216,10 +213,10 @@ private:
 
     Window& window;
     std::unique_ptr<UIRenderer> ui;
-    std::unique_ptr<GLProgram> copyProgram;   // built on first use (CopyProgram)
-    bool copyProgramTried = false;
-    std::unique_ptr<GLProgram> shadowProgram;   // built on first use (ShadowProgram)
-    bool shadowProgramTried = false;
+    // The plain copy of full-screen passes (Blit) and the shadow maps' program.
+    ProgramOnFirstUse copyProgram{"copy", "blit.vert", "copy.frag",
+                                  "full-screen passes without a program of their own are left out"};
+    ProgramOnFirstUse shadowProgram{"shadow", "shadow.vert", "shadow.frag", "shadows are not drawn"};
     int framesPresented = 0;
     bool deferredProgramsBuilt = false;
     // Each mesh shader is built at most twice, on first use: as written, for quality levels that

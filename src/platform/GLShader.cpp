@@ -3,6 +3,7 @@
 #include "platform/Content.h"
 #include "platform/FileRead.h"
 #include "platform/GL.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -142,6 +143,28 @@ std::unique_ptr<GLProgram> GLProgram::FromFiles(const std::string& name, const s
     if (!ReadShaderFile(vertexFile, vs, error) || !ReadShaderFile(fragmentFile, fs, error))
         return nullptr;
     return Build(name, vs, fs, error, defines);
+}
+
+ProgramOnFirstUse::ProgramOnFirstUse(std::string name, std::string vertexFile, std::string fragmentFile,
+                                     std::string withoutIt)
+    : name(std::move(name)),
+      vertexFile(std::move(vertexFile)),
+      fragmentFile(std::move(fragmentFile)),
+      withoutIt(std::move(withoutIt))
+{
+}
+
+GLProgram* ProgramOnFirstUse::Get()
+{
+    if (!tried)
+    {
+        tried = true;
+        std::string error;
+        program = GLProgram::FromFiles(name, vertexFile, fragmentFile, error);
+        if (!program)
+            LogError(error + "; " + withoutIt);
+    }
+    return program.get();
 }
 
 GLProgram::~GLProgram()

@@ -46,6 +46,22 @@ private:
     std::vector<Sampler> samplers;
 };
 
+// A program built when it is first asked for rather than before the first frame: one that does
+// not build is said once, with what goes without it, and is null from then on.
+class ProgramOnFirstUse
+{
+public:
+    ProgramOnFirstUse(std::string name, std::string vertexFile, std::string fragmentFile, std::string withoutIt);
+    GLProgram* Get();
+    bool Tried() const { return tried; }
+
+private:
+    std::string name, vertexFile, fragmentFile;
+    std::string withoutIt;   // the log's words for what a failure costs: "shadows are not drawn"
+    std::unique_ptr<GLProgram> program;
+    bool tried = false;
+};
+
 // The text of AssetPath("shaders/" + file). False with `error` naming the path when it cannot be read.
 bool ReadShaderFile(const std::string& file, std::string& text, std::string& error);
 bool ShaderFileExists(const std::string& file);

@@ -721,13 +721,9 @@ int UIRenderer::Draw(glm::ivec2 drawable, unsigned int under)
 
 bool UIRenderer::BuildWorldProgram()
 {
-    if (worldProgramTried)
+    if (worldProgram.Tried())
         return false;
-    worldProgramTried = true;
-    std::string error;
-    worldProgram = GLProgram::FromFiles("ui_world", "ui_world.vert", "ui.frag", error);
-    if (!worldProgram)
-        LogError(error + "; the widgets of world-space canvases are not drawn");
+    worldProgram.Get();
     return true;
 }
 
@@ -735,8 +731,8 @@ int UIRenderer::DrawWorld(const WorldView& view)
 {
     if (worldBatches.empty())
         return 0;
-    BuildWorldProgram();
-    if (!worldProgram)
+    GLProgram* const program = worldProgram.Get();
+    if (!program)
         return 0;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -744,8 +740,8 @@ int UIRenderer::DrawWorld(const WorldView& view)
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    worldProgram->Use();
-    const int location = worldProgram->Location("_PixelToClip");
+    program->Use();
+    const int location = program->Location("_PixelToClip");
     const glm::mat4 viewProjection = view.projection * view.worldToCamera;
     int calls = 0;
     for (const WorldBatch& batch : worldBatches)

@@ -11,6 +11,7 @@
 // Widgets below a WorldSpaceCanvas are left out of that overlay: CollectWorld and DrawWorld draw
 // them inside the 3D scene (see WorldSpaceCanvas.h).
 
+#include "platform/GLShader.h"
 #include "platform/GLText.h"
 #include "platform/UI.h"
 
@@ -27,7 +28,6 @@ class World;
 class Texture;
 class Dropdown;
 class InputField;
-class GLProgram;
 class Shape;
 struct _TTF_Font;
 
@@ -184,8 +184,8 @@ private:
     TextImage RenderText(const TextKey& key);
 
     std::unique_ptr<GLProgram> program;
-    std::unique_ptr<GLProgram> worldProgram;   // built on first use (BuildWorldProgram)
-    bool worldProgramTried = false;
+    ProgramOnFirstUse worldProgram{"ui_world", "ui_world.vert", "ui.frag",
+                                   "the widgets of world-space canvases are not drawn"};
     unsigned int vao = 0;
     unsigned int vbo = 0;
     unsigned int white = 0;
