@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <dlfcn.h>
 #endif
 
 namespace
@@ -89,7 +92,98 @@ std::string WindowFailureMessage(WindowFailure failure, const std::string& detai
 namespace
 {
 bool videoStarted = false;   // by StartVideo, for the next window to take over
-}
+
+#ifndef __EMSCRIPTEN__
+// Loading the OpenGL driver is most of a window's opening on X11: Mesa's is tens of megabytes with
+// its shader compiler, mapped and relocated before the first context. The driver only loads once
+// the display has been asked for its OpenGL configurations, which SDL does after it has started its
+// video; so while SDL starts, a connection of our own asks for them on a thread of its own, and the
+// window finds the driver the display names already loaded. It loads nothing the window would not:
+// the display chooses the driver either way. Best effort: without the libraries or the display the
+// window loads its driver itself, as it always did.
+class DriverPreload
+{
+public:
+    void Start()
+    {
+        if (helper.joinable() || !std::getenv("DISPLAY"))
+            return;
+        if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && std::strncmp(asked, "x11", 3) != 0)
+            return;   // SDL is told to use another driver (tests ask for "dummy")
+        x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);   // the library SDL loads for its windows
+        using InitThreads = int (*)();
+        const auto initThreads = x11 ? reinterpret_cast<InitThreads>(dlsym(x11, "XInitThreads")) : nullptr;
+        openDisplay = x11 ? reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay")) : nullptr;
+        closeDisplay = x11 ? reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay")) : nullptr;
+        defaultScreen = x11 ? reinterpret_cast<DefaultScreen>(dlsym(x11, "XDefaultScreen")) : nullptr;
+        freeData = x11 ? reinterpret_cast<FreeData>(dlsym(x11, "XFree")) : nullptr;
+        configs = gl ? reinterpret_cast<Configs>(dlsym(gl, "glXGetFBConfigs")) : nullptr;
+        // Xlib is made safe for threads before any connection is opened (SDL asks for the same).
+        if (!initThreads || !openDisplay || !closeDisplay || !defaultScreen || !freeData || !configs ||
+            !initThreads())
+            return;
+        helper = std::thread(
+            [this]
+            {
+                display = openDisplay(nullptr);
+                if (!display)
+                    return;
+                int count = 0;
+                if (void* list = configs(display, defaultScreen(display), &count))
+                    freeData(list);
+            });
+    }
+
+    // Once the window's own context is made, the second connection goes, and with it the
+    // driver's reference from it.
+    void Finish()
+    {
+        if (helper.joinable())
+            helper.join();
+        if (display)
+            closeDisplay(display);
+        display = nullptr;
+        if (gl)
+            dlclose(gl);
+        if (x11)
+            dlclose(x11);
+        gl = x11 = nullptr;
+    }
+
+    // A start that never opened its window: the connection and the libraries go with the process.
+    ~DriverPreload()
+    {
+        if (helper.joinable())
+            helper.join();
+    }
+
+private:
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using DefaultScreen = int (*)(void*);
+    using FreeData = int (*)(void*);
+    using Configs = void* (*)(void*, int, int*);
+    void* x11 = nullptr;
+    void* gl = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    DefaultScreen defaultScreen = nullptr;
+    FreeData freeData = nullptr;
+    Configs configs = nullptr;
+    void* display = nullptr;
+    std::thread helper;
+};
+#else
+// In the browser there is no driver to load.
+struct DriverPreload
+{
+    void Start() {}
+    void Finish() {}
+};
+#endif
+DriverPreload driverPreload;
+}   // namespace
 
 bool Window::StartVideo(WindowFailure& failure, std::string& error)
 {
@@ -105,6 +199,7 @@ bool Window::StartVideo(WindowFailure& failure, std::string& error)
         !std::getenv("XDG_RUNTIME_DIR"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
 #endif
+    driverPreload.Start();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         failure = WindowFailure::NoDisplay;
@@ -119,6 +214,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, WindowFailure
 {
     if (!StartVideo(failure, error))
         return nullptr;
+    // However the opening ends, the driver is loaded by then or not needed.
+    struct PreloadDone
+    {
+        ~PreloadDone() { driverPreload.Finish(); }
+    } preloadDone;
     videoStarted = false;   // the window's destructor stops the video again
     std::unique_ptr<Window> w(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
