@@ -106,8 +106,10 @@ class DriverPreload
 public:
     void Start()
     {
-        if (helper.joinable() || !std::getenv("DISPLAY"))
+        // Once a process: the driver stays loaded for the windows after the first.
+        if (tried || !std::getenv("DISPLAY"))
             return;
+        tried = true;
         if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && std::strncmp(asked, "x11", 3) != 0)
             return;   // SDL is told to use another driver (tests ask for "dummy")
         x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -173,6 +175,7 @@ private:
     Configs configs = nullptr;
     void* display = nullptr;
     std::thread helper;
+    bool tried = false;
 };
 #else
 // In the browser there is no driver to load.
