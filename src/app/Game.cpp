@@ -204,12 +204,12 @@ int Game::LoadContentAndOpenWindow()
         Window::StartVideo(windowFailure, windowError);   // a failure is reported by Open below
     ContentErrors contentErrors;
     // A headless run shows no picture and plays no sound: those are registered by name alone.
-    // Without threads (the browser) each picture is made when it is first drawn or in a later
-    // frame, so that the first frame waits only for its own.
+    // Without threads (the browser) each picture and sound is made when it is first drawn or
+    // played, or in a later frame, so that the first frame waits only for its own.
     const GeneratedAssets::Media media = options.headless   ? GeneratedAssets::Media::NamesOnly
                                          : HostHasThreads() ? GeneratedAssets::Media::Made
                                                             : GeneratedAssets::Media::Deferred;
-    picturesWaiting = media == GeneratedAssets::Media::Deferred;
+    mediaWaiting = media == GeneratedAssets::Media::Deferred;
     // Without threads (the browser) the content is made in place too.
     const bool inPlace = options.headless || !HostHasThreads();
     std::future<bool> content = std::async(inPlace ? std::launch::deferred : std::launch::async,
@@ -615,8 +615,8 @@ int Game::RunWindowed()
         if (world->time.frameCount > 0)
         {
             sdlInput->StartControllers();   // once, after the first frame
-            if (picturesWaiting)            // a picture a frame, where they wait to be made
-                picturesWaiting = GeneratedAssets::MakeNextDeferred();
+            if (mediaWaiting)               // a sound or picture a frame, where they wait to be made
+                mediaWaiting = GeneratedAssets::MakeNextDeferred();
         }
         sdlInput->PumpEvents(*world);
         const float delta = screenshot ? kHeadlessFrameSeconds : float(double(start - last) / frequency);

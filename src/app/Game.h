@@ -113,7 +113,7 @@ private:
     std::future<OpenedSound> soundOpening;
     GLRenderer* glRenderer = nullptr;   // the renderer when it draws into the window
     bool rendererCreated = false;       // tried, whether or not it started
-    bool picturesWaiting = false;       // generated pictures still to be made, one a frame
+    bool mediaWaiting = false;          // generated sounds and pictures still to be made, one a frame
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
     Random random;   // the world's: every random draw of the run

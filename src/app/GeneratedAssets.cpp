@@ -163,6 +163,23 @@ std::vector<std::unique_ptr<Texture>> GeneratedAssets::PicturesFor(const std::ve
     return pictures;
 }
 
+std::vector<std::unique_ptr<AudioClip>> GeneratedAssets::SoundsFor(Media media)
+{
+    std::vector<std::unique_ptr<AudioClip>> clips;
+    for (const char* name : SoundGenerator::kClips)
+    {
+        clips.push_back(media == Media::Made ? MakeSound(name) : std::make_unique<AudioClip>());
+        if (media == Media::Deferred)
+            clips.back()->maker = [name](AudioClip& clip)
+            {
+                const std::unique_ptr<AudioClip> made = MakeSound(name);
+                clip.sampleRate = made->sampleRate;
+                clip.samples = std::move(made->samples);
+            };
+    }
+    return clips;
+}
+
 std::vector<std::string> GeneratedAssets::MaterialNames()
 {
     std::vector<std::string> names;
@@ -175,12 +192,11 @@ std::vector<std::string> GeneratedAssets::MaterialNames()
 
 void GeneratedAssets::Register(Media media)
 {
-    const bool made = media != Media::NamesOnly;
     // The sounds are made while the pictures are (neither touches what the other does); both are
     // registered afterwards, pictures first, as materials wear them.
     const bool soundsWanted = !TheResources().Find<AudioClip>(kEngineClip);
     std::future<std::vector<GeneratedSound>> sounds;
-    if (made && soundsWanted)
+    if (media == Media::Made && soundsWanted)
         sounds = std::async(HostHasThreads() ? std::launch::async : std::launch::deferred, MakeSounds);
     std::vector<std::string> pictures;
     for (const std::string& name : Generated::PictureNames())
@@ -193,11 +209,14 @@ void GeneratedAssets::Register(Media media)
     // The sounds come from the sound generator under the same names, made once.
     if (soundsWanted)
     {
-        if (made)
+        if (media == Media::Made)
             AddSounds(TheResources(), sounds.get());
         else
-            for (const char* name : SoundGenerator::kClips)
-                TheResources().Add<AudioClip>(name, std::make_unique<AudioClip>());
+        {
+            std::vector<std::unique_ptr<AudioClip>> clips = SoundsFor(media);
+            for (size_t i = 0; i < clips.size(); ++i)
+                TheResources().Add<AudioClip>(SoundGenerator::kClips[i], std::move(clips[i]));
+        }
     }
 
     for (const std::string& name : Generated::MeshNames())
@@ -316,6 +335,13 @@ void GeneratedAssets::MarkSpeedometerFaces()
 
 bool GeneratedAssets::MakeNextDeferred()
 {
+    // The sounds first: the garage's music plays from the first frame on, waiting for its clip.
+    for (const char* name : SoundGenerator::kClips)
+        if (AudioClip* clip = TheResources().Find<AudioClip>(name); clip && clip->Pending())
+        {
+            clip->Realize();
+            return true;
+        }
     for (const std::string& name : Generated::PictureNames())
         if (Texture* picture = TheResources().Find<Texture>(name); picture && picture->Pending())
         {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class AudioClip;
 class Texture;
 
 namespace GeneratedAssets
@@ -46,10 +47,10 @@ std::vector<std::string> MeshNames();
 std::vector<std::string> PictureNames();   // every picture, the ones named above included
 std::vector<std::string> MaterialNames();
 
-// What a run makes of the pictures and sounds: all of them; or all the sounds and each picture
-// with its maker, to be made when it is first drawn (Texture::Realize) or by MakeNextDeferred,
-// for a host without threads, whose first frame would otherwise wait for every picture of the
-// game; or, for a run that shows and plays nothing (headless), each as a named stand-in without
+// What a run makes of the pictures and sounds: all of them; or each with its maker, a picture to
+// be made when it is first drawn and a sound when it is first played (MadeOnFirstUse), or by
+// MakeNextDeferred, for a host without threads, whose first frame would otherwise wait for every
+// picture and sound of the game; or, for a run that shows and plays nothing (headless), each as a named stand-in without
 // pixels or samples, so content that names it still loads and is checked. Meshes and materials
 // are always made.
 enum class Media
@@ -62,9 +63,13 @@ enum class Media
 // The pictures of `names` (names of PictureNames()) as a run of `media` registers them.
 std::vector<std::unique_ptr<Texture>> PicturesFor(const std::vector<std::string>& names, Media media);
 
-// Makes one picture still waiting for its maker (Media::Deferred), in the order of
-// PictureNames(); false once none is left. A run calls it once a frame after its first, so the
-// pictures the first scene did not draw are ready before another scene wants them.
+// The clips of SoundGenerator::kClips, in that order, as a run of `media` registers them.
+std::vector<std::unique_ptr<AudioClip>> SoundsFor(Media media);
+
+// Makes one sound or picture still waiting for its maker (Media::Deferred), the sounds first, in
+// the order of SoundGenerator::kClips and PictureNames(); false once none is left. A run calls
+// it once a frame after its first, so what the first scene did not use is ready before another
+// scene wants it.
 bool MakeNextDeferred();
 
 // Makes every asset above and registers it. Names already registered are left alone, so a second

@@ -105,7 +105,11 @@ namespace
 class NullAudioDevice : public AudioDevice
 {
 public:
-    void Play(AudioSource& s) override { s.playing = true; }
+    void Play(AudioSource& s) override
+    {
+        MakeClipOfOneOff(s);
+        s.playing = true;
+    }
     void Stop(AudioSource& s) override { s.playing = false; }
     bool IsPlaying(const AudioSource& s) const override { return s.playing; }
     void Forget(AudioSource&) override {}

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-class AudioClip : public Asset
+// A clip made on first use (MadeOnFirstUse) is made when a sound that does not loop plays it, as
+// its length is the sound's; a looping sound waits for its clip unheard, keeping its place in time,
+// and is heard from there once the clip is made.
+class AudioClip : public Asset, public MadeOnFirstUse<AudioClip>
 {
 public:
     int sampleRate = 44100;
@@ -58,6 +61,14 @@ public:
 private:
     bool autoPlayed = false;   // playOnCreate has been honoured
 };
+
+// Makes the clip of a sound that does not loop if it is still to be made (see AudioClip): each
+// device calls it as the sound starts.
+inline void MakeClipOfOneOff(AudioSource& source)
+{
+    if (source.clip && !source.loop)
+        source.clip->Realize();
+}
 
 class AudioDevice
 {

@@ -93,8 +93,8 @@ struct OpenALAudioDevice::State
     // 0 when the clip has nothing to play.
     ALuint BufferFor(AudioClip* clip)
     {
-        if (!clip || clip->samples.empty() || clip->sampleRate <= 0)
-            return 0;
+        if (!clip || clip->Pending() || clip->samples.empty() || clip->sampleRate <= 0)
+            return 0;   // nothing to hear, or not yet
         const unsigned handle = clip->gpuHandle;
         if ((handle >> kBufferIndexBits) == serial)
         {
@@ -365,12 +365,15 @@ OpenALAudioDevice::~OpenALAudioDevice()
 void OpenALAudioDevice::Play(AudioSource& source)
 {
     state->MakeCurrent();
+    MakeClipOfOneOff(source);
     State::Entry& e = state->entries[&source];
     e.source = &source;
     e.order = ++state->plays;
     if (!state->BufferFor(source.clip))
     {
-        state->Release(e);   // nothing to hear: it runs out its (empty) clip in time
+        // Nothing to hear: it runs out its (empty) clip in time, or, looping on a clip still to
+        // be made, keeps its time until it is (Allocate gives it a voice then).
+        state->Release(e);
         return;
     }
     if (e.voiced || state->Voice(e))

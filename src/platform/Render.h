@@ -14,26 +14,14 @@
 #include <vector>
 
 // A picture (also used for sprites). Pixels are RGBA8; a headless run may keep only the size.
-class Texture : public Asset
+class Texture : public Asset, public MadeOnFirstUse<Texture>
 {
 public:
     int width = 0;
     int height = 0;
     std::vector<unsigned char> pixels;
     unsigned int gpuHandle = 0;   // owned by the renderer backend
-    // A picture made by code may come with its maker instead of its pixels, where making every
-    // picture before the first frame would cost more than that frame needs (a host without
-    // threads): the first reader of the pixels makes them once, through Realize().
-    std::function<void(Texture&)> maker;
-    bool Pending() const { return bool(maker); }
-    void Realize()
-    {
-        if (!maker)
-            return;
-        const std::function<void(Texture&)> make = std::move(maker);
-        maker = nullptr;
-        make(*this);
-    }
+    // A picture made on first use (MadeOnFirstUse) is made by the renderer when first drawn.
 };
 
 class Mesh : public Asset

@@ -2,6 +2,7 @@
 // Packaged resources, looked up by name: data assets (the game's catalogue), pictures, sounds,
 // materials, meshes and templates (objects that are only copied from).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,25 @@ class Asset
 public:
     virtual ~Asset() = default;
     std::string name;
+};
+
+// An asset made by code may come with its maker instead of its contents, where making every one
+// before the first frame would cost more than that frame needs (a host without threads): the
+// first reader that needs the contents makes them once, through Realize().
+template<class T>
+class MadeOnFirstUse
+{
+public:
+    std::function<void(T&)> maker;
+    bool Pending() const { return bool(maker); }
+    void Realize()
+    {
+        if (!maker)
+            return;
+        const std::function<void(T&)> make = std::move(maker);
+        maker = nullptr;
+        make(static_cast<T&>(*this));
+    }
 };
 
 class Resources

@@ -3,6 +3,7 @@
 #include "app/GeneratedAssets.h"
 #include "app/generated/Meshes.h"
 #include "app/generated/Pictures.h"
+#include "app/generated/SoundGenerator.h"
 #include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
@@ -263,6 +264,33 @@ TEST(ContentGeneratedAssets, DeferredPicturesWaitForTheirFirstUseAndAreThenTheOn
         EXPECT_FALSE(named[i]->Pending()) << names[i] << ": a headless stand-in is never made";
         EXPECT_TRUE(named[i]->pixels.empty()) << names[i];
     }
+}
+
+TEST(ContentGeneratedAssets, DeferredSoundsWaitForTheirFirstUseAndAreThenTheOnesMadeAtOnce)
+{
+    const std::vector<std::unique_ptr<AudioClip>> deferred = GeneratedAssets::SoundsFor(GeneratedAssets::Media::Deferred);
+    const std::vector<std::unique_ptr<AudioClip>> made = GeneratedAssets::SoundsFor(GeneratedAssets::Media::Made);
+    const std::vector<std::unique_ptr<AudioClip>> named =
+        GeneratedAssets::SoundsFor(GeneratedAssets::Media::NamesOnly);
+    const std::vector<GeneratedSound> together = MakeSounds();
+    ASSERT_EQ(deferred.size(), std::size(SoundGenerator::kClips));
+    ASSERT_EQ(together.size(), std::size(SoundGenerator::kClips));
+    for (size_t i = 0; i < deferred.size(); ++i)
+    {
+        const char* name = SoundGenerator::kClips[i];
+        AudioClip& waiting = *deferred[i];
+        EXPECT_TRUE(waiting.Pending()) << name;
+        EXPECT_TRUE(waiting.samples.empty()) << name;
+        waiting.Realize();
+        EXPECT_FALSE(waiting.Pending()) << name;
+        EXPECT_FALSE(waiting.samples.empty()) << name;
+        EXPECT_TRUE(waiting.samples == made[i]->samples) << name;
+        EXPECT_EQ(together[i].name, std::string(name));
+        EXPECT_TRUE(together[i].clip->samples == made[i]->samples) << name;
+        EXPECT_FALSE(named[i]->Pending()) << name << ": a headless stand-in is never made";
+        EXPECT_TRUE(named[i]->samples.empty()) << name;
+    }
+    EXPECT_EQ(MakeSound("no such clip"), nullptr);
 }
 
 // The dial faces are marked with the race display's windows and scales once the templates are

@@ -245,6 +245,46 @@ TEST_F(OpenALAudioTest, OneShotEndsOnItsOwnAndAStoppedLoopFallsSilent)
     EXPECT_LT(Rms(wave.Mix(stoppedAt + 0.08f, stoppedAt + 0.25f)), 0.002f);
 }
 
+TEST_F(OpenALAudioTest, AClipStillToBeMadeIsMadeForAOneOffAndWaitedForByALoop)
+{
+    // As a host without threads registers its sounds: each clip with its maker.
+    const auto later = [](std::unique_ptr<AudioClip> made)
+    {
+        auto clip = std::make_unique<AudioClip>();
+        clip->maker = [made = std::shared_ptr<AudioClip>(std::move(made))](AudioClip& c)
+        {
+            c.sampleRate = made->sampleRate;
+            c.samples = made->samples;
+        };
+        return clip;
+    };
+    auto shortTone = Tone(880.0f);
+    shortTone->samples.resize(22050);   // half a second
+    const std::unique_ptr<AudioClip> oneOffClip = later(std::move(shortTone));
+    const std::unique_ptr<AudioClip> loopClip = later(Tone(440.0f));
+    Open();
+    AudioSource& oneOff = Source(*oneOffClip, false);
+    AudioSource& loop = Source(*loopClip, true);
+    oneOff.Play();
+    loop.Play();
+    EXPECT_FALSE(oneOffClip->Pending()) << "a one-off's clip is made as it starts";
+    EXPECT_TRUE(loopClip->Pending()) << "a loop's is not";
+    Hear(0.1f);
+    EXPECT_TRUE(oneOff.IsPlaying()) << "it lasts as long as its clip";
+    EXPECT_TRUE(loop.IsPlaying()) << "the loop plays on, unheard, while its clip is made";
+    EXPECT_FALSE(device->IsAudible(loop));
+    oneOff.Stop();
+    const float madeAt = Now();
+    loopClip->Realize();
+    Hear(0.3f);
+    EXPECT_TRUE(device->IsAudible(loop)) << "heard once its clip is there";
+
+    const Wave wave = CloseAndRead();
+    const float beforeLoop = Rms(wave.Mix(0.02f, madeAt - 0.02f));
+    EXPECT_GT(beforeLoop, 0.1f) << "the one-off was heard";
+    EXPECT_GT(Rms(wave.Mix(madeAt + 0.1f, madeAt + 0.25f)), 0.1f) << "and the loop after its clip was made";
+}
+
 // The scene is left-handed with +Z forward; a mistake in turning it into OpenAL's frame puts
 // sounds on the wrong side.
 TEST_F(OpenALAudioTest, ListenerFollowsTheMainCameraSoSoundsComeFromTheirSide)

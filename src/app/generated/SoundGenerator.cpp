@@ -475,28 +475,40 @@ std::unique_ptr<AudioClip> MenuMusic()
 }
 }   // namespace SoundGenerator
 
+namespace
+{
+struct Maker
+{
+    const char* name;
+    std::unique_ptr<AudioClip> (*make)();
+};
+constexpr Maker kMakers[] = {
+    {SoundGenerator::kEngineClip, SoundGenerator::EngineLoop},
+    {SoundGenerator::kGearClip, SoundGenerator::GearShift},
+    {SoundGenerator::kNitroClip, SoundGenerator::NitroHiss},
+    {SoundGenerator::kClickClip, SoundGenerator::ButtonClick},
+    {SoundGenerator::kLimiterClip, SoundGenerator::LimiterStutter},
+    {SoundGenerator::kPerfectShiftClip, SoundGenerator::PerfectShiftChime},
+    {SoundGenerator::kPurchaseClip, SoundGenerator::PurchaseChime},
+    {SoundGenerator::kRefusedClip, SoundGenerator::RefusedBuzz},
+    {SoundGenerator::kMusicClip, SoundGenerator::MenuMusic},
+};
+}   // namespace
+
 std::vector<GeneratedSound> MakeSounds()
 {
-    struct Maker
-    {
-        const char* name;
-        std::unique_ptr<AudioClip> (*make)();
-    };
-    const Maker makers[] = {
-        {SoundGenerator::kEngineClip, SoundGenerator::EngineLoop},
-        {SoundGenerator::kGearClip, SoundGenerator::GearShift},
-        {SoundGenerator::kNitroClip, SoundGenerator::NitroHiss},
-        {SoundGenerator::kClickClip, SoundGenerator::ButtonClick},
-        {SoundGenerator::kLimiterClip, SoundGenerator::LimiterStutter},
-        {SoundGenerator::kPerfectShiftClip, SoundGenerator::PerfectShiftChime},
-        {SoundGenerator::kPurchaseClip, SoundGenerator::PurchaseChime},
-        {SoundGenerator::kRefusedClip, SoundGenerator::RefusedBuzz},
-        {SoundGenerator::kMusicClip, SoundGenerator::MenuMusic},
-    };
     std::vector<GeneratedSound> sounds;
-    for (const Maker& maker : makers)
+    for (const Maker& maker : kMakers)
         sounds.push_back({maker.name, maker.make()});
     return sounds;
+}
+
+std::unique_ptr<AudioClip> MakeSound(const std::string& name)
+{
+    for (const Maker& maker : kMakers)
+        if (name == maker.name)
+            return maker.make();
+    return nullptr;
 }
 
 void AddSounds(Resources& resources, std::vector<GeneratedSound> sounds)

@@ -6,6 +6,7 @@
 // button click sit under it, so the engine stays in front at the volumes the content gives them.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class AudioClip;
@@ -59,6 +60,8 @@ struct GeneratedSound
     std::unique_ptr<AudioClip> clip;
 };
 std::vector<GeneratedSound> MakeSounds();
+// The one clip of that name (one of SoundGenerator::kClips), made now; null for any other name.
+std::unique_ptr<AudioClip> MakeSound(const std::string& name);
 // Registers made clips under their names. A clip of that name already there (a placeholder, or
 // one a template already points at) takes the new samples in place, so every pointer to it stays
 // valid.
