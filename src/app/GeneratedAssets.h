@@ -50,9 +50,9 @@ std::vector<std::string> MaterialNames();
 // What a run makes of the pictures and sounds: all of them; or each with its maker, a picture to
 // be made when it is first drawn and a sound when it is first played (MadeOnFirstUse), or by
 // MakeNextDeferred, for a host without threads, whose first frame would otherwise wait for every
-// picture and sound of the game; or, for a run that shows and plays nothing (headless), each as a named stand-in without
-// pixels or samples, so content that names it still loads and is checked. Meshes and materials
-// are always made.
+// picture and sound of the game; or, for a run that shows and plays nothing (headless), each as
+// a named stand-in without pixels or samples, so content that names it still loads and is
+// checked. Meshes and materials are always made.
 enum class Media
 {
     Made,
